@@ -1,0 +1,65 @@
+# Thin front door over CMake presets. `make test` and `make run` install what is missing first.
+.PHONY: all setup build run test test-native test-windows bench fuzz fuzz-ci screenshot package \
+        windows format format-check clean
+
+CMAKE_FLAGS ?=
+ifdef CI
+CMAKE_FLAGS += -DQUILLORA_WERROR=ON
+endif
+# WINDOWS=0 skips the Windows cross build and its Wine suites in `make test`.
+WINDOWS ?= 1
+JOBS ?= $(shell nproc)
+
+all: build
+
+setup:
+	@tools/setup.sh
+
+build: setup
+	cmake --preset release $(CMAKE_FLAGS)
+	cmake --build --preset release -j $(JOBS)
+
+run: build
+	@tools/run.sh build/release
+
+test: setup test-native
+ifneq ($(WINDOWS),0)
+	@if [ -f tools/test-windows.sh ]; then tools/test-windows.sh; fi
+endif
+
+test-native:
+	cmake --preset asan $(CMAKE_FLAGS)
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+test-windows: setup
+	tools/test-windows.sh
+
+bench: build
+	tools/bench.sh build/release
+
+fuzz: setup
+	cmake --preset fuzz $(CMAKE_FLAGS)
+	cmake --build --preset fuzz -j $(JOBS)
+	tools/fuzz.sh build/fuzz $(or $(FUZZ_SECONDS),30)
+
+fuzz-ci: FUZZ_SECONDS = 60
+fuzz-ci: fuzz
+
+screenshot: build
+	tools/screenshot.sh build/release
+
+package: build
+	tools/package.sh build/release
+
+windows: setup
+	tools/build-windows.sh
+
+format:
+	git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+format-check:
+	git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
+
+clean:
+	rm -rf build
