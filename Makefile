@@ -12,8 +12,13 @@ JOBS ?= $(shell nproc)
 
 all: build
 
+PACKAGE_LISTS = tools/debian-packages.txt
+ifneq ($(WINDOWS),0)
+PACKAGE_LISTS += $(wildcard tools/debian-packages-windows.txt)
+endif
+
 setup:
-	@tools/setup.sh
+	@tools/setup.sh $(PACKAGE_LISTS)
 
 build: setup
 	cmake --preset release $(CMAKE_FLAGS)
