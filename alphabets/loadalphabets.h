@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "alphabets/utf16textreader.h"
+
 namespace quillora {
 
 /// The alphabets the selector offers, in order; duplicates and empty alphabets stay.
@@ -24,6 +26,9 @@ struct TemplateResult {
 
 /// Reads a template file: UTF-16 little-endian, first code unit skipped, one alphabet per line.
 TemplateResult ReadTemplate(const std::filesystem::path& path);
+
+/// ReadTemplate with the reader working as `options` say (with or without its block).
+TemplateResult ReadTemplate(const std::filesystem::path& path, const ReaderOptions& options);
 
 /// The alphabets of the template file at `templatePath`, or the built-in ones when it cannot
 /// be opened.

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "alphabets/filelayer.h"
+
+namespace quillora {
+
+/// Whether the reader draws the file through its block buffer or reads it straight.
+enum class BlockMode {
+  WithBlock,
+  /// The way the reader works when the block's memory cannot be had; the results are the same.
+  WithoutBlock,
+};
+
+struct ReaderOptions {
+  BlockMode blockMode = BlockMode::WithBlock;
+  /// Largest line buffer, in code units, the reader may allocate; a longer line fails as if
+  /// memory had run out. Only tests lower it.
+  std::size_t lineUnitLimit = std::numeric_limits<std::size_t>::max();
+};
+
+/// Reads a file as UTF-16 little-endian code units and splits it into lines ended by 000A,
+/// 000D, 000D 000A or 0000. Units are taken as they come: unpaired surrogates, a byte-order
+/// mark in the middle and the like pass through unchanged.
+class Utf16TextReader {
+ public:
+  static constexpr std::int32_t BlockSize = 4096;
+
+  Utf16TextReader() = default;
+  ~Utf16TextReader();
+  Utf16TextReader(Utf16TextReader&& other) noexcept;
+  Utf16TextReader& operator=(Utf16TextReader&& other) noexcept;
+  Utf16TextReader(const Utf16TextReader&) = delete;
+  Utf16TextReader& operator=(const Utf16TextReader&) = delete;
+
+  /// Opens an existing regular file for reading; false when it cannot be opened, with the
+  /// reason in OpenFailure(). A reader that is already open is closed first.
+  bool OpenForReading(const std::filesystem::path& path, const ReaderOptions& options = {});
+  /// Why the last OpenForReading failed, one line for messages; empty after a success.
+  const std::string& OpenFailure() const { return openFailure; }
+  bool IsOpen() const { return open; }
+
+  /// Consumes up to 2 bytes, low byte first; missing bytes read as 0.
+  char16_t ReadUnit();
+  /// True when no byte remains; consumes nothing. A failed read counts as the end.
+  bool AtEnd();
+  /// Consumes one line and its line end and stores the line in `line`, without the line end.
+  /// False when the line's memory could not be had; the reader's position is then undefined
+  /// and only Close is useful.
+  bool NextLine(std::u16string& line);
+  /// Releases the buffers and closes the file. Safe to call when not open.
+  void Close();
+
+ private:
+  std::int32_t TakeBytes(unsigned char* destination, std::int32_t n);
+  void PutBack(std::int32_t k);
+  std::int32_t Load();
+  bool GrowLineBuffer(std::size_t needed);
+  void MoveFrom(Utf16TextReader& other) noexcept;
+
+  file::Handle fileHandle{};
+  std::unique_ptr<unsigned char[]> blockBuffer;
+  std::int32_t remaining = 0;
+  std::int32_t filled = 0;
+
+  bool open = false;
+  std::string openFailure;
+  std::unique_ptr<char16_t[]> lineBuffer;
+  std::size_t lineCapacity = 0;
+  std::size_t lineUnitLimit = std::numeric_limits<std::size_t>::max();
+};
+
+}  // namespace quillora
