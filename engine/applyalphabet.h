@@ -44,6 +44,12 @@ class CompiledAlphabet {
 
   /// Restyles `count` units from `in` into `out`; `in` and `out` may be the same buffer.
   void Apply(const char16_t* in, std::size_t count, char16_t* out) const;
+
+ private:
+  // Units in [lo, lo + span) are looked up in `table`; every other unit maps to itself.
+  char16_t lo = 0;
+  std::size_t span = 0;
+  std::vector<char16_t> table;
 };
 
 }  // namespace quillora

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/applyalphabet.h"
+#include "tests/engine/testtext.h"
+
+namespace quillora {
+namespace {
+
+using testing::Hex;
+using testing::Random;
+
+// Units that make the steps interesting: letters of both cases (so replacements chain), the
+// six units between the cases, their neighbours, NUL, CR LF, surrogates and the top unit.
+char16_t InterestingUnit(Random& random) {
+  switch (random.Below(10)) {
+    case 0:
+    case 1:
+      return static_cast<char16_t>(u'A' + random.Below(26));
+    case 2:
+    case 3:
+      return static_cast<char16_t>(u'a' + random.Below(26));
+    case 4:
+      return static_cast<char16_t>(0x3F + random.Below(0x82 - 0x3F));  // '?' to U+0081
+    case 5: {
+      static constexpr char16_t controls[] = {u'\0', u'\r', u'\n', u' ', u'1', 0xFFFF, 0x00C4};
+      return controls[random.Below(std::size(controls))];
+    }
+    case 6:
+      return static_cast<char16_t>(0xD800 + random.Below(0x800));
+    default:
+      return static_cast<char16_t>(random.Below(0x10000));
+  }
+}
+
+std::u16string GeneratedText(Random& random, std::size_t length) {
+  std::u16string text;
+  while (text.size() < length) {
+    if (random.Below(12) == 0 && text.size() + 2 <= length) {
+      text += static_cast<char16_t>(0xD800 + random.Below(0x400));  // a whole pair
+      text += static_cast<char16_t>(0xDC00 + random.Below(0x400));
+    } else if (random.Below(16) == 0 && text.size() + 2 <= length) {
+      text += u"\r\n";
+    } else {
+      text += InterestingUnit(random);
+    }
+  }
+  return text;
+}
+
+std::u16string GeneratedAlphabet(Random& random, std::size_t length) {
+  // Mostly letters, so that replacement units are caught again by later positions.
+  std::u16string alphabet;
+  const bool lettersOnly = random.Below(3) == 0;
+  for (std::size_t k = 0; k < length; ++k) {
+    alphabet += lettersOnly
+                    ? static_cast<char16_t>((random.Below(2) ? u'A' : u'a') + random.Below(26))
+                    : InterestingUnit(random);
+  }
+  return alphabet;
+}
+
+void ExpectSameAsSteps(std::u16string_view alphabet, std::u16string_view text, bool ignoreCase,
+                       const std::string& label) {
+  const std::u16string expected = ApplyAlphabetStepByStep(alphabet, text, ignoreCase);
+  const std::u16string actual = ApplyAlphabet(alphabet, text, ignoreCase);
+  ASSERT_EQ(Hex(actual), Hex(expected))
+      << label << "\n  ignoreCase " << ignoreCase << "\n  alphabet (" << alphabet.size()
+      << " units) " << Hex(alphabet, 80) << "\n  text " << Hex(text);
+}
+
+TEST(ApplyAlphabetDifferential, ShortAlphabetsAgreeWithTheSteps) {
+  Random random(0x5157'1110);
+  for (int round = 0; round < 4000; ++round) {
+    const std::u16string alphabet = GeneratedAlphabet(random, random.Below(71));
+    const std::u16string text = GeneratedText(random, random.Below(80));
+    ExpectSameAsSteps(alphabet, text, round % 2 == 1, "round " + std::to_string(round));
+  }
+}
+
+TEST(ApplyAlphabetDifferential, WrappingAlphabetsAgreeWithTheSteps) {
+  Random random(0x5157'2220);
+  for (int round = 0; round < 6; ++round) {
+    const std::u16string alphabet = GeneratedAlphabet(random, 65472 + random.Below(400));
+    const std::u16string text = GeneratedText(random, 24);
+    ExpectSameAsSteps(alphabet, text, round % 2 == 1, "round " + std::to_string(round));
+  }
+}
+
+// Long texts reach the block-wise path; an in-range unit at every offset of every block, and
+// starts at every alignment, must all come out as the per-unit mapping says.
+TEST(ApplyAlphabetDifferential, LongTextsAgreeAtEveryOffset) {
+  Random random(0x5157'3330);
+  const std::u16string alphabets[] = {
+      u"\u03B1\u0432\u00A2\u2202\u0454\u0192g\u043D\u03B9\u05E0\u043A\u2113\u043C\u03B7\u03C3"
+      u"\u03C1q\u044F\u0455\u0442\u03C5\u03BD\u03C9\u03C7\uFF7Fz",
+      u"BA", GeneratedAlphabet(random, 64), GeneratedAlphabet(random, 70), u"\U0001D400x"};
+  for (const std::u16string& alphabet : alphabets) {
+    for (bool ignoreCase : {false, true}) {
+      const CompiledAlphabet compiled(alphabet, ignoreCase);
+      const std::u16string background(300, u'.');
+      for (std::size_t at = 0; at < background.size(); ++at) {
+        std::u16string text = background;
+        text[at] = static_cast<char16_t>(u'A' + at % 58);
+        std::u16string expected = text;
+        expected[at] = compiled.Map(text[at]);
+        ASSERT_EQ(Hex(compiled.Apply(text)), Hex(expected))
+            << "alphabet " << Hex(alphabet) << " ignoreCase " << ignoreCase << " at " << at;
+      }
+      const std::u16string mixed = GeneratedText(random, 400);
+      const std::u16string reference = ApplyAlphabetStepByStep(alphabet, mixed, ignoreCase);
+      for (std::size_t start = 0; start < 40; ++start) {
+        for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{33},
+                                  mixed.size() - start}) {
+          std::u16string out(count, u'\0');
+          compiled.Apply(mixed.data() + start, count, out.data());
+          ASSERT_EQ(Hex(out), Hex(std::u16string_view(reference).substr(start, count)))
+              << "alphabet " << Hex(alphabet) << " ignoreCase " << ignoreCase << " start " << start
+              << " count " << count;
+        }
+      }
+    }
+  }
+}
+
+TEST(CompiledAlphabetApply, InPlaceMatchesCopy) {
+  Random random(0x5157'4440);
+  const std::u16string alphabet = GeneratedAlphabet(random, 58);
+  const CompiledAlphabet compiled(alphabet, true);
+  const std::u16string text = GeneratedText(random, 1000);
+  for (std::size_t start : {0, 1, 3, 8}) {
+    std::u16string buffer = text;
+    compiled.Apply(buffer.data() + start, buffer.size() - start, buffer.data() + start);
+    const std::u16string copied = compiled.Apply(std::u16string_view(text).substr(start));
+    EXPECT_EQ(Hex(std::u16string_view(buffer).substr(start)), Hex(copied)) << "start " << start;
+    EXPECT_EQ(Hex(std::u16string_view(buffer).substr(0, start)),
+              Hex(std::u16string_view(text).substr(0, start)));
+  }
+}
+
+struct WholeRangeCase {
+  const char* name;
+  std::u16string alphabet;
+};
+
+void PrintTo(const WholeRangeCase& c, std::ostream* os) { *os << c.name; }
+
+class CompiledAlphabetWholeRange : public ::testing::TestWithParam<WholeRangeCase> {};
+
+// Every code unit once, through the step chain, is cheap for alphabets of a few dozen units.
+TEST_P(CompiledAlphabetWholeRange, MapAgreesWithTheStepsForEveryUnit) {
+  std::u16string everyUnit(0x10000, u'\0');
+  for (std::size_t unit = 0; unit < everyUnit.size(); ++unit) {
+    everyUnit[unit] = static_cast<char16_t>(unit);
+  }
+  for (bool ignoreCase : {false, true}) {
+    const std::u16string& alphabet = GetParam().alphabet;
+    const std::u16string expected = ApplyAlphabetStepByStep(alphabet, everyUnit, ignoreCase);
+    const CompiledAlphabet compiled(alphabet, ignoreCase);
+    for (std::size_t unit = 0; unit < everyUnit.size(); ++unit) {
+      ASSERT_EQ(compiled.Map(static_cast<char16_t>(unit)), expected[unit])
+          << "unit " << Hex(everyUnit.substr(unit, 1)) << " ignoreCase " << ignoreCase;
+    }
+    EXPECT_EQ(Hex(compiled.Apply(everyUnit)), Hex(expected)) << "ignoreCase " << ignoreCase;
+  }
+}
+
+std::u16string ShiftedByOne(std::size_t length) {
+  std::u16string alphabet;
+  for (std::size_t k = 0; k < length; ++k) alphabet += static_cast<char16_t>(0x42 + k);
+  return alphabet;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alphabets, CompiledAlphabetWholeRange,
+    ::testing::Values(WholeRangeCase{"Empty", u""}, WholeRangeCase{"OneUnit", u"b"},
+                      WholeRangeCase{"BuiltInLike",
+                                     u"\u24D0\u24D1\u24D2\u24D3\u24D4\u24D5\u24D6\u24D7\u24D8"
+                                     u"\u24D9\u24DA\u24DB\u24DC\u24DD\u24DE\u24DF\u24E0\u24E1"
+                                     u"\u24E2\u24E3\u24E4\u24E5\u24E6\u24E7\u24E8\u24E9"},
+                      WholeRangeCase{"SmallLetters", u"abcdefghijklmnopqrstuvwxyz"},
+                      // Each replacement is the next position's search unit: one long chain.
+                      WholeRangeCase{"ShiftedChain", ShiftedByOne(70)},
+                      WholeRangeCase{"SurrogateFirst", u"\U0001D400x"}),
+    [](const ::testing::TestParamInfo<WholeRangeCase>& info) {
+      return std::string(info.param.name);
+    });
+
+}  // namespace
+}  // namespace quillora
