@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine for ctest.
+# Usage: wine-emulator.sh DEFAULT_PREFIX PROGRAM [ARGS...]
+# WINEPREFIX, when set, wins over DEFAULT_PREFIX. The prefix is made on first use; a lock
+# keeps parallel tests from racing to create it.
+set -euo pipefail
+default_prefix=$1
+shift
+export WINEPREFIX=${WINEPREFIX:-$default_prefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+# Wine must never offer to download Mono or Gecko: CI has no network.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      wine wineboot -i >/dev/null 2>&1
+      wineserver -w
+    fi
+  ) 9>"$WINEPREFIX.lock"
+fi
+exec wine "$@"
