@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "alphabets/loadalphabets.h"
+#include "tests/alphabets/templatefiles.h"
+
+namespace quillora {
+namespace {
+
+using testing::Bom;
+using testing::Hex;
+using testing::Le;
+
+struct TemplateCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::u16string> expected;
+};
+
+void PrintTo(const TemplateCase& row, std::ostream* out) { *out << row.name; }
+
+std::u16string Run(char16_t unit, std::size_t count) { return std::u16string(count, unit); }
+
+// Offset 4094 holds the last unit of the first 4096-byte load: a BOM and 2046 units lead up
+// to it.
+const std::u16string BeforeLoadEnd = Run(u'x', 2046);
+
+std::vector<std::u16string> ShortLines(std::size_t count) {
+  std::vector<std::u16string> lines;
+  for (std::size_t i = 0; i < count; ++i)
+    lines.push_back(u"line" + Run(static_cast<char16_t>(u'0' + i % 10), i % 7));
+  return lines;
+}
+
+std::string CrLfJoined(const std::vector<std::u16string>& lines) {
+  std::u16string text;
+  for (const auto& line : lines) text += line + u"\r\n";
+  return Le(text);
+}
+
+const std::vector<TemplateCase>& Cases() {
+  static const std::vector<TemplateCase> cases = {
+      {"EmptyFile", "", {}},
+      {"OneByte", "a", {}},
+      {"BomOnly", Bom, {}},
+      {"BomAndOneByte", Bom + "a", {u""}},
+      {"Abc", Bom + Le(u"abc"), {u"abc"}},
+      {"CrLfAfterLastLine", Bom + Le(u"abc\r\n"), {u"abc"}},
+      {"TwoCrLf", Bom + Le(u"abc\r\n\r\n"), {u"abc", u""}},
+      {"OnlyCrLf", Bom + Le(u"\r\n"), {u""}},
+      {"OnlyLf", Bom + Le(u"\n"), {u""}},
+      {"LfCrAndCrLfMixed", Bom + Le(u"a\nb\rc\r\nd"), {u"a", u"b", u"c", u"d"}},
+      {"CrThenCrLf", Bom + Le(u"ab\r\r\nc"), {u"ab", u"", u"c"}},
+      {"LfThenCr", Bom + Le(u"ab\n\rc"), {u"ab", u"", u"c"}},
+      {"NulEndsLine", Bom + Le(std::u16string(u"ab\0cd", 5)), {u"ab", u"cd"}},
+      {"TwoNuls", Bom + Le(std::u16string(u"ab\0\0cd", 6)), {u"ab", u"", u"cd"}},
+      {"CrThenNul", Bom + Le(std::u16string(u"ab\r\0cd", 6)), {u"ab", u"", u"cd"}},
+      {"CrAtEnd", Bom + Le(u"abc\r"), {u"abc"}},
+      {"NoBomLosesFirstUnit", Le(u"abc\r\ndef"), {u"bc", u"def"}},
+      // Read little-endian all the same: every unit comes out byte-swapped, line ends too.
+      {"BigEndianFile",
+       "\xFE\xFF" + std::string("\0a\0b\0\r\0\n\0c\0d\0\r\0\n", 16),
+       {u"\u6100\u6200\u0D00\u0A00\u6300\u6400\u0D00\u0A00"}},
+      {"OddFinalByteLetter", Bom + Le(u"abc") + "Q", {u"abc"}},
+      {"OddFinalByteLf", Bom + Le(u"abc") + "\n", {u"abc"}},
+      {"OddFinalByteCr", Bom + Le(u"abc") + "\r", {u"abc"}},
+      {"OddFinalByteNul", Bom + Le(u"abc") + std::string(1, '\0'), {u"abc"}},
+      {"CrLfThenOddByte", Bom + Le(u"abc\r\n") + "Q", {u"abc", u""}},
+      {"LfThenOddByte", Bom + Le(u"abc\n") + "Q", {u"abc", u""}},
+      // A lone byte after a carriage return is not part of the line end: it ends one more,
+      // empty, line, as it does after a line feed.
+      {"CrThenOddByte", Bom + Le(u"abc\r") + "Q", {u"abc", u""}},
+      {"IdenticalLines", Bom + Le(u"abc\nabc"), {u"abc", u"abc"}},
+      {"SpacesKept", Bom + Le(u"  a b  \r\n\t"), {u"  a b  ", u"\t"}},
+      {"SurrogatesAndInnerBomPassThrough",
+       Bom + Le(u"\xD83D\xDE00\xFEFF\xDC00\n\xD800"),
+       {u"\xD83D\xDE00\xFEFF\xDC00", u"\xD800"}},
+      {"Line2047Units", Bom + Le(Run(u'q', 2047) + u"\r\nz"), {Run(u'q', 2047), u"z"}},
+      {"Line2048Units", Bom + Le(Run(u'q', 2048) + u"\r\nz"), {Run(u'q', 2048), u"z"}},
+      {"Line2049Units", Bom + Le(Run(u'q', 2049) + u"\r\nz"), {Run(u'q', 2049), u"z"}},
+      {"Line4096Units", Bom + Le(Run(u'q', 4096) + u"\nz"), {Run(u'q', 4096), u"z"}},
+      {"LineOf9000Units", Bom + Le(Run(u'\x0416', 9000)), {Run(u'\x0416', 9000)}},
+      {"CrEndsLoadLfStartsNext", Bom + Le(BeforeLoadEnd + u"\r\ny"), {BeforeLoadEnd, u"y"}},
+      {"CrEndsLoadUnitStartsNext", Bom + Le(BeforeLoadEnd + u"\ryz"), {BeforeLoadEnd, u"yz"}},
+      {"CrEndsLoadCrStartsNext", Bom + Le(BeforeLoadEnd + u"\r\ry"), {BeforeLoadEnd, u"", u"y"}},
+      {"CrEndsLoadNulStartsNext",
+       Bom + Le(BeforeLoadEnd + std::u16string(u"\r\0y", 3)),
+       {BeforeLoadEnd, u"", u"y"}},
+      {"CrEndsLoadOddByteStartsNext", Bom + Le(BeforeLoadEnd + u"\r") + "Q", {BeforeLoadEnd, u""}},
+      {"LfEndsLoad", Bom + Le(BeforeLoadEnd + u"\ny"), {BeforeLoadEnd, u"y"}},
+      {"LineEndsWithLoadOddByteAfter", Bom + Le(Run(u'x', 2047)) + "Q", {Run(u'x', 2047)}},
+      {"LineCrossesLoadEnd",
+       Bom + Le(Run(u'x', 2040) + u"\n" + Run(u'y', 20) + u"\n"),
+       {Run(u'x', 2040), Run(u'y', 20)}},
+      {"ManyShortLinesOverSeveralLoads", Bom + CrLfJoined(ShortLines(3000)), ShortLines(3000)},
+  };
+  return cases;
+}
+
+class TemplateReadTest : public ::testing::TestWithParam<std::tuple<TemplateCase, BlockMode>> {};
+
+TEST_P(TemplateReadTest, GivesTheLinesAndClosesTheFile) {
+  const auto& [templateCase, blockMode] = GetParam();
+  testing::TempFolder folder;
+  const auto path = folder / "template.txt";
+  testing::WriteBytes(path, templateCase.bytes);
+  const int freeBefore = testing::LowestFreeDescriptor();
+
+  const TemplateResult result = ReadTemplate(path, ReaderOptions{.blockMode = blockMode});
+
+  EXPECT_TRUE(result.opened) << result.failure;
+  EXPECT_TRUE(result.complete);
+  EXPECT_EQ(Hex(result.alphabets), Hex(templateCase.expected));
+  EXPECT_EQ(testing::LowestFreeDescriptor(), freeBefore) << "the file was left open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TemplateReadTest,
+    ::testing::Combine(::testing::ValuesIn(Cases()),
+                       ::testing::Values(BlockMode::WithBlock, BlockMode::WithoutBlock)),
+    [](const ::testing::TestParamInfo<std::tuple<TemplateCase, BlockMode>>& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) == BlockMode::WithBlock ? "_WithBlock" : "_WithoutBlock");
+    });
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,194 @@
+#include "alphabets/utf16textreader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "tests/alphabets/templatefiles.h"
+
+namespace quillora {
+namespace {
+
+using testing::Bom;
+using testing::Hex;
+using testing::Le;
+
+struct AtEndIs {
+  bool end;
+};
+struct ReadUnitIs {
+  char16_t unit;
+};
+struct NextLineIs {
+  std::u16string line;
+};
+using Step = std::variant<AtEndIs, ReadUnitIs, NextLineIs>;
+
+struct ReaderCase {
+  const char* name;
+  std::string bytes;
+  std::vector<Step> steps;
+};
+
+void PrintTo(const ReaderCase& row, std::ostream* out) { *out << row.name; }
+
+const std::vector<ReaderCase>& Cases() {
+  static const std::vector<ReaderCase> cases = {
+      {"EmptyFileAtEndAtOnceAndAgain",
+       "",
+       {AtEndIs{true}, AtEndIs{true}, ReadUnitIs{0}, AtEndIs{true}, NextLineIs{u""}}},
+      {"OneByteIsTheLowByte", "A", {AtEndIs{false}, ReadUnitIs{0x0041}, AtEndIs{true}}},
+      {"OneByteHighValue", "\xF0", {ReadUnitIs{0x00F0}, AtEndIs{true}, ReadUnitIs{0}}},
+      {"AtEndMovesNothing",
+       Bom + Le(u"ab"),
+       {AtEndIs{false}, AtEndIs{false}, AtEndIs{false}, ReadUnitIs{0xFEFF}, AtEndIs{false},
+        AtEndIs{false}, ReadUnitIs{u'a'}, ReadUnitIs{u'b'}, AtEndIs{true}, AtEndIs{true}}},
+      {"NextLineAfterTheEndIsEmpty",
+       Le(u"ab"),
+       {NextLineIs{u"ab"}, AtEndIs{true}, NextLineIs{u""}, NextLineIs{u""}}},
+      {"UnitsAndLinesInterleaved",
+       Le(u"ab\r\ncd\ref"),
+       {ReadUnitIs{u'a'}, NextLineIs{u"b"}, ReadUnitIs{u'c'}, NextLineIs{u"d"}, AtEndIs{false},
+        NextLineIs{u"ef"}, AtEndIs{true}}},
+      {"ReadUnitAfterCrLooksAhead", Le(u"\rx"), {NextLineIs{u""}, ReadUnitIs{u'x'}}},
+      {"OddByteAfterCrStays",
+       Le(u"a\r") + "Q",
+       {NextLineIs{u"a"}, AtEndIs{false}, ReadUnitIs{u'Q'}}},
+  };
+  return cases;
+}
+
+class ReaderStepsTest : public ::testing::TestWithParam<std::tuple<ReaderCase, BlockMode>> {};
+
+TEST_P(ReaderStepsTest, EachStepGivesItsResult) {
+  const auto& [readerCase, blockMode] = GetParam();
+  testing::TempFolder folder;
+  testing::WriteBytes(folder / "file", readerCase.bytes);
+  Utf16TextReader reader;
+  ASSERT_TRUE(reader.OpenForReading(folder / "file", {.blockMode = blockMode}));
+
+  for (std::size_t i = 0; i < readerCase.steps.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i + 1));
+    const Step& step = readerCase.steps[i];
+    if (const auto* atEnd = std::get_if<AtEndIs>(&step)) {
+      EXPECT_EQ(reader.AtEnd(), atEnd->end);
+    } else if (const auto* unit = std::get_if<ReadUnitIs>(&step)) {
+      EXPECT_EQ(Hex(std::u16string(1, reader.ReadUnit())), Hex(std::u16string(1, unit->unit)));
+    } else {
+      std::u16string line = u"left over";
+      ASSERT_TRUE(reader.NextLine(line));
+      EXPECT_EQ(Hex(line), Hex(std::get<NextLineIs>(step).line));
+    }
+  }
+}
+
+std::string ModeName(BlockMode mode) {
+  return mode == BlockMode::WithBlock ? "WithBlock" : "WithoutBlock";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ReaderStepsTest,
+    ::testing::Combine(::testing::ValuesIn(Cases()),
+                       ::testing::Values(BlockMode::WithBlock, BlockMode::WithoutBlock)),
+    [](const ::testing::TestParamInfo<std::tuple<ReaderCase, BlockMode>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + ModeName(std::get<1>(info.param));
+    });
+
+class ReaderTest : public ::testing::TestWithParam<BlockMode> {
+ protected:
+  testing::TempFolder folder;
+};
+
+TEST_P(ReaderTest, MissingFileDoesNotOpen) {
+  Utf16TextReader reader;
+  EXPECT_FALSE(reader.OpenForReading(folder / "absent", {.blockMode = GetParam()}));
+  EXPECT_FALSE(reader.IsOpen());
+  EXPECT_FALSE(reader.OpenFailure().empty());
+  EXPECT_TRUE(reader.AtEnd());
+  reader.Close();
+}
+
+TEST_P(ReaderTest, MovedReaderGoesOnWhereItStood) {
+  testing::WriteBytes(folder / "file", Le(u"one\ntwo\nthree"));
+  const int freeBefore = testing::LowestFreeDescriptor();
+  {
+    Utf16TextReader first;
+    ASSERT_TRUE(first.OpenForReading(folder / "file", {.blockMode = GetParam()}));
+    std::u16string line;
+    ASSERT_TRUE(first.NextLine(line));
+    Utf16TextReader second(std::move(first));
+    EXPECT_TRUE(first.AtEnd());
+    ASSERT_TRUE(second.NextLine(line));
+    EXPECT_EQ(Hex(line), Hex(u"two"));
+    Utf16TextReader third;
+    third = std::move(second);
+    ASSERT_TRUE(third.NextLine(line));
+    EXPECT_EQ(Hex(line), Hex(u"three"));
+  }
+  EXPECT_EQ(testing::LowestFreeDescriptor(), freeBefore) << "the destructor left the file open";
+}
+
+TEST_P(ReaderTest, CloseReleasesTheFileAndReopenStartsOver) {
+  testing::WriteBytes(folder / "file", Le(u"ab"));
+  const int freeBefore = testing::LowestFreeDescriptor();
+  Utf16TextReader reader;
+  ASSERT_TRUE(reader.OpenForReading(folder / "file", {.blockMode = GetParam()}));
+  EXPECT_EQ(reader.ReadUnit(), u'a');
+  ASSERT_TRUE(reader.OpenForReading(folder / "file", {.blockMode = GetParam()}));
+  EXPECT_EQ(reader.ReadUnit(), u'a');
+  reader.Close();
+  EXPECT_FALSE(reader.IsOpen());
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(testing::LowestFreeDescriptor(), freeBefore);
+}
+
+struct LimitCase {
+  const char* name;
+  std::size_t lineUnits;
+  std::size_t limit;
+  bool fits;
+};
+
+void PrintTo(const LimitCase& row, std::ostream* out) { *out << row.name; }
+
+class LineLimitTest : public ::testing::TestWithParam<std::tuple<LimitCase, BlockMode>> {};
+
+TEST_P(LineLimitTest, LineBeyondTheMemoryAtHandFails) {
+  const auto& [limitCase, blockMode] = GetParam();
+  testing::TempFolder folder;
+  const std::u16string longLine(limitCase.lineUnits, u'w');
+  testing::WriteBytes(folder / "file", Le(longLine + u"\nnext"));
+  Utf16TextReader reader;
+  ASSERT_TRUE(reader.OpenForReading(folder / "file",
+                                    {.blockMode = blockMode, .lineUnitLimit = limitCase.limit}));
+  std::u16string line;
+  ASSERT_EQ(reader.NextLine(line), limitCase.fits);
+  if (limitCase.fits) {
+    EXPECT_EQ(line.size(), longLine.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, LineLimitTest,
+    ::testing::Combine(::testing::Values(LimitCase{"FillsFirstBuffer", 2048, 2048, true},
+                                         LimitCase{"OneBeyondFirstBuffer", 2049, 2048, false},
+                                         LimitCase{"GrowsUpToTheLimit", 5000, 5000, true},
+                                         LimitCase{"OneBeyondTheLimit", 5001, 5000, false},
+                                         LimitCase{"NoRoomAtAll", 0, 100, false}),
+                       ::testing::Values(BlockMode::WithBlock, BlockMode::WithoutBlock)),
+    [](const ::testing::TestParamInfo<std::tuple<LimitCase, BlockMode>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + ModeName(std::get<1>(info.param));
+    });
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReaderTest,
+                         ::testing::Values(BlockMode::WithBlock, BlockMode::WithoutBlock),
+                         [](const ::testing::TestParamInfo<BlockMode>& info) {
+                           return ModeName(info.param);
+                         });
+
+}  // namespace
+}  // namespace quillora
