@@ -1,0 +1,482 @@
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+// windows.h first: the common-controls and theme headers build on its types.
+#include <commctrl.h>
+#include <shlwapi.h>
+#include <uxtheme.h>
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <string>
+
+#include "ui/toolkit/toolkit.h"
+#include "ui/toolkit/win32/teststate.h"
+
+namespace quillora::toolkit {
+
+namespace {
+
+constexpr wchar_t MainWindowClass[] = L"QuilloraMainWindow";
+constexpr int ControlCount = 4;
+// Control identifiers stay clear of IDOK and IDCANCEL, which edits in dialog mode send.
+constexpr int ControlIdBase = 100;
+constexpr WORD FocusNextCommand = 1;
+constexpr WORD FocusPreviousCommand = 2;
+
+struct Event {
+  std::int32_t value;
+  int control;
+  int type;
+};
+
+struct State {
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HICON smallIcon = nullptr;
+  HCURSOR cursor = nullptr;
+  HFONT font = nullptr;
+  HACCEL shortcuts = nullptr;
+  ATOM windowClass = 0;
+  HWND mainWindow = nullptr;
+  HWND toolTip = nullptr;
+  std::array<HWND, ControlCount> controls{};
+  HWND focusBeforeDeactivation = nullptr;
+  std::deque<Event> pending;
+  int eventControl = -1;
+  int eventType = -1;
+  int writing = 0;  // > 0 while the program itself changes a control
+  std::string failure;
+};
+
+State state;
+
+// Every event a control raises while the program writes to it is dropped, not deferred.
+class ProgramWrite {
+ public:
+  ProgramWrite() { ++state.writing; }
+  ~ProgramWrite() { --state.writing; }
+  ProgramWrite(const ProgramWrite&) = delete;
+  ProgramWrite& operator=(const ProgramWrite&) = delete;
+};
+
+// wchar_t is UTF-16 on Windows, so this copies code units and adds the terminator.
+std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+
+std::u16string Units(const wchar_t* text, std::size_t length) {
+  return std::u16string(text, text + length);
+}
+
+HWND Control(int number) {
+  return number >= 0 && number < ControlCount ? state.controls[static_cast<std::size_t>(number)]
+                                              : nullptr;
+}
+
+int NumberOf(HWND control) {
+  for (int i = 0; i < ControlCount; ++i) {
+    if (control != nullptr && state.controls[static_cast<std::size_t>(i)] == control) return i;
+  }
+  return -1;
+}
+
+std::string LastErrorText(const char* what) {
+  return std::string(what) + " failed (Windows error " + std::to_string(::GetLastError()) + ")";
+}
+
+// Visual styles are in force only when themes are on for this program and the common
+// controls actually loaded are version 6; the version alone says nothing about themes.
+bool VisualStylesActive() {
+  if (!::IsThemeActive() || !::IsAppThemed()) return false;
+  HMODULE commonControls = ::GetModuleHandleW(L"comctl32.dll");
+  if (commonControls == nullptr) return false;
+  auto getVersion = reinterpret_cast<DLLGETVERSIONPROC>(
+      reinterpret_cast<void*>(::GetProcAddress(commonControls, "DllGetVersion")));
+  if (getVersion == nullptr) return false;
+  DLLVERSIONINFO version{};
+  version.cbSize = sizeof(version);
+  return SUCCEEDED(getVersion(&version)) && version.dwMajorVersion >= 6;
+}
+
+void SetFocusCuesHidden(bool hidden) {
+  if (state.mainWindow == nullptr) return;
+  ::SendMessageW(state.mainWindow, WM_CHANGEUISTATE,
+                 MAKEWPARAM(hidden ? UIS_SET : UIS_CLEAR, UISF_HIDEFOCUS), 0);
+}
+
+// Tab stops in the order of the window's children, which is the order of their creation.
+void MoveFocus(bool backward) {
+  std::array<HWND, ControlCount> stops{};
+  std::size_t count = 0;
+  for (HWND child = ::GetWindow(state.mainWindow, GW_CHILD);
+       child != nullptr && count < stops.size(); child = ::GetWindow(child, GW_HWNDNEXT)) {
+    const LONG_PTR style = ::GetWindowLongPtrW(child, GWL_STYLE);
+    if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && ::IsWindowEnabled(child)) {
+      stops[count++] = child;
+    }
+  }
+  if (count == 0) return;
+  HWND focus = ::GetFocus();
+  std::size_t current = count;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (focus != nullptr && (stops[i] == focus || ::IsChild(stops[i], focus))) current = i;
+  }
+  std::size_t next;
+  if (current == count) {
+    next = backward ? count - 1 : 0;
+  } else {
+    next = backward ? (current + count - 1) % count : (current + 1) % count;
+  }
+  ::SetFocus(stops[next]);
+  SetFocusCuesHidden(false);
+}
+
+void Raise(std::int32_t value, int control, int type) {
+  if (state.writing > 0) return;
+  state.pending.push_back(Event{value, control, type});
+}
+
+void OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (lParam == 0) {
+    // Only the Tab shortcuts send commands without a control.
+    if (HIWORD(wParam) == 1 && LOWORD(wParam) == FocusNextCommand) MoveFocus(false);
+    if (HIWORD(wParam) == 1 && LOWORD(wParam) == FocusPreviousCommand) MoveFocus(true);
+    return;
+  }
+  const int number = NumberOf(reinterpret_cast<HWND>(lParam));
+  const int code = HIWORD(wParam);
+  switch (number) {
+    case InputField:
+    case ResultField:
+      // An edit's notification code is its event type; EN_CHANGE is TypeChange.
+      Raise(ControlEvent, number, code);
+      break;
+    case AlphabetSelector:
+      if (code == CBN_SELCHANGE) Raise(ControlEvent, number, TypeChange);
+      break;
+    case IgnoreCaseBox:
+      if (code == BN_CLICKED) Raise(ControlEvent, number, TypeClick);
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(wParam, lParam);
+      return 0;
+    case WM_NEXTDLGCTL:
+      // Multi-line edits in dialog mode ask their parent for the next control this way.
+      if (LOWORD(lParam) != 0) {
+        ::SetFocus(reinterpret_cast<HWND>(wParam));
+      } else {
+        MoveFocus(wParam != 0);
+      }
+      return 0;
+    case WM_CLOSE:
+      // Only reported: the window stays until it is destroyed on shutdown.
+      Raise(CloseWindowEvent, -1, -1);
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = ::GetFocus();
+        state.focusBeforeDeactivation =
+            focus != nullptr && ::IsChild(window, focus) ? focus : nullptr;
+        SetFocusCuesHidden(true);
+        return 0;
+      }
+      if (HIWORD(wParam) == 0 && state.focusBeforeDeactivation != nullptr &&
+          ::IsWindow(state.focusBeforeDeactivation)) {
+        ::SetFocus(state.focusBeforeDeactivation);
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND CreateChild(int number, const wchar_t* className, std::u16string_view text, DWORD style,
+                 DWORD exStyle, int x, int y, int width, int height) {
+  if (state.mainWindow == nullptr || number < 0 || number >= ControlCount) return nullptr;
+  const std::wstring caption = Wide(text);
+  HWND control = ::CreateWindowExW(
+      exStyle, className, caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, width,
+      height, state.mainWindow,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdBase + number)), state.instance,
+      nullptr);
+  if (control == nullptr) return nullptr;
+  ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
+  state.controls[static_cast<std::size_t>(number)] = control;
+  return control;
+}
+
+}  // namespace
+
+bool Initialize() {
+  state.failure.clear();
+  state.instance = ::GetModuleHandleW(nullptr);
+
+  INITCOMMONCONTROLSEX commonControls{};
+  commonControls.dwSize = sizeof(commonControls);
+  commonControls.dwICC = ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES;
+  ::InitCommonControlsEx(&commonControls);
+
+  state.icon = static_cast<HICON>(
+      ::LoadImageW(state.instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+  state.smallIcon = static_cast<HICON>(::LoadImageW(state.instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                    ::GetSystemMetrics(SM_CXSMICON),
+                                                    ::GetSystemMetrics(SM_CYSMICON), 0));
+  state.cursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  state.font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+
+  if (state.windowClass == 0) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.hInstance = state.instance;
+    windowClass.hIcon = state.icon;
+    windowClass.hIconSm = state.smallIcon;
+    windowClass.hCursor = state.cursor;
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    windowClass.lpszClassName = MainWindowClass;
+    state.windowClass = ::RegisterClassExW(&windowClass);
+    if (state.windowClass == 0) {
+      state.failure = LastErrorText("RegisterClassExW");
+      return false;
+    }
+  }
+
+  if (state.shortcuts == nullptr) {
+    std::array<ACCEL, 2> keys{{
+        {FVIRTKEY, VK_TAB, FocusNextCommand},
+        {FVIRTKEY | FSHIFT, VK_TAB, FocusPreviousCommand},
+    }};
+    state.shortcuts = ::CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+  }
+  return true;
+}
+
+std::string FailureReason() { return state.failure; }
+
+std::uintptr_t OpenWindow(int /*number*/, int x, int y, int clientWidth, int clientHeight,
+                          std::u16string_view title, unsigned options) {
+  state.failure.clear();
+  if (state.windowClass == 0) {
+    state.failure = "the toolkit is not initialised";
+    return 0;
+  }
+  DWORD style = WS_OVERLAPPED;
+  if (options & TitleBar) style |= WS_CAPTION;
+  if (options & SystemMenu) style |= WS_SYSMENU;
+  if (options & MinimizeButton) style |= WS_MINIMIZEBOX;
+  RECT outer{0, 0, clientWidth, clientHeight};
+  ::AdjustWindowRectEx(&outer, style, FALSE, 0);
+  const int width = outer.right - outer.left;
+  const int height = outer.bottom - outer.top;
+
+  const std::wstring caption = Wide(title);
+  HWND window = ::CreateWindowExW(0, MainWindowClass, caption.c_str(), style, x, y, width, height,
+                                  nullptr, nullptr, state.instance, nullptr);
+  if (window == nullptr) {
+    state.failure = LastErrorText("CreateWindowExW");
+    return 0;
+  }
+  state.mainWindow = window;
+  if (options & Centred) {
+    const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+    const int left = (screenWidth - std::min(width, screenWidth)) / 2;
+    const int top = (screenHeight - std::min(height, screenHeight)) / 2;
+    ::SetWindowPos(window, nullptr, left, top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  }
+  // Focus cues stay hidden until the keyboard is used, as in dialogs.
+  ::SendMessageW(window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS), 0);
+  ::ShowWindow(window, SW_SHOWNORMAL);
+  ::SetForegroundWindow(window);
+  ::UpdateWindow(window);
+  return reinterpret_cast<std::uintptr_t>(window);
+}
+
+void CreateDropDownList(int number, int x, int y, int width, int height, unsigned /*options*/) {
+  const int closedHeight = height;
+  // The height given to a combo box covers its opened list too.
+  const int withList = VisualStylesActive() ? closedHeight + 30 : 350;
+  HWND list = CreateChild(number, WC_COMBOBOXW, u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_BORDER, 0,
+                          x, y, width, withList);
+  if (list == nullptr) return;
+  // The closed height follows the font; bring it to the height asked for, border included.
+  RECT bounds{};
+  ::GetWindowRect(list, &bounds);
+  const int shown = bounds.bottom - bounds.top;
+  const LRESULT field = ::SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  if (shown != closedHeight && field != CB_ERR && field + closedHeight - shown > 0) {
+    ::SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+                   static_cast<LPARAM>(field + closedHeight - shown));
+  }
+}
+
+void CreateCheckBox(int number, int x, int y, int width, int height, std::u16string_view caption,
+                    unsigned /*options*/) {
+  CreateChild(number, WC_BUTTONW, caption, BS_AUTOCHECKBOX, 0, x, y, width, height);
+}
+
+void CreateTextField(int number, int x, int y, int width, int height, std::u16string_view text,
+                     unsigned options) {
+  // Sideways scrolling by itself also keeps a multi-line edit from wrapping.
+  DWORD style = ES_AUTOHSCROLL;
+  if (options & MultiLine) style |= ES_MULTILINE;
+  if (options & VerticalScrollBar) style |= WS_VSCROLL;
+  if (options & HorizontalScrollBar) style |= WS_HSCROLL;
+  if (options & AutoVerticalScroll) style |= ES_AUTOVSCROLL;
+  ProgramWrite writing;
+  CreateChild(number, WC_EDITW, text, style, WS_EX_CLIENTEDGE, x, y, width, height);
+}
+
+void AttachToolTip(int number, std::u16string_view tip) {
+  HWND control = Control(number);
+  if (control == nullptr) return;
+  if (state.toolTip == nullptr) {
+    state.toolTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                      WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, state.mainWindow,
+                                      nullptr, state.instance, nullptr);
+    if (state.toolTip == nullptr) return;
+  }
+  std::wstring text = Wide(tip);
+  TTTOOLINFOW tool{};
+  // The oldest layout every common-controls version accepts.
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = state.mainWindow;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  ::SendMessageW(state.toolTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  tool.lpszText = text.data();
+  ::SendMessageW(state.toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void AppendEntry(int number, int position, std::u16string_view text) {
+  HWND list = Control(number);
+  if (list == nullptr || number != AlphabetSelector || position < -1) return;
+  const std::wstring entry = Wide(text);
+  ProgramWrite writing;
+  ::SendMessageW(list, CB_INSERTSTRING, static_cast<WPARAM>(position),
+                 reinterpret_cast<LPARAM>(entry.c_str()));
+}
+
+void SelectEntry(int number, int index) {
+  HWND list = Control(number);
+  if (list == nullptr || number != AlphabetSelector) return;
+  if (::SendMessageW(list, CB_GETCOUNT, 0, 0) <= 0) return;
+  ProgramWrite writing;
+  ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+std::u16string GetText(int number) {
+  HWND control = Control(number);
+  if (control == nullptr) return {};
+  if (number == AlphabetSelector) {
+    const LRESULT selected = ::SendMessageW(control, CB_GETCURSEL, 0, 0);
+    if (selected == CB_ERR) return {};
+    const LRESULT length =
+        ::SendMessageW(control, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected), 0);
+    if (length == CB_ERR || length <= 0) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT copied = ::SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(selected),
+                                          reinterpret_cast<LPARAM>(text.data()));
+    if (copied == CB_ERR || copied <= 0) return {};
+    return Units(text.data(), std::min<std::size_t>(static_cast<std::size_t>(copied),
+                                                    static_cast<std::size_t>(length)));
+  }
+  const int length = ::GetWindowTextLengthW(control);
+  if (length <= 0) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = ::GetWindowTextW(control, text.data(), length + 1);
+  return Units(text.data(), static_cast<std::size_t>(std::max(copied, 0)));
+}
+
+int GetState(int number) {
+  HWND control = Control(number);
+  if (control == nullptr || number != IgnoreCaseBox) return 0;
+  return ::SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+}
+
+void SetText(int number, std::u16string_view text) {
+  HWND control = Control(number);
+  if (control == nullptr) return;
+  const std::wstring content = Wide(text);
+  ProgramWrite writing;
+  ::SetWindowTextW(control, content.c_str());
+}
+
+std::int32_t WaitForEvent() {
+  if (state.pending.empty()) {
+    MSG message{};
+    const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) {
+      // Nobody here posts WM_QUIT; if something else does, end as a close would.
+      return CloseWindowEvent;
+    }
+    if (got == -1) return 0;
+    if (state.mainWindow == nullptr || state.shortcuts == nullptr ||
+        !::TranslateAcceleratorW(state.mainWindow, state.shortcuts, &message)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+    if (state.mainWindow != nullptr && ::GetActiveWindow() == state.mainWindow &&
+        ((::GetKeyState(VK_CONTROL) | ::GetKeyState(VK_SHIFT) | ::GetKeyState(VK_MENU)) & 0x8000)) {
+      SetFocusCuesHidden(false);
+    }
+    const auto value = static_cast<std::int32_t>(message.message);
+    // A message numbered like one of the loop's events must not pass for it.
+    return value == ControlEvent || value == CloseWindowEvent ? 0 : value;
+  }
+  const Event event = state.pending.front();
+  state.pending.pop_front();
+  if (event.value == ControlEvent) {
+    state.eventControl = event.control;
+    state.eventType = event.type;
+  }
+  return event.value;
+}
+
+int EventControl() { return state.eventControl; }
+
+int CurrentEventType() { return state.eventType; }
+
+std::uint16_t EscapeKeyState() { return static_cast<std::uint16_t>(::GetAsyncKeyState(VK_ESCAPE)); }
+
+void DestroyToolTip() {
+  if (state.toolTip != nullptr) ::DestroyWindow(state.toolTip);
+  state.toolTip = nullptr;
+}
+
+void DestroyWindow() {
+  if (state.mainWindow == nullptr) return;
+  WriteTestState(state.controls);
+  ::DestroyWindow(state.mainWindow);
+  state.mainWindow = nullptr;
+  state.controls = {};
+  state.focusBeforeDeactivation = nullptr;
+}
+
+void Release() {
+  state.pending.clear();
+  if (state.shortcuts != nullptr) ::DestroyAcceleratorTable(state.shortcuts);
+  state.shortcuts = nullptr;
+  if (state.windowClass != 0) ::UnregisterClassW(MainWindowClass, state.instance);
+  state.windowClass = 0;
+  // Icons loaded from resources, the arrow cursor and the stock font are shared: not ours
+  // to destroy.
+  state.icon = nullptr;
+  state.smallIcon = nullptr;
+  state.cursor = nullptr;
+  state.font = nullptr;
+}
+
+}  // namespace quillora::toolkit
