@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,26 @@ std::u16string ApplyAlphabet(std::u16string_view alphabet, std::u16string_view t
 std::u16string ApplyAlphabetStepByStep(std::u16string_view alphabet, std::u16string_view text,
                                        bool ignoreCase);
 
+namespace detail {
+
+/// The composed mapping, laid out for a block-wise pass.
+struct UnitMapping {
+  using Pass = void (*)(const UnitMapping&, const char16_t*, std::size_t, char16_t*);
+
+  // Units in [lo, lo + span) are looked up in `table`; every other unit maps to itself.
+  char16_t lo = 0;
+  std::size_t span = 0;
+  std::vector<char16_t> table;
+  // The units [windowLo, windowLo + 16 * windowTables) again, as 16-entry byte tables for
+  // vector shuffles: low bytes first, then high bytes, each table XORed with the next.
+  char16_t windowLo = 0;
+  std::size_t windowTables = 0;
+  std::array<std::uint8_t, 256> windowBytes{};
+  Pass pass = nullptr;
+};
+
+}  // namespace detail
+
 /// An alphabet and flag composed once into a per-code-unit mapping, to restyle many texts
 /// (or one text in pieces) at the cost of one pass each.
 class CompiledAlphabet {
@@ -46,10 +67,7 @@ class CompiledAlphabet {
   void Apply(const char16_t* in, std::size_t count, char16_t* out) const;
 
  private:
-  // Units in [lo, lo + span) are looked up in `table`; every other unit maps to itself.
-  char16_t lo = 0;
-  std::size_t span = 0;
-  std::vector<char16_t> table;
+  detail::UnitMapping mapping;
 };
 
 }  // namespace quillora

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/applyalphabet.h"
+#include "engine/unitmapping.h"
 #include "tests/engine/testtext.h"
 
 namespace quillora {
@@ -119,6 +120,40 @@ TEST(ApplyAlphabetDifferential, LongTextsAgreeAtEveryOffset) {
           ASSERT_EQ(Hex(out), Hex(std::u16string_view(reference).substr(start, count)))
               << "alphabet " << Hex(alphabet) << " ignoreCase " << ignoreCase << " start " << start
               << " count " << count;
+        }
+      }
+    }
+  }
+}
+
+// The processor picks one pass; the others must give the same outcome wherever they run.
+TEST(UnitMappingPasses, EveryPassAgreesWithTheMapping) {
+  Random random(0x5157'5550);
+  const std::u16string alphabets[] = {u"xyz",
+                                      GeneratedAlphabet(random, 26),
+                                      GeneratedAlphabet(random, 64),
+                                      GeneratedAlphabet(random, 90),
+                                      GeneratedAlphabet(random, 300),
+                                      GeneratedAlphabet(random, 65536)};
+  for (const std::u16string& alphabet : alphabets) {
+    for (bool ignoreCase : {false, true}) {
+      const detail::UnitMapping mapping = detail::ComposeMapping(alphabet, ignoreCase);
+      const std::u16string text = GeneratedText(random, 700);
+      std::u16string expected = text;
+      for (char16_t& unit : expected) unit = detail::MapUnit(mapping, unit);
+      const auto passes = detail::UsablePasses(mapping);
+      for (std::size_t p = 0; p < passes.size(); ++p) {
+        for (std::size_t start : {0, 1, 5, 17, 31}) {
+          const std::size_t count = text.size() - start - start % 3;
+          std::u16string out(count, u'\0');
+          passes[p](mapping, text.data() + start, count, out.data());
+          ASSERT_EQ(Hex(out), Hex(std::u16string_view(expected).substr(start, count)))
+              << "pass " << p << " alphabet of " << alphabet.size() << " ignoreCase " << ignoreCase
+              << " start " << start;
+          std::u16string buffer = text;
+          passes[p](mapping, buffer.data() + start, count, buffer.data() + start);
+          ASSERT_EQ(Hex(std::u16string_view(buffer).substr(start, count)), Hex(out))
+              << "in place, pass " << p << " alphabet of " << alphabet.size();
         }
       }
     }

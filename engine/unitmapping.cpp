@@ -1,0 +1,250 @@
+#include "engine/unitmapping.h"
+
+#include <algorithm>
+#include <numeric>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QUILLORA_X86_DISPATCH 1
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quillora::detail {
+namespace {
+
+// Alphabets up to this length only reach units from 'A' upwards; longer ones wrap past U+FFFF.
+constexpr std::size_t LongestUnwrapped = 0x10000 - 0x41;
+
+constexpr bool IsAsciiLetter(char16_t unit) {
+  return static_cast<char16_t>((unit | 0x20) - u'a') < 26;
+}
+
+// Composed from the last step back to the first: after handling step i, the table holds what
+// steps i..length together make of each unit, so step i only needs the later steps' view of
+// its own replacement unit. Position i stands for the unit 64 + i, wrapping past U+FFFF.
+void ComposeFull(std::u16string_view alphabet, bool ignoreCase, char16_t* table) {
+  for (std::size_t i = alphabet.size(); i >= 1; --i) {
+    const char16_t searchUnit = static_cast<char16_t>(64 + i);
+    if (searchUnit == 0) continue;  // this position stands for nothing
+    const char16_t becomes = table[alphabet[i - 1]];
+    table[searchUnit] = becomes;
+    if (ignoreCase && IsAsciiLetter(searchUnit)) table[searchUnit ^ 0x20] = becomes;
+  }
+}
+
+// Same for alphabets that stop before the wrap: the table starts at 'A', and units outside it
+// map to themselves.
+void ComposeWindowed(std::u16string_view alphabet, bool ignoreCase, char16_t* table,
+                     std::size_t span) {
+  for (std::size_t i = alphabet.size(); i >= 1; --i) {
+    const std::size_t searchOffset = i - 1;
+    const char16_t replacement = alphabet[i - 1];
+    const std::size_t replacementOffset = static_cast<char16_t>(replacement - u'A');
+    const char16_t becomes = replacementOffset < span ? table[replacementOffset] : replacement;
+    table[searchOffset] = becomes;
+    const char16_t searchUnit = static_cast<char16_t>(u'A' + searchOffset);
+    if (ignoreCase && IsAsciiLetter(searchUnit)) table[(searchUnit ^ 0x20) - u'A'] = becomes;
+  }
+}
+
+// A window of at most 128 units where text mostly falls, as shuffle tables: ASCII for a table
+// over every unit, otherwise the start of the table, which holds the letters.
+void BuildWindow(UnitMapping& m) {
+  m.windowLo = m.span == 0x10000 ? 0 : m.lo;
+  m.windowTables = 1;
+  while (m.windowTables < 8 && m.windowTables * 16 < m.span) m.windowTables *= 2;
+  const std::size_t units = m.windowTables * 16;
+  std::array<char16_t, 128> mapped{};
+  for (std::size_t e = 0; e < units; ++e) {
+    mapped[e] = MapUnit(m, static_cast<char16_t>(m.windowLo + e));
+  }
+  for (std::size_t e = 0; e < units; ++e) {
+    // Each table holds its own entries XORed with the next table's.
+    const char16_t bits = mapped[e] ^ (e + 16 < units ? mapped[e + 16] : 0);
+    m.windowBytes[e] = static_cast<std::uint8_t>(bits & 0xFF);
+    m.windowBytes[128 + e] = static_cast<std::uint8_t>(bits >> 8);
+  }
+}
+
+void CopyPass(const UnitMapping&, const char16_t* in, std::size_t count, char16_t* out) {
+  if (in != out) std::copy(in, in + count, out);
+}
+
+// Full table: every unit is looked up, so no range test at all.
+void FullTablePass(const UnitMapping& m, const char16_t* in, std::size_t count, char16_t* out) {
+  const char16_t* table = m.table.data();
+  for (std::size_t k = 0; k < count; ++k) out[k] = table[in[k]];
+}
+
+void PortablePass(const UnitMapping& m, const char16_t* in, std::size_t count, char16_t* out) {
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  // Blocks without a unit in range, the common case for prose, are copied as they are.
+  const __m128i lo = _mm_set1_epi16(static_cast<short>(m.lo));
+  const __m128i last = _mm_set1_epi16(static_cast<short>(m.span - 1));
+  const __m128i zero = _mm_setzero_si128();
+  for (; k + 8 <= count; k += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+    const __m128i beyond = _mm_subs_epu16(_mm_sub_epi16(units, lo), last);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, zero)) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), units);
+      continue;
+    }
+    for (std::size_t j = k; j < k + 8; ++j) out[j] = MapUnit(m, in[j]);
+  }
+#endif
+  for (; k < count; ++k) out[k] = MapUnit(m, in[k]);
+}
+
+#if defined(QUILLORA_X86_DISPATCH)
+
+// 32 units per round: units inside the window are looked up with byte shuffles (low and high
+// bytes apart, 16 entries per shuffle table); with `Patch`, units of the table's range outside
+// the window are then looked up one by one.
+template <int Tables, bool Patch>
+__attribute__((target("avx2"))) void Avx2Pass(const UnitMapping& m, const char16_t* in,
+                                              std::size_t count, char16_t* out) {
+  const __m256i windowLo = _mm256_set1_epi16(static_cast<short>(m.windowLo));
+  const __m256i windowLast = _mm256_set1_epi16(static_cast<short>(Tables * 16 - 1));
+  const __m256i lo = _mm256_set1_epi16(static_cast<short>(m.lo));
+  const __m256i last = _mm256_set1_epi16(static_cast<short>(m.span - 1));
+  const __m256i bias = _mm256_set1_epi8(0x70);
+  const __m256i step = _mm256_set1_epi8(0x10);
+  __m256i lowBytes[Tables];
+  __m256i highBytes[Tables];
+  for (int t = 0; t < Tables; ++t) {
+    lowBytes[t] = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 16 * t)));
+    highBytes[t] = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 128 + 16 * t)));
+  }
+  const char16_t* table = m.table.data();
+
+  std::size_t k = 0;
+  for (; k + 32 <= count; k += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k + 16));
+    const __m256i ya = _mm256_sub_epi16(a, windowLo);
+    const __m256i yb = _mm256_sub_epi16(b, windowLo);
+    const __m256i inA = _mm256_cmpeq_epi16(_mm256_min_epu16(ya, windowLast), ya);
+    const __m256i inB = _mm256_cmpeq_epi16(_mm256_min_epu16(yb, windowLast), yb);
+    unsigned patches = 0;
+    if constexpr (Patch) {
+      const __m256i xa = _mm256_sub_epi16(a, lo);
+      const __m256i xb = _mm256_sub_epi16(b, lo);
+      const __m256i pa =
+          _mm256_andnot_si256(inA, _mm256_cmpeq_epi16(_mm256_min_epu16(xa, last), xa));
+      const __m256i pb =
+          _mm256_andnot_si256(inB, _mm256_cmpeq_epi16(_mm256_min_epu16(xb, last), xb));
+      // packs interleaves the 128-bit halves; the permute puts the units back in order.
+      patches = static_cast<unsigned>(
+          _mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(pa, pb), 0xD8)));
+    }
+    // Only worth a branch where the lookup is dear; elsewhere a blend beats a mispredicted jump.
+    if (Tables == 8 && _mm256_testz_si256(_mm256_or_si256(inA, inB), _mm256_or_si256(inA, inB))) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), a);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 16), b);
+    } else {
+      // Offsets below 0x80 become shuffle indices; table t sees its own 16 offsets with bit 7
+      // clear and the offsets of later tables too, which the XORed tables cancel out.
+      __m256i index = _mm256_add_epi8(_mm256_packus_epi16(ya, yb), bias);
+      __m256i low = _mm256_shuffle_epi8(lowBytes[0], index);
+      __m256i high = _mm256_shuffle_epi8(highBytes[0], index);
+      for (int t = 1; t < Tables; ++t) {
+        index = _mm256_sub_epi8(index, step);
+        low = _mm256_xor_si256(low, _mm256_shuffle_epi8(lowBytes[t], index));
+        high = _mm256_xor_si256(high, _mm256_shuffle_epi8(highBytes[t], index));
+      }
+      const __m256i mappedA = _mm256_unpacklo_epi8(low, high);
+      const __m256i mappedB = _mm256_unpackhi_epi8(low, high);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_blendv_epi8(a, mappedA, inA));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 16),
+                          _mm256_blendv_epi8(b, mappedB, inB));
+    }
+    // Those units were stored unchanged, so reading `in` is right even when it is `out`.
+    while (patches != 0) {
+      const std::size_t j = k + static_cast<std::size_t>(__builtin_ctz(patches));
+      out[j] = table[static_cast<char16_t>(in[j] - m.lo)];
+      patches &= patches - 1;
+    }
+  }
+  for (; k < count; ++k) out[k] = MapUnit(m, in[k]);
+}
+
+template <bool Patch>
+UnitMapping::Pass Avx2PassWith(std::size_t tables) {
+  switch (tables) {
+    case 1:
+      return &Avx2Pass<1, Patch>;
+    case 2:
+      return &Avx2Pass<2, Patch>;
+    case 4:
+      return &Avx2Pass<4, Patch>;
+    default:
+      return &Avx2Pass<8, Patch>;
+  }
+}
+
+UnitMapping::Pass Avx2PassFor(const UnitMapping& m) {
+  const bool patch = m.windowLo != m.lo || m.windowTables * 16 < m.span;
+  return patch ? Avx2PassWith<true>(m.windowTables) : Avx2PassWith<false>(m.windowTables);
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+#endif
+
+}  // namespace
+
+std::vector<UnitMapping::Pass> UsablePasses(const UnitMapping& mapping) {
+  if (mapping.span == 0) return {&CopyPass};
+  std::vector<UnitMapping::Pass> passes;
+#if defined(QUILLORA_X86_DISPATCH)
+  if (HasAvx2()) passes.push_back(Avx2PassFor(mapping));
+#endif
+  if (mapping.span == 0x10000) passes.push_back(&FullTablePass);
+  passes.push_back(&PortablePass);
+  return passes;
+}
+
+UnitMapping ComposeMapping(std::u16string_view alphabet, bool ignoreCase) {
+  UnitMapping m;
+  const std::size_t length = alphabet.size();
+  if (length == 0) {
+    m.pass = &CopyPass;
+    return m;
+  }
+  if (length <= LongestUnwrapped) {
+    m.lo = u'A';
+    std::size_t end = 0x41 + length;
+    // With the flag, 'A'.. also reach their small partners.
+    if (ignoreCase) end = std::max(end, 0x61 + std::min<std::size_t>(length, 26));
+    m.span = end - m.lo;
+    m.table.resize(m.span);
+    std::iota(m.table.begin(), m.table.end(), m.lo);
+    ComposeWindowed(alphabet, ignoreCase, m.table.data(), m.span);
+  } else {
+    m.span = 0x10000;
+    m.table.resize(m.span);
+    std::iota(m.table.begin(), m.table.end(), char16_t{0});
+    ComposeFull(alphabet, ignoreCase, m.table.data());
+  }
+  BuildWindow(m);
+#if defined(QUILLORA_X86_DISPATCH)
+  if (HasAvx2()) {
+    m.pass = Avx2PassFor(m);
+    return m;
+  }
+#endif
+  m.pass = m.span == 0x10000 ? &FullTablePass : &PortablePass;
+  return m;
+}
+
+}  // namespace quillora::detail
