@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <utility>
 
@@ -22,9 +24,23 @@ char16_t UnitAt(const unsigned char* bytes) {
 
 // How many of the `units` little-endian units at `bytes` come before the first line end.
 std::size_t ScanRun(const unsigned char* bytes, std::size_t units) {
-  for (std::size_t i = 0; i < units; ++i) {
-    // Every line end has a zero high byte, so most units are passed over on that test alone.
-    if (bytes[2 * i + 1] == 0 && IsLineEnd(bytes[2 * i])) return i;
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four units at a time: a word with no unit below 000E holds no line end. A word that
+    // does (a line end, or a tab and the like) is looked at unit by unit.
+    constexpr std::uint64_t Ones = 0x0001000100010001;
+    constexpr std::uint64_t HighBits = 0x8000800080008000;
+    for (; i + 4 <= units; i += 4) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + 2 * i, sizeof word);
+      if (((word - Ones * 0x000E) & ~word & HighBits) == 0) continue;
+      for (std::size_t k = i; k < i + 4; ++k) {
+        if (IsLineEnd(UnitAt(bytes + 2 * k))) return k;
+      }
+    }
+  }
+  for (; i < units; ++i) {
+    if (IsLineEnd(UnitAt(bytes + 2 * i))) return i;
   }
   return units;
 }
@@ -59,7 +75,6 @@ void Utf16TextReader::MoveFrom(Utf16TextReader& other) noexcept {
   open = std::exchange(other.open, false);
   openFailure = std::move(other.openFailure);
   lineBuffer = std::move(other.lineBuffer);
-  lineCapacity = std::exchange(other.lineCapacity, 0);
   lineUnitLimit = other.lineUnitLimit;
 }
 
@@ -89,8 +104,7 @@ void Utf16TextReader::Close() {
   open = false;
   fileHandle = file::Handle{};
   blockBuffer.reset();
-  lineBuffer.reset();
-  lineCapacity = 0;
+  lineBuffer = std::u16string();
   remaining = 0;
   filled = 0;
 }
@@ -105,13 +119,15 @@ std::int32_t Utf16TextReader::Load() {
 std::int32_t Utf16TextReader::TakeBytes(unsigned char* destination, std::int32_t n) {
   if (!open) return 0;
   if (!blockBuffer) return std::max(file::Read(fileHandle, destination, n), std::int32_t{0});
+  const unsigned char* next = blockBuffer.get() + (filled - remaining);
   if (remaining >= n) {
-    std::memcpy(destination, blockBuffer.get() + (filled - remaining), n);
+    destination[0] = next[0];
+    if (n == 2) destination[1] = next[1];
     remaining -= n;
     return n;
   }
   const std::int32_t left = remaining;
-  std::memcpy(destination, blockBuffer.get() + (filled - remaining), left);
+  if (left == 1) destination[0] = next[0];
   remaining = 0;
   Load();
   const std::int32_t more = std::min(n - left, remaining);
@@ -145,6 +161,8 @@ char16_t Utf16TextReader::ReadUnit() {
 }
 
 bool Utf16TextReader::AtEnd() {
+  // A byte still in the block: taking it and putting it back would change nothing.
+  if (blockBuffer && remaining > 0) return false;
   unsigned char byte = 0;
   if (TakeBytes(&byte, 1) == 1) {
     PutBack(1);
@@ -153,36 +171,64 @@ bool Utf16TextReader::AtEnd() {
   return true;
 }
 
-bool Utf16TextReader::GrowLineBuffer(std::size_t needed) {
-  if (needed > lineUnitLimit) return false;
-  std::size_t capacity = std::max(InitialLineUnits, lineCapacity);
-  while (capacity < needed) {
-    capacity = capacity > lineUnitLimit / 2 ? lineUnitLimit : capacity * 2;
-  }
-  capacity = std::min(capacity, lineUnitLimit);
+bool Utf16TextReader::AppendToLine(const unsigned char* bytes, std::size_t units) {
+  const std::size_t length = lineBuffer.size();
+  if (units > lineUnitLimit - length) return false;
   try {
-    auto grown = std::make_unique_for_overwrite<char16_t[]>(capacity);
-    if (lineBuffer) std::memcpy(grown.get(), lineBuffer.get(), lineCapacity * sizeof(char16_t));
-    lineBuffer = std::move(grown);
-    lineCapacity = capacity;
-    return true;
-  } catch (const std::bad_alloc&) {
+    // Grows geometrically, so a line of any length costs time linear in its length.
+    lineBuffer.resize(length + units);
+  } catch (const std::exception&) {  // std::bad_alloc or std::length_error
     return false;
   }
+  CopyUnits(lineBuffer.data() + length, bytes, units);
+  return true;
+}
+
+void Utf16TextReader::ConsumeLineFeedAfterCr() {
+  if (blockBuffer && remaining >= 2) {
+    if (UnitAt(blockBuffer.get() + (filled - remaining)) == 0x000A) remaining -= 2;
+    return;
+  }
+  unsigned char next[2] = {0, 0};
+  const std::int32_t came = TakeBytes(next, 2);
+  // Only a line feed belongs to this line end. A lone final byte is put back too, so that
+  // it ends one more, empty, line, just as it would after a line feed.
+  if (came == 2 && UnitAt(next) != 0x000A) PutBack(2);
+  if (came == 1) PutBack(1);
 }
 
 bool Utf16TextReader::NextLine(std::u16string& line) {
-  if (!lineBuffer && !GrowLineBuffer(InitialLineUnits)) return false;
-  std::size_t length = 0;
-  char16_t unit = 0;
+  if (blockBuffer && remaining >= 2) {
+    // Most lines end inside the block they start in: those go straight into `line`.
+    const unsigned char* start = blockBuffer.get() + (filled - remaining);
+    const std::size_t available = static_cast<std::size_t>(remaining) / 2;
+    const std::size_t run = ScanRun(start, available);
+    if (run < available && run <= lineUnitLimit) {
+      try {
+        line.resize(run);
+      } catch (const std::exception&) {
+        return false;
+      }
+      CopyUnits(line.data(), start, run);
+      remaining -= static_cast<std::int32_t>(2 * run + 2);
+      if (UnitAt(start + 2 * run) == 0x000D) ConsumeLineFeedAfterCr();
+      return true;
+    }
+  }
+
+  lineBuffer.clear();
+  try {
+    lineBuffer.reserve(std::min(InitialLineUnits, lineUnitLimit));
+  } catch (const std::exception&) {
+    return false;
+  }
   for (;;) {
+    char16_t unit = 0;
     if (blockBuffer && remaining >= 2) {
       const unsigned char* start = blockBuffer.get() + (filled - remaining);
       const std::size_t available = static_cast<std::size_t>(remaining) / 2;
       const std::size_t run = ScanRun(start, available);
-      if (length + run > lineCapacity && !GrowLineBuffer(length + run)) return false;
-      CopyUnits(lineBuffer.get() + length, start, run);
-      length += run;
+      if (!AppendToLine(start, run)) return false;
       remaining -= static_cast<std::int32_t>(2 * run);
       if (run == available) continue;
       unit = UnitAt(start + 2 * run);
@@ -193,23 +239,21 @@ bool Utf16TextReader::NextLine(std::u16string& line) {
       if (TakeBytes(bytes, 2) < 2) break;
       unit = UnitAt(bytes);
       if (!IsLineEnd(unit)) {
-        if (length == lineCapacity && !GrowLineBuffer(length + 1)) return false;
-        lineBuffer[length++] = unit;
+        if (!AppendToLine(bytes, 1)) return false;
         continue;
       }
     }
-    if (unit == 0x000D) {
-      unsigned char next[2] = {0, 0};
-      const std::int32_t came = TakeBytes(next, 2);
-      // Only a line feed belongs to this line end. A lone final byte is put back too, so
-      // that it ends one more, empty, line, just as it would after a line feed.
-      if (came == 2 && UnitAt(next) != 0x000A) PutBack(2);
-      if (came == 1) PutBack(1);
-    }
+    if (unit == 0x000D) ConsumeLineFeedAfterCr();
     break;
   }
   try {
-    line.assign(lineBuffer.get(), length);
+    if (lineBuffer.size() > InitialLineUnits) {
+      // A long line hands over its buffer instead of being copied.
+      line = std::move(lineBuffer);
+      lineBuffer = std::u16string();
+    } else {
+      line.assign(lineBuffer);
+    }
   } catch (const std::bad_alloc&) {
     return false;
   }

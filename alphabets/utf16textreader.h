@@ -20,8 +20,8 @@ enum class BlockMode {
 
 struct ReaderOptions {
   BlockMode blockMode = BlockMode::WithBlock;
-  /// Largest line buffer, in code units, the reader may allocate; a longer line fails as if
-  /// memory had run out. Only tests lower it.
+  /// Longest line, in code units, the reader may gather; a longer one fails as if memory had
+  /// run out. Only tests lower it.
   std::size_t lineUnitLimit = std::numeric_limits<std::size_t>::max();
 };
 
@@ -61,7 +61,8 @@ class Utf16TextReader {
   std::int32_t TakeBytes(unsigned char* destination, std::int32_t n);
   void PutBack(std::int32_t k);
   std::int32_t Load();
-  bool GrowLineBuffer(std::size_t needed);
+  void ConsumeLineFeedAfterCr();
+  bool AppendToLine(const unsigned char* bytes, std::size_t units);
   void MoveFrom(Utf16TextReader& other) noexcept;
 
   file::Handle fileHandle{};
@@ -71,8 +72,7 @@ class Utf16TextReader {
 
   bool open = false;
   std::string openFailure;
-  std::unique_ptr<char16_t[]> lineBuffer;
-  std::size_t lineCapacity = 0;
+  std::u16string lineBuffer;
   std::size_t lineUnitLimit = std::numeric_limits<std::size_t>::max();
 };
 

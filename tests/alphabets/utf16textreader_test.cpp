@@ -178,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          LimitCase{"OneBeyondFirstBuffer", 2049, 2048, false},
                                          LimitCase{"GrowsUpToTheLimit", 5000, 5000, true},
                                          LimitCase{"OneBeyondTheLimit", 5001, 5000, false},
-                                         LimitCase{"NoRoomAtAll", 0, 100, false}),
+                                         LimitCase{"EmptyLineUnderTinyLimit", 0, 100, true},
+                                         LimitCase{"BeyondTinyLimit", 101, 100, false}),
                        ::testing::Values(BlockMode::WithBlock, BlockMode::WithoutBlock)),
     [](const ::testing::TestParamInfo<std::tuple<LimitCase, BlockMode>>& info) {
       return std::string(std::get<0>(info.param).name) + "_" + ModeName(std::get<1>(info.param));
