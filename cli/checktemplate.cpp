@@ -1,0 +1,248 @@
+#include "cli/checktemplate.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include "alphabets/builtinalphabets.h"
+#include "cli/utf8codec.h"
+
+namespace quillora::cli {
+namespace {
+
+constexpr std::size_t HeadBytes = 1 << 16;
+
+std::string Hex4(char32_t value) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (int shift = value > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) {
+    text += Digits[(value >> shift) & 0xF];
+  }
+  return text;
+}
+
+// A unit as the user can read it in a message: printable ASCII as itself, else U+XXXX.
+std::string Shown(char16_t unit) {
+  if (unit > 0x20 && unit < 0x7F) return std::string("'") + static_cast<char>(unit) + "'";
+  return "U+" + Hex4(unit);
+}
+
+// The unit that position `position` (1-based) stands for; 0 for none.
+char16_t SearchUnit(std::size_t position) { return static_cast<char16_t>(64 + position); }
+
+bool IsLatinLetter(char16_t unit) {
+  return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
+}
+
+bool IsHigh(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLow(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+std::string Plural(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Reach(std::size_t length) {
+  if (length == 0) return "empty: restyles nothing";
+  if (length < 26) return std::string("reaches A-") + static_cast<char>('A' + length - 1) + " only";
+  if (length == 26) return "reaches A-Z only";
+  if (length < 33) {
+    return std::string("reaches A-Z, then the signs [\\]^_` up to ") + Shown(SearchUnit(length));
+  }
+  if (length < 58) {
+    return std::string("reaches A-Z, also a-") + static_cast<char>('a' + length - 33);
+  }
+  if (length == 58) return "reaches A-Z, also a-z";
+  return "reaches A-Z, a-z and further (positions 59 and on stand for '{' and the code units "
+         "after it)";
+}
+
+// Where a letter that position `position` puts in is replaced again by a later position.
+struct Chain {
+  std::size_t position;
+  char16_t unit;
+  std::size_t laterPosition;
+  bool onlyIgnoringCase;
+};
+
+std::vector<Chain> FindChains(std::u16string_view line) {
+  std::vector<Chain> chains;
+  const std::size_t length = line.size();
+  for (std::size_t i = 1; i <= length; ++i) {
+    const char16_t unit = line[i - 1];
+    if (!IsLatinLetter(unit)) continue;
+    const std::size_t exact = static_cast<std::size_t>(unit) - 64;
+    if (exact > i && exact <= length) {
+      chains.push_back({i, unit, exact, false});
+      continue;
+    }
+    const char16_t partner = static_cast<char16_t>(unit < u'a' ? unit + 32 : unit - 32);
+    const std::size_t folded = static_cast<std::size_t>(partner) - 64;
+    if (folded > i && folded <= length) chains.push_back({i, unit, folded, true});
+  }
+  return chains;
+}
+
+std::string DescribeLine(std::u16string_view line, std::size_t number,
+                         const std::map<std::u16string_view, std::size_t>& firstSeen,
+                         bool& reachesSmallLetters) {
+  std::string text = "line " + std::to_string(number) + ": " +
+                     Plural(line.size(), "code unit", "code units") + "; " + Reach(line.size());
+  if (line.size() >= 33) reachesSmallLetters = true;
+  if (auto seen = firstSeen.find(line); seen != firstSeen.end() && seen->second != number) {
+    text += "; same as line " + std::to_string(seen->second);
+  }
+
+  std::vector<std::size_t> pairs;
+  std::vector<std::size_t> lone;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    if (IsHigh(line[k]) && k + 1 < line.size() && IsLow(line[k + 1])) {
+      pairs.push_back(k + 1);
+      ++k;
+    } else if (IsHigh(line[k]) || IsLow(line[k])) {
+      lone.push_back(k + 1);
+    }
+  }
+  constexpr std::size_t Listed = 4;
+  if (!pairs.empty()) {
+    text += "; " + Plural(pairs.size(), "character", "characters") + " above U+FFFF at positions";
+    for (std::size_t k = 0; k < pairs.size() && k < Listed; ++k) {
+      text += (k == 0 ? " " : ", ") + std::to_string(pairs[k]) + "-" + std::to_string(pairs[k] + 1);
+    }
+    if (pairs.size() > Listed) text += " and " + std::to_string(pairs.size() - Listed) + " more";
+    text +=
+        ": each takes two positions, comes out whole only where its two letters stand side "
+        "by side in that order, and shifts every later letter by one";
+  }
+  if (!lone.empty()) {
+    text += "; " + Plural(lone.size(), "lone surrogate", "lone surrogates") + " at position" +
+            (lone.size() == 1 ? "" : "s");
+    for (std::size_t k = 0; k < lone.size() && k < Listed; ++k) {
+      text += (k == 0 ? " " : ", ") + std::to_string(lone[k]);
+    }
+    if (lone.size() > Listed) text += " and " + std::to_string(lone.size() - Listed) + " more";
+  }
+
+  const std::vector<Chain> chains = FindChains(line);
+  for (std::size_t k = 0; k < chains.size() && k < Listed; ++k) {
+    const Chain& chain = chains[k];
+    text += "; chaining: position " + std::to_string(chain.position) + " (" +
+            Shown(SearchUnit(chain.position)) + ") puts in " + Shown(chain.unit) +
+            ", which position " + std::to_string(chain.laterPosition) + " replaces again";
+    if (chain.onlyIgnoringCase) text += " when case is ignored";
+  }
+  if (chains.size() > Listed) {
+    text += "; " + std::to_string(chains.size() - Listed) + " more letters are replaced again";
+  }
+  return text + "\n";
+}
+
+bool LooksLikeUtf8(std::string_view head, bool whole) {
+  if (head.find('\0') != std::string_view::npos) return false;
+  Utf8Decoder decoder;
+  decoder.Validate(head.data(), head.size());
+  // A head cut off inside a sequence is no sign against UTF-8.
+  if (whole) decoder.Finish();
+  return !decoder.Failed();
+}
+
+bool LooksLikeBigEndian(std::string_view head) {
+  std::size_t evenZeros = 0;
+  std::size_t oddZeros = 0;
+  for (std::size_t k = 0; k + 1 < head.size(); k += 2) {
+    evenZeros += head[k] == '\0';
+    oddZeros += head[k + 1] == '\0';
+  }
+  return evenZeros * 4 >= head.size() / 2 && oddZeros * 4 <= evenZeros;
+}
+
+}  // namespace
+
+std::string DescribeTemplate(std::string_view head, std::uintmax_t size,
+                             const TemplateResult& lines, std::u16string_view shownName) {
+  const std::string name = EncodeUtf8(shownName);
+  const std::size_t count = lines.alphabets.size();
+  std::string report = name + ": " + Plural(count, "alphabet", "alphabets");
+  report += count == 0 ? "; the window's list will be empty and text stays unchanged\n"
+                       : ", listed by the window in this order\n";
+
+  const bool whole = head.size() == size;
+  const auto startsWith = [&](std::string_view prefix) { return head.starts_with(prefix); };
+  const std::string convert = " | quillora-restyle --make-template > template.txt";
+  if (startsWith("\xFE\xFF")) {
+    report +=
+        "warning: it starts with FE FF, so it is UTF-16 big-endian; the window reads "
+        "little-endian and gets every character with its bytes swapped. Convert it: "
+        "iconv -f UTF-16 -t UTF-8 " +
+        name + convert + "\n";
+  } else if (startsWith("\xEF\xBB\xBF") ||
+             (!startsWith("\xFF\xFE") && size >= 2 && LooksLikeUtf8(head, whole))) {
+    report +=
+        "warning: it looks like UTF-8; the window reads UTF-16 little-endian and gets "
+        "other characters. Convert it: quillora-restyle --make-template < " +
+        name + " > template.txt (or iconv -f UTF-8 -t UTF-16 " + name + " > template.txt)\n";
+  } else if (!startsWith("\xFF\xFE") && size >= 2 && LooksLikeBigEndian(head)) {
+    report +=
+        "warning: it looks like UTF-16 big-endian; the window reads little-endian and "
+        "gets every character with its bytes swapped. Convert it: "
+        "iconv -f UTF-16BE -t UTF-8 " +
+        name + convert + "\n";
+  }
+  if (size >= 2 && !startsWith("\xFF\xFE")) {
+    report +=
+        "warning: it does not start with the bytes FF FE; the window drops its first two "
+        "bytes, so the first character of the first alphabet is lost\n";
+  }
+  if (size % 2 == 1) {
+    report +=
+        "warning: it ends in a single byte that belongs to no character; the window "
+        "drops it\n";
+  }
+  if (!lines.complete) {
+    report +=
+        "warning: not all of it could be read (out of memory); the window may fail the "
+        "same way\n";
+  }
+
+  std::map<std::u16string_view, std::size_t> firstSeen;
+  bool reachesSmallLetters = false;
+  for (std::size_t k = 0; k < count; ++k) {
+    firstSeen.emplace(lines.alphabets[k], k + 1);
+    report += DescribeLine(lines.alphabets[k], k + 1, firstSeen, reachesSmallLetters);
+  }
+  if (reachesSmallLetters) {
+    report +=
+        "note: with ignore case, positions 1-26 replace the small letters too, so "
+        "positions 33-58 only touch small letters that earlier positions put in\n";
+  }
+  return report;
+}
+
+TemplateCheck CheckTemplate(const std::filesystem::path& path, std::u16string_view shownName,
+                            bool named) {
+  TemplateCheck check;
+  const TemplateResult lines = ReadTemplate(path);
+  const std::string name = EncodeUtf8(shownName);
+  if (!lines.opened) {
+    if (named) {
+      check.error = "cannot open " + name + ": " + lines.failure;
+      check.exitCode = 66;
+    } else {
+      check.report = name + " cannot be opened here (" + lines.failure + "); the window offers " +
+                     "its " + std::to_string(BuiltInAlphabetCount) + " built-in alphabets\n";
+    }
+    return check;
+  }
+  std::string head(HeadBytes, '\0');
+  std::ifstream file(path, std::ios::binary);
+  file.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+  std::error_code ignored;
+  std::uintmax_t size = std::filesystem::file_size(path, ignored);
+  if (ignored) size = head.size();
+  check.report = DescribeTemplate(head, size, lines, shownName);
+  check.exitCode = lines.alphabets.empty() ? 1 : 0;
+  return check;
+}
+
+}  // namespace quillora::cli

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The few operating-system calls quillora-restyle makes on its standard streams and its
+// temporary file, one implementation per platform: platform_posix.cpp, platform_win32.cpp.
+// Descriptors are POSIX file descriptors, or the C runtime's on Windows.
+namespace quillora::cli::platform {
+
+inline constexpr int StandardInput = 0;
+inline constexpr int StandardOutput = 1;
+inline constexpr int StandardError = 2;
+
+/// Outcome of a read or write: the bytes moved, or `error` (an errno value) when non-zero.
+struct IoResult {
+  std::size_t bytes = 0;
+  int error = 0;
+};
+
+/// Binary standard streams, UTF-8 on a console, and a closed pipe reported as a write error
+/// rather than ending the process by a signal.
+void PrepareStandardStreams();
+
+/// Reads up to `count` bytes; 0 bytes and no error at the end.
+IoResult Read(int fd, void* buffer, std::size_t count);
+/// Writes all `count` bytes unless an error stops it.
+IoResult Write(int fd, const void* buffer, std::size_t count);
+
+/// True for a regular file, which can be read a second time after seeking back.
+bool IsRegularFile(int fd);
+/// The current position, or -1 where there is none.
+std::int64_t Position(int fd);
+bool SeekTo(int fd, std::int64_t position);
+
+/// A new file for scratch data that disappears when closed (or when the process ends);
+/// -1 with `error` set when none can be made.
+struct TemporaryFile {
+  int fd = -1;
+  int error = 0;
+};
+TemporaryFile OpenTemporaryFile();
+void Close(int fd);
+
+std::string ErrorText(int error);
+bool IsBrokenPipe(int error);
+
+}  // namespace quillora::cli::platform

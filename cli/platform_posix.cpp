@@ -1,0 +1,82 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/commandline.h"
+#include "cli/platform.h"
+#include "cli/utf8codec.h"
+
+namespace quillora::cli {
+
+std::vector<Argument> SystemArguments(int argc, char** argv) {
+  std::vector<Argument> arguments;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view bytes(argv[i]);
+    arguments.push_back(ArgumentFromUtf8(bytes, std::filesystem::path(std::string(bytes))));
+  }
+  return arguments;
+}
+
+namespace platform {
+
+void PrepareStandardStreams() { ::signal(SIGPIPE, SIG_IGN); }
+
+IoResult Read(int fd, void* buffer, std::size_t count) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, count);
+    if (got >= 0) return {static_cast<std::size_t>(got), 0};
+    if (errno != EINTR) return {0, errno};
+  }
+}
+
+IoResult Write(int fd, const void* buffer, std::size_t count) {
+  const char* bytes = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t put = ::write(fd, bytes + done, count - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return {done, errno};
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return {done, 0};
+}
+
+bool IsRegularFile(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::int64_t Position(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
+
+bool SeekTo(int fd, std::int64_t position) {
+  return ::lseek(fd, static_cast<off_t>(position), SEEK_SET) == position;
+}
+
+TemporaryFile OpenTemporaryFile() {
+  const char* folder = std::getenv("TMPDIR");
+  std::string pattern = (folder != nullptr && *folder != '\0') ? folder : "/tmp";
+  pattern += "/quillora-restyle-XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return {-1, errno};
+  // Gone from the folder at once; the space is freed when the descriptor closes.
+  ::unlink(pattern.c_str());
+  return {fd, 0};
+}
+
+void Close(int fd) { ::close(fd); }
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+bool IsBrokenPipe(int error) { return error == EPIPE; }
+
+}  // namespace platform
+}  // namespace quillora::cli

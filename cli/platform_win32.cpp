@@ -1,0 +1,98 @@
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/commandline.h"
+#include "cli/platform.h"
+
+namespace quillora::cli {
+
+// The arguments as Windows holds them, UTF-16 already; argv would be in the ANSI code page.
+std::vector<Argument> SystemArguments(int, char**) {
+  std::vector<Argument> arguments;
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) {
+    Argument argument;
+    const std::wstring_view units(wide[i]);
+    argument.text.assign(units.begin(), units.end());
+    argument.path = std::filesystem::path(std::wstring(units));
+    arguments.push_back(std::move(argument));
+  }
+  ::LocalFree(wide);
+  return arguments;
+}
+
+namespace platform {
+
+void PrepareStandardStreams() {
+  _setmode(StandardInput, _O_BINARY);
+  _setmode(StandardOutput, _O_BINARY);
+  _setmode(StandardError, _O_BINARY);
+  ::SetConsoleOutputCP(CP_UTF8);
+}
+
+IoResult Read(int fd, void* buffer, std::size_t count) {
+  const unsigned chunk = count > 0x40000000u ? 0x40000000u : static_cast<unsigned>(count);
+  const int got = ::_read(fd, buffer, chunk);
+  if (got < 0) return {0, errno};
+  return {static_cast<std::size_t>(got), 0};
+}
+
+IoResult Write(int fd, const void* buffer, std::size_t count) {
+  const char* bytes = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const std::size_t left = count - done;
+    const unsigned chunk = left > 0x40000000u ? 0x40000000u : static_cast<unsigned>(left);
+    const int put = ::_write(fd, bytes + done, chunk);
+    if (put < 0) return {done, errno};
+    done += static_cast<std::size_t>(put);
+  }
+  return {done, 0};
+}
+
+bool IsRegularFile(int fd) {
+  struct _stat64 info {};
+  return ::_fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+std::int64_t Position(int fd) { return ::_lseeki64(fd, 0, SEEK_CUR); }
+
+bool SeekTo(int fd, std::int64_t position) {
+  return ::_lseeki64(fd, position, SEEK_SET) == position;
+}
+
+TemporaryFile OpenTemporaryFile() {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  if (::GetTempPathW(MAX_PATH + 1, folder) == 0 ||
+      ::GetTempFileNameW(folder, L"qrs", 0, name) == 0) {
+    return {-1, EACCES};
+  }
+  // _O_TEMPORARY deletes the file when the last descriptor closes.
+  const int fd = ::_wopen(name, _O_RDWR | _O_BINARY | _O_TRUNC | _O_TEMPORARY | _O_SHORT_LIVED);
+  if (fd < 0) {
+    const int error = errno;
+    ::DeleteFileW(name);
+    return {-1, error};
+  }
+  return {fd, 0};
+}
+
+void Close(int fd) { ::_close(fd); }
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+bool IsBrokenPipe(int error) { return error == EPIPE; }
+
+}  // namespace platform
+}  // namespace quillora::cli

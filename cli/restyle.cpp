@@ -1,0 +1,382 @@
+#include "cli/restyle.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "alphabets/builtinalphabets.h"
+#include "alphabets/loadalphabets.h"
+#include "cli/checktemplate.h"
+#include "cli/platform.h"
+#include "cli/streams.h"
+#include "cli/utf8codec.h"
+#include "engine/applyalphabet.h"
+
+#ifndef QUILLORA_VERSION
+#define QUILLORA_VERSION "unknown"
+#endif
+
+namespace quillora::cli {
+namespace {
+
+constexpr const char* ProgramName = "quillora-restyle";
+
+constexpr const char* HelpText =
+    "Usage: quillora-restyle [OPTIONS] [TEXT...]\n"
+    "Restyles TEXT (the arguments joined by single spaces) or, without TEXT, all of standard\n"
+    "input, and writes the outcome to standard output. Text in and out is UTF-8.\n"
+    "\n"
+    "  -a, --alphabet N        use alphabet N, counted from 1 as --list shows them (default 1)\n"
+    "  -A, --alphabet-text TEXT  use TEXT itself as the alphabet\n"
+    "  -i, --ignore-case       replace small letters a-z as well as capitals\n"
+    "  -t, --template FILE     take the alphabets from FILE (template format)\n"
+    "  -b, --built-in          take the 18 built-in alphabets even where template.txt exists\n"
+    "  -l, --list              print the alphabets: number, a tab, the alphabet\n"
+    "      --all               restyle with every alphabet: number, a tab, the outcome\n"
+    "      --code-units        print outcomes and alphabets as UTF-16 code units in hex\n"
+    "      --check-template [FILE]  explain a template file (default template.txt)\n"
+    "      --make-template     turn UTF-8 lines on standard input into a template file\n"
+    "  -h, --help              show this help\n"
+    "      --version           show the version\n"
+    "\n"
+    "Without -t or -b the alphabets come from template.txt in the working directory, or the\n"
+    "built-in table where there is none.\n"
+    "Exit status: 0 success, 2 wrong usage, 65 input that is not UTF-8, 66 template file that\n"
+    "cannot be opened, 74 read or write failure; --check-template exits 1 for a template\n"
+    "that gives no alphabet.\n";
+
+void PrintError(std::string_view message) {
+  std::string line = std::string(ProgramName) + ": " + std::string(message) + "\n";
+  platform::Write(platform::StandardError, line.data(), line.size());
+}
+
+int UsageError(std::string_view message) {
+  PrintError(message);
+  PrintError("try 'quillora-restyle --help'");
+  return ExitUsage;
+}
+
+struct Alphabets {
+  AlphabetList list;
+  std::string source;
+  int exitCode = 0;
+};
+
+Alphabets GatherAlphabets(const Options& options) {
+  Alphabets alphabets;
+  if (options.alphabetText) {
+    alphabets.list.push_back(*options.alphabetText);
+    alphabets.source = "-A";
+    return alphabets;
+  }
+  const auto builtIn = [&] {
+    alphabets.list.assign(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
+    alphabets.source = "the built-in table";
+  };
+  if (options.builtIn) {
+    builtIn();
+    return alphabets;
+  }
+  const bool named = options.templatePath.has_value();
+  const std::string name = named ? EncodeUtf8(options.templateName) : "template.txt";
+  TemplateResult read = ReadTemplate(named ? *options.templatePath : "template.txt");
+  if (!read.opened) {
+    if (named) {
+      PrintError("cannot open template " + name + ": " + read.failure);
+      alphabets.exitCode = ExitNoInput;
+    } else {
+      builtIn();
+    }
+    return alphabets;
+  }
+  if (!read.complete) {
+    PrintError("warning: " + name + " could not be read whole (out of memory); using the " +
+               std::to_string(read.alphabets.size()) + " alphabets before that point");
+  }
+  alphabets.list = std::move(read.alphabets);
+  alphabets.source = name;
+  return alphabets;
+}
+
+// The alphabet -a names, or the reason it names none.
+std::optional<std::size_t> SelectAlphabet(const Options& options, const Alphabets& alphabets,
+                                          std::string& error) {
+  std::size_t number = 1;
+  if (options.alphabetNumber) {
+    const std::u16string& given = *options.alphabetNumber;
+    bool digits = !given.empty();
+    number = 0;
+    for (char16_t unit : given) {
+      if (unit < u'0' || unit > u'9') {
+        digits = false;
+        break;
+      }
+      // Saturates: any number this large is out of range anyway.
+      number = number > 100000000 ? number : number * 10 + (unit - u'0');
+    }
+    if (!digits) {
+      error = "-a needs a whole number, not '" + EncodeUtf8(given) + "'";
+      return std::nullopt;
+    }
+  }
+  const std::size_t count = alphabets.list.size();
+  if (number < 1 || number > count) {
+    error = "there is no alphabet " +
+            (options.alphabetNumber ? EncodeUtf8(*options.alphabetNumber) : std::string("1")) +
+            ": " + alphabets.source +
+            (count == 0 ? " holds no alphabets"
+                        : " holds " + std::to_string(count) + " alphabet" +
+                              (count == 1 ? "" : "s") + ", 1 to " + std::to_string(count));
+    return std::nullopt;
+  }
+  return number - 1;
+}
+
+// Writes restyled or listed text as UTF-8 or as code units, keeping count of the lone
+// surrogates UTF-8 cannot show.
+class TextWriter {
+ public:
+  TextWriter(Output& output, bool codeUnits) : output(output), codeUnits(codeUnits) {}
+
+  void Begin() {
+    encoder = Utf8Encoder();
+    hex.Restart();
+  }
+  void Units(const char16_t* units, std::size_t count) {
+    bytes.resize(codeUnits ? CodeUnitWriter::MaxBytes(count) : Utf8Encoder::MaxBytes(count));
+    const std::size_t written = codeUnits ? hex.Write(units, count, bytes.data())
+                                          : encoder.Encode(units, count, bytes.data());
+    output.Write(bytes.data(), written);
+  }
+  void End() {
+    if (codeUnits) return;
+    char tail[4];
+    output.Write(tail, encoder.Finish(tail));
+    loneSurrogates += encoder.LoneSurrogates();
+  }
+  void Text(std::u16string_view text) {
+    Begin();
+    Units(text.data(), text.size());
+    End();
+  }
+
+  std::uint64_t LoneSurrogates() const { return loneSurrogates; }
+
+ private:
+  Output& output;
+  bool codeUnits;
+  Utf8Encoder encoder;
+  CodeUnitWriter hex;
+  std::string bytes;
+  std::uint64_t loneSurrogates = 0;
+};
+
+// Restyles the whole checked input in pieces with one compiled mapping.
+InputFailure RestyleInput(CheckedInput& input, const CompiledAlphabet& compiled, TextWriter& writer,
+                          const Output& output, std::size_t chunkBytes) {
+  std::string bytes(chunkBytes, '\0');
+  std::u16string units(Utf8Decoder::MaxUnits(chunkBytes), u'\0');
+  Utf8Decoder decoder;
+  writer.Begin();
+  for (;;) {
+    const platform::IoResult got = input.Read(bytes.data(), bytes.size());
+    if (got.error != 0) {
+      return {ExitIoError, "cannot read standard input: " + platform::ErrorText(got.error)};
+    }
+    if (got.bytes == 0) break;
+    const std::size_t count = decoder.Decode(bytes.data(), got.bytes, units.data());
+    // Checked before, so only a file changed meanwhile fails here.
+    if (decoder.Failed()) break;
+    compiled.Apply(units.data(), count, units.data());
+    writer.Units(units.data(), count);
+    if (output.Failed()) return {};
+  }
+  decoder.Finish();
+  if (decoder.Failed()) {
+    return {ExitDataError, InvalidUtf8Message("standard input (changed while read)",
+                                              decoder.ErrorOffset(), decoder.ErrorByte())};
+  }
+  writer.End();
+  return {};
+}
+
+// Template lines end where the window's reader ends them: LF, CR LF, CR or NUL.
+InputFailure MakeTemplate(CheckedInput& input, Output& output, std::size_t chunkBytes) {
+  std::string bytes(chunkBytes, '\0');
+  std::u16string units(Utf8Decoder::MaxUnits(chunkBytes), u'\0');
+  std::string encoded;
+  Utf8Decoder decoder;
+  bool first = true;
+  bool atLineStart = true;
+  bool afterCarriageReturn = false;
+  output.Write("\xFF\xFE", 2);
+  for (;;) {
+    const platform::IoResult got = input.Read(bytes.data(), bytes.size());
+    if (got.error != 0) {
+      return {ExitIoError, "cannot read standard input: " + platform::ErrorText(got.error)};
+    }
+    if (got.bytes == 0) break;
+    const std::size_t count = decoder.Decode(bytes.data(), got.bytes, units.data());
+    if (decoder.Failed()) break;
+    encoded.clear();
+    for (std::size_t k = 0; k < count; ++k) {
+      const char16_t unit = units[k];
+      // A UTF-8 signature is no part of the first alphabet.
+      if (std::exchange(first, false) && unit == 0xFEFF) continue;
+      if (std::exchange(afterCarriageReturn, false) && unit == u'\n') continue;
+      if (unit == u'\n' || unit == u'\r' || unit == 0) {
+        encoded.append("\r\0\n\0", 4);
+        atLineStart = true;
+        afterCarriageReturn = unit == u'\r';
+        continue;
+      }
+      encoded.push_back(static_cast<char>(unit & 0xFF));
+      encoded.push_back(static_cast<char>(unit >> 8));
+      atLineStart = false;
+    }
+    output.Write(encoded);
+    if (output.Failed()) return {};
+  }
+  decoder.Finish();
+  if (decoder.Failed()) {
+    return {ExitDataError, InvalidUtf8Message("standard input (changed while read)",
+                                              decoder.ErrorOffset(), decoder.ErrorByte())};
+  }
+  if (!atLineStart) output.Write("\r\0\n\0", 4);
+  return {};
+}
+
+int Finish(Output& output, const TextWriter* writer, int exitCode) {
+  output.Flush();
+  if (output.Failed()) {
+    if (!platform::IsBrokenPipe(output.Error())) {
+      PrintError("cannot write standard output: " + platform::ErrorText(output.Error()));
+    }
+    return ExitIoError;
+  }
+  if (writer != nullptr && writer->LoneSurrogates() > 0) {
+    const std::uint64_t count = writer->LoneSurrogates();
+    PrintError("warning: " + std::to_string(count) + " lone surrogate" + (count == 1 ? "" : "s") +
+               " (half of a character above U+FFFF) written as U+FFFD; --code-units shows the "
+               "code units as they are");
+  }
+  return exitCode;
+}
+
+int Restyle(const Options& options, const RunSettings& settings) {
+  const Alphabets alphabets = GatherAlphabets(options);
+  if (alphabets.exitCode != 0) return alphabets.exitCode;
+
+  std::optional<std::size_t> selected;
+  if (options.mode == Mode::Restyle) {
+    std::string error;
+    selected = SelectAlphabet(options, alphabets, error);
+    if (!selected) return UsageError(error);
+  }
+
+  Output output(platform::StandardOutput);
+  TextWriter writer(output, options.codeUnits);
+  const std::string lineEnd = "\n";
+
+  if (options.mode == Mode::List) {
+    for (std::size_t k = 0; k < alphabets.list.size() && !output.Failed(); ++k) {
+      output.Write(std::to_string(k + 1) + "\t");
+      writer.Text(alphabets.list[k]);
+      output.Write(lineEnd);
+    }
+    return Finish(output, &writer, 0);
+  }
+
+  std::optional<CheckedInput> input;
+  if (!options.text) {
+    input.emplace(platform::StandardInput, settings.memoryLimit, settings.chunkBytes);
+    if (InputFailure failure = input->Prepare(); failure.exitCode != 0) {
+      PrintError(failure.message);
+      return failure.exitCode;
+    }
+  }
+
+  const auto restyleOnce = [&](std::u16string_view alphabet) -> InputFailure {
+    const CompiledAlphabet compiled(alphabet, options.ignoreCase);
+    if (options.text) {
+      writer.Text(compiled.Apply(*options.text));
+      return {};
+    }
+    if (InputFailure rewound = input->Rewind(); rewound.exitCode != 0) return rewound;
+    return RestyleInput(*input, compiled, writer, output, settings.chunkBytes);
+  };
+
+  if (options.mode == Mode::All) {
+    for (std::size_t k = 0; k < alphabets.list.size() && !output.Failed(); ++k) {
+      output.Write(std::to_string(k + 1) + "\t");
+      if (InputFailure failure = restyleOnce(alphabets.list[k]); failure.exitCode != 0) {
+        output.Flush();
+        PrintError(failure.message);
+        return failure.exitCode;
+      }
+      output.Write(lineEnd);
+    }
+    return Finish(output, &writer, 0);
+  }
+
+  if (InputFailure failure = restyleOnce(alphabets.list[*selected]); failure.exitCode != 0) {
+    output.Flush();
+    PrintError(failure.message);
+    return failure.exitCode;
+  }
+  if (options.codeUnits) output.Write(lineEnd);
+  return Finish(output, &writer, 0);
+}
+
+}  // namespace
+
+int RunRestyle(const std::vector<Argument>& arguments, const RunSettings& settings) {
+  const ParseResult parsed = ParseCommandLine(arguments);
+  if (parsed.exitCode == ExitUsage) return UsageError(parsed.error);
+  if (parsed.exitCode != 0) {
+    PrintError(parsed.error);
+    return parsed.exitCode;
+  }
+  const Options& options = parsed.options;
+  switch (options.mode) {
+    case Mode::Help: {
+      Output output(platform::StandardOutput);
+      output.Write(HelpText);
+      return Finish(output, nullptr, 0);
+    }
+    case Mode::Version: {
+      Output output(platform::StandardOutput);
+      output.Write(std::string(ProgramName) + " " + QUILLORA_VERSION + "\n");
+      return Finish(output, nullptr, 0);
+    }
+    case Mode::CheckTemplate: {
+      const bool named = options.checkPath.has_value();
+      const TemplateCheck check =
+          CheckTemplate(named ? *options.checkPath : std::filesystem::path("template.txt"),
+                        named ? std::u16string_view(options.checkName) : u"template.txt", named);
+      if (!check.error.empty()) PrintError(check.error);
+      Output output(platform::StandardOutput);
+      output.Write(check.report);
+      return Finish(output, nullptr, check.exitCode);
+    }
+    case Mode::MakeTemplate: {
+      CheckedInput input(platform::StandardInput, settings.memoryLimit, settings.chunkBytes);
+      if (InputFailure failure = input.Prepare(); failure.exitCode != 0) {
+        PrintError(failure.message);
+        return failure.exitCode;
+      }
+      Output output(platform::StandardOutput);
+      if (InputFailure failure = MakeTemplate(input, output, settings.chunkBytes);
+          failure.exitCode != 0) {
+        output.Flush();
+        PrintError(failure.message);
+        return failure.exitCode;
+      }
+      return Finish(output, nullptr, 0);
+    }
+    default:
+      return Restyle(options, settings);
+  }
+}
+
+}  // namespace quillora::cli

@@ -1,0 +1,283 @@
+#include "cli/utf8codec.h"
+
+#include <cstring>
+
+namespace quillora::cli {
+namespace {
+
+constexpr std::uint64_t AsciiMask8 = 0x8080808080808080ull;
+constexpr std::uint64_t AsciiMask4Units = 0xFF80FF80FF80FF80ull;
+
+// Length of the sequence a lead byte starts; 0 for a byte that starts none (a continuation
+// byte, C0/C1 which could only start overlongs, F5-FF beyond U+10FFFF).
+constexpr std::size_t SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead < 0xC2) return 0;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  if (lead < 0xF5) return 4;
+  return 0;
+}
+
+// Whether `byte` may stand at `index` (1 to 3) of a sequence led by `lead`. The ranges of
+// the second byte shut out overlongs (E0, F0), surrogates (ED) and values above U+10FFFF (F4).
+constexpr bool ValidContinuation(unsigned char lead, std::size_t index, unsigned char byte) {
+  if (index == 1) {
+    switch (lead) {
+      case 0xE0:
+        return byte >= 0xA0 && byte <= 0xBF;
+      case 0xED:
+        return byte >= 0x80 && byte <= 0x9F;
+      case 0xF0:
+        return byte >= 0x90 && byte <= 0xBF;
+      case 0xF4:
+        return byte >= 0x80 && byte <= 0x8F;
+      default:
+        break;
+    }
+  }
+  return byte >= 0x80 && byte <= 0xBF;
+}
+
+constexpr char32_t CodePoint(const unsigned char* bytes, std::size_t length) {
+  switch (length) {
+    case 2:
+      return (char32_t{bytes[0] & 0x1Fu} << 6) | (bytes[1] & 0x3Fu);
+    case 3:
+      return (char32_t{bytes[0] & 0x0Fu} << 12) | (char32_t{bytes[1] & 0x3Fu} << 6) |
+             (bytes[2] & 0x3Fu);
+    default:
+      return (char32_t{bytes[0] & 0x07u} << 18) | (char32_t{bytes[1] & 0x3Fu} << 12) |
+             (char32_t{bytes[2] & 0x3Fu} << 6) | (bytes[3] & 0x3Fu);
+  }
+}
+
+template <bool Write>
+inline std::size_t PutCodePoint(char32_t point, char16_t* out, std::size_t at) {
+  if (point < 0x10000) {
+    if constexpr (Write) out[at] = static_cast<char16_t>(point);
+    return 1;
+  }
+  if constexpr (Write) {
+    point -= 0x10000;
+    out[at] = static_cast<char16_t>(0xD800 + (point >> 10));
+    out[at + 1] = static_cast<char16_t>(0xDC00 + (point & 0x3FF));
+  }
+  return 2;
+}
+
+constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+constexpr bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
+inline std::size_t PutUtf8(char32_t point, char* out) {
+  if (point < 0x80) {
+    out[0] = static_cast<char>(point);
+    return 1;
+  }
+  if (point < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (point >> 6));
+    out[1] = static_cast<char>(0x80 | (point & 0x3F));
+    return 2;
+  }
+  if (point < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (point >> 12));
+    out[1] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (point & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (point >> 18));
+  out[1] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (point & 0x3F));
+  return 4;
+}
+
+constexpr char32_t Replacement = 0xFFFD;
+
+}  // namespace
+
+void Utf8Decoder::Fail(std::uint64_t offset, unsigned char byte) {
+  failed = true;
+  errorOffset = offset;
+  errorByte = byte;
+  pendingCount = 0;
+}
+
+template <bool Write>
+std::size_t Utf8Decoder::Run(const unsigned char* in, std::size_t count, char16_t* out) {
+  const std::uint64_t base = consumed;
+  consumed += count;
+  if (failed) return 0;
+  std::size_t written = 0;
+  std::size_t i = 0;
+
+  if (pendingCount > 0) {
+    const std::size_t length = SequenceLength(pending[0]);
+    while (pendingCount < length && i < count) {
+      if (!ValidContinuation(pending[0], pendingCount, in[i])) {
+        Fail(base - pendingCount, pending[0]);
+        return 0;
+      }
+      pending[pendingCount++] = in[i++];
+    }
+    if (pendingCount < length) return 0;
+    written += PutCodePoint<Write>(CodePoint(pending, length), out, written);
+    pendingCount = 0;
+  }
+
+  while (i < count) {
+    // Most text is mostly ASCII: take eight such bytes at a time.
+    while (count - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, in + i, 8);
+      if (word & AsciiMask8) break;
+      if constexpr (Write) {
+        for (std::size_t k = 0; k < 8; ++k) out[written + k] = in[i + k];
+      }
+      written += 8;
+      i += 8;
+    }
+    if (i == count) break;
+    const unsigned char lead = in[i];
+    if (lead < 0x80) {
+      if constexpr (Write) out[written] = lead;
+      ++written;
+      ++i;
+      continue;
+    }
+    const std::size_t length = SequenceLength(lead);
+    if (length == 0) {
+      Fail(base + i, lead);
+      return written;
+    }
+    const std::size_t available = count - i;
+    std::size_t k = 1;
+    for (; k < length && k < available; ++k) {
+      if (!ValidContinuation(lead, k, in[i + k])) {
+        Fail(base + i, lead);
+        return written;
+      }
+    }
+    if (k < length) {
+      // Cut off by the end of this piece: the rest comes with the next one.
+      std::memcpy(pending, in + i, available);
+      pendingCount = available;
+      break;
+    }
+    written += PutCodePoint<Write>(CodePoint(in + i, length), out, written);
+    i += length;
+  }
+  return written;
+}
+
+std::size_t Utf8Decoder::Decode(const char* in, std::size_t count, char16_t* out) {
+  return Run<true>(reinterpret_cast<const unsigned char*>(in), count, out);
+}
+
+void Utf8Decoder::Validate(const char* in, std::size_t count) {
+  Run<false>(reinterpret_cast<const unsigned char*>(in), count, nullptr);
+}
+
+void Utf8Decoder::Finish() {
+  if (!failed && pendingCount > 0) Fail(consumed - pendingCount, pending[0]);
+}
+
+std::size_t Utf8Encoder::Encode(const char16_t* in, std::size_t count, char* out) {
+  std::size_t written = 0;
+  std::size_t i = 0;
+  if (heldHigh != 0 && count > 0) {
+    if (IsLowSurrogate(in[0])) {
+      const char32_t point = 0x10000 + ((char32_t{heldHigh} - 0xD800) << 10) + (in[0] - 0xDC00);
+      written += PutUtf8(point, out);
+      i = 1;
+    } else {
+      written += PutUtf8(Replacement, out);
+      ++loneSurrogates;
+    }
+    heldHigh = 0;
+  }
+  while (i < count) {
+    while (count - i >= 4) {
+      std::uint64_t word;
+      std::memcpy(&word, in + i, 8);
+      if (word & AsciiMask4Units) break;
+      for (std::size_t k = 0; k < 4; ++k) out[written + k] = static_cast<char>(in[i + k]);
+      written += 4;
+      i += 4;
+    }
+    if (i == count) break;
+    const char16_t unit = in[i];
+    if (!IsSurrogate(unit)) {
+      written += PutUtf8(unit, out + written);
+      ++i;
+    } else if (IsHighSurrogate(unit)) {
+      if (i + 1 == count) {
+        heldHigh = unit;
+        ++i;
+      } else if (IsLowSurrogate(in[i + 1])) {
+        const char32_t point = 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+        written += PutUtf8(point, out + written);
+        i += 2;
+      } else {
+        written += PutUtf8(Replacement, out + written);
+        ++loneSurrogates;
+        ++i;
+      }
+    } else {
+      written += PutUtf8(Replacement, out + written);
+      ++loneSurrogates;
+      ++i;
+    }
+  }
+  return written;
+}
+
+std::size_t Utf8Encoder::Finish(char* out) {
+  if (heldHigh == 0) return 0;
+  heldHigh = 0;
+  ++loneSurrogates;
+  return PutUtf8(Replacement, out);
+}
+
+std::size_t CodeUnitWriter::Write(const char16_t* in, std::size_t count, char* out) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!first) out[written++] = ' ';
+    first = false;
+    const char16_t unit = in[i];
+    out[written++] = Digits[(unit >> 12) & 0xF];
+    out[written++] = Digits[(unit >> 8) & 0xF];
+    out[written++] = Digits[(unit >> 4) & 0xF];
+    out[written++] = Digits[unit & 0xF];
+  }
+  return written;
+}
+
+DecodedText DecodeUtf8(std::string_view bytes) {
+  DecodedText result;
+  Utf8Decoder decoder;
+  result.text.resize(Utf8Decoder::MaxUnits(bytes.size()));
+  const std::size_t units = decoder.Decode(bytes.data(), bytes.size(), result.text.data());
+  decoder.Finish();
+  result.text.resize(units);
+  if (decoder.Failed()) {
+    result.ok = false;
+    result.errorOffset = decoder.ErrorOffset();
+    result.errorByte = decoder.ErrorByte();
+  }
+  return result;
+}
+
+std::string EncodeUtf8(std::u16string_view text, std::uint64_t* loneSurrogates) {
+  Utf8Encoder encoder;
+  std::string bytes(Utf8Encoder::MaxBytes(text.size()), '\0');
+  std::size_t written = encoder.Encode(text.data(), text.size(), bytes.data());
+  written += encoder.Finish(bytes.data() + written);
+  bytes.resize(written);
+  if (loneSurrogates != nullptr) *loneSurrogates += encoder.LoneSurrogates();
+  return bytes;
+}
+
+}  // namespace quillora::cli
