@@ -30,7 +30,8 @@ OpenResult OpenExisting(const std::filesystem::path& path);
 /// of the file or a failed read, which the reader treats alike.
 std::int32_t Read(Handle handle, void* buffer, std::int32_t count);
 
-/// Moves the file position back by `count` (1 or 2) bytes.
+/// Moves the file position back by `count` bytes: 1 or 2 without the reader's block; with it, up
+/// to BlockSize + 2 when a byte put back came from the load before (rare, near the end).
 void StepBack(Handle handle, std::int32_t count);
 
 /// Closes the file; failures are ignored.
