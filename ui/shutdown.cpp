@@ -1,0 +1,14 @@
+#include "ui/shutdown.h"
+
+#include "ui/toolkit/toolkit.h"
+
+namespace quillora::ui {
+
+int ShutDown(int exitCode) {
+  quillora::toolkit::DestroyToolTip();
+  quillora::toolkit::DestroyWindow();
+  quillora::toolkit::Release();
+  return exitCode;
+}
+
+}  // namespace quillora::ui

@@ -1,0 +1,21 @@
+#include "ui/startup.h"
+
+#include "alphabets/loadalphabets.h"
+#include "ui/mainwindow.h"
+#include "ui/refreshresult.h"
+#include "ui/toolkit/toolkit.h"
+
+namespace quillora::ui {
+
+bool StartUp() {
+  namespace tk = quillora::toolkit;
+  if (!OpenMainWindow()) return false;
+  for (const std::u16string& alphabet : LoadAlphabets()) {
+    tk::AppendEntry(tk::AlphabetSelector, -1, alphabet);
+  }
+  tk::SelectEntry(tk::AlphabetSelector, 0);
+  RefreshResult();
+  return true;
+}
+
+}  // namespace quillora::ui
