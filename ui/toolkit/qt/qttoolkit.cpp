@@ -187,7 +187,6 @@ std::uintptr_t OpenWindow(int, int x, int y, int clientWidth, int clientHeight,
   // no part in the tab chain, so the first Tab reaches the first control.
   window.setFocus();
   window.show();
-  window.raise();
   window.activateWindow();
   return reinterpret_cast<std::uintptr_t>(toolkit.window.get());
 }

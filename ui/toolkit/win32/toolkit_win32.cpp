@@ -11,6 +11,8 @@
 #include <array>
 #include <deque>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ui/toolkit/toolkit.h"
 #include "ui/toolkit/win32/teststate.h"
@@ -85,18 +87,59 @@ std::string LastErrorText(const char* what) {
   return std::string(what) + " failed (Windows error " + std::to_string(::GetLastError()) + ")";
 }
 
-// Visual styles are in force only when themes are on for this program and the common
-// controls actually loaded are version 6; the version alone says nothing about themes.
-bool VisualStylesActive() {
-  if (!::IsThemeActive() || !::IsAppThemed()) return false;
+// The major version of the common-controls assembly that this process's manifest bound
+// comctl32.dll to; 0 when nothing redirects it (the system's version 5 then serves).
+unsigned BoundCommonControlsVersion() {
+  ACTCTX_SECTION_KEYED_DATA found{};
+  found.cbSize = sizeof(found);
+  if (!::FindActCtxSectionStringW(FIND_ACTCTX_SECTION_KEY_RETURN_HACTCTX, nullptr,
+                                  ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, L"comctl32.dll",
+                                  &found)) {
+    return 0;
+  }
+  unsigned major = 0;
+  DWORD index = found.ulAssemblyRosterIndex;
+  SIZE_T needed = 0;
+  ::QueryActCtxW(0, found.hActCtx, &index, AssemblyDetailedInformationInActivationContext, nullptr,
+                 0, &needed);
+  std::vector<unsigned char> buffer(needed);
+  if (needed >= sizeof(ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION) &&
+      ::QueryActCtxW(0, found.hActCtx, &index, AssemblyDetailedInformationInActivationContext,
+                     buffer.data(), buffer.size(), &needed)) {
+    const auto* assembly =
+        reinterpret_cast<const ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION*>(buffer.data());
+    if (assembly->lpAssemblyEncodedAssemblyIdentity != nullptr) {
+      const std::wstring_view identity(assembly->lpAssemblyEncodedAssemblyIdentity);
+      constexpr std::wstring_view Key = L"version=\"";
+      const std::size_t at = identity.find(Key);
+      for (std::size_t i = at == std::wstring_view::npos ? identity.size() : at + Key.size();
+           i < identity.size() && identity[i] >= L'0' && identity[i] <= L'9' && major < 1000; ++i) {
+        major = major * 10 + static_cast<unsigned>(identity[i] - L'0');
+      }
+    }
+  }
+  ::ReleaseActCtx(found.hActCtx);
+  return major;
+}
+
+// The version the loaded common controls report. Not enough alone: some builds of the
+// version-6 assembly report 5.81.
+unsigned ReportedCommonControlsVersion() {
   HMODULE commonControls = ::GetModuleHandleW(L"comctl32.dll");
-  if (commonControls == nullptr) return false;
+  if (commonControls == nullptr) return 0;
   auto getVersion = reinterpret_cast<DLLGETVERSIONPROC>(
       reinterpret_cast<void*>(::GetProcAddress(commonControls, "DllGetVersion")));
-  if (getVersion == nullptr) return false;
   DLLVERSIONINFO version{};
   version.cbSize = sizeof(version);
-  return SUCCEEDED(getVersion(&version)) && version.dwMajorVersion >= 6;
+  if (getVersion == nullptr || FAILED(getVersion(&version))) return 0;
+  return version.dwMajorVersion;
+}
+
+// Visual styles are in force only when themes are on for this program and the common
+// controls it loaded are version 6 or later.
+bool VisualStylesActive() {
+  return ::IsThemeActive() && ::IsAppThemed() &&
+         std::max(BoundCommonControlsVersion(), ReportedCommonControlsVersion()) >= 6;
 }
 
 void SetFocusCuesHidden(bool hidden) {
@@ -311,13 +354,16 @@ void CreateDropDownList(int number, int x, int y, int width, int height, unsigne
                           x, y, width, withList);
   if (list == nullptr) return;
   // The closed height follows the font; bring it to the height asked for, border included.
-  RECT bounds{};
-  ::GetWindowRect(list, &bounds);
-  const int shown = bounds.bottom - bounds.top;
-  const LRESULT field = ::SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-  if (shown != closedHeight && field != CB_ERR && field + closedHeight - shown > 0) {
-    ::SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                   static_cast<LPARAM>(field + closedHeight - shown));
+  // The field's height is corrected by what the outcome measures, since not every
+  // common-controls version reads back the height it was given.
+  LRESULT field = ::SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  for (int attempt = 0; attempt < 3 && field != CB_ERR; ++attempt) {
+    RECT bounds{};
+    ::GetWindowRect(list, &bounds);
+    const int shown = bounds.bottom - bounds.top;
+    if (shown == closedHeight || field + closedHeight - shown <= 0) break;
+    field += closedHeight - shown;
+    ::SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
   }
 }
 

@@ -1,0 +1,489 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHelpEvent>
+#include <QImage>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextCursor>
+#include <QToolTip>
+#include <QWindow>
+
+#include <memory>
+
+#include "tests/ui/uitesting.h"
+#include "ui/mainwindow.h"
+#include "ui/shutdown.h"
+#include "ui/toolkit/qt/toplevelwindow.h"
+
+using namespace quillora::uitesting;
+namespace tk = quillora::toolkit;
+
+// The window and its controls as OpenMainWindow leaves them, through the Qt backend.
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { tk::testing::UseTrackedEscapeKey(true); }
+
+  void init() {
+    QVERIFY(quillora::ui::OpenMainWindow());
+    QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
+  }
+
+  void cleanup() { QCOMPARE(quillora::ui::ShutDown(0), 0); }
+
+  void windowIsFixedWithTitleAndIcon() {
+    QWidget* window = tk::testing::Window();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quillora"));
+    QCOMPARE(window->size(), QSize(640, 480));
+    QCOMPARE(window->minimumSize(), QSize(640, 480));
+    QCOMPARE(window->maximumSize(), QSize(640, 480));
+    const Qt::WindowFlags flags = window->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->isMinimized() && !window->isMaximized());
+
+    const QList<QSize> sizes = window->windowIcon().availableSizes();
+    QCOMPARE(sizes, QList<QSize>{QSize(16, 16)});
+    const QImage icon = window->windowIcon().pixmap(QSize(16, 16)).toImage();
+    QVERIFY(!icon.hasAlphaChannel());
+    QCOMPARE(icon.pixelColor(0, 0), QColor(Qt::white));
+  }
+
+  void backgroundIsTheButtonFace() {
+    QWidget* window = tk::testing::Window();
+    // The check box draws only its indicator; its cell's far corner shows the window.
+    const QImage image = window->grab().toImage();
+    QCOMPARE(image.pixelColor(19, 0), window->palette().color(QPalette::Button));
+  }
+
+  void windowIsCentred_data() {
+    QTest::addColumn<QSize>("outer");
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QPoint>("position");
+    QTest::newRow("room both ways") << QSize(644, 506) << QSize(1024, 768) << QPoint(190, 131);
+    QTest::newRow("odd spare rounds down")
+        << QSize(641, 481) << QSize(1024, 768) << QPoint(191, 143);
+    QTest::newRow("exact fit") << QSize(800, 600) << QSize(800, 600) << QPoint(0, 0);
+    QTest::newRow("too wide") << QSize(660, 500) << QSize(600, 768) << QPoint(0, 134);
+    QTest::newRow("too high") << QSize(660, 500) << QSize(1024, 400) << QPoint(182, 0);
+    QTest::newRow("larger both ways") << QSize(660, 500) << QSize(320, 240) << QPoint(0, 0);
+  }
+
+  void windowIsCentred() {
+    QFETCH(QSize, outer);
+    QFETCH(QSize, screen);
+    QFETCH(QPoint, position);
+    QCOMPARE(tk::CentredPosition(outer, screen), position);
+  }
+
+  void openWindowUsesTheCentredPosition() {
+    QWidget* window = tk::testing::Window();
+    const QRect frame = window->frameGeometry();
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    QCOMPARE(frame.topLeft(), tk::CentredPosition(frame.size(), screen));
+  }
+
+  void controls_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QByteArray>("className");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("AlphabetSelector")
+        << tk::AlphabetSelector << QByteArray("QComboBox") << QRect(20, 0, 620, 20) << QString();
+    QTest::newRow("IgnoreCaseBox") << tk::IgnoreCaseBox << QByteArray("QCheckBox")
+                                   << QRect(0, 0, 20, 20) << QStringLiteral("no case sensitive");
+    QTest::newRow("InputField") << tk::InputField << QByteArray("QPlainTextEdit")
+                                << QRect(0, 20, 640, 230) << QStringLiteral("type text");
+    // Ends at the bottom of the client area, so its horizontal scroll bar can be reached.
+    QTest::newRow("ResultField") << tk::ResultField << QByteArray("QPlainTextEdit")
+                                 << QRect(0, 250, 640, 230) << QStringLiteral("result");
+  }
+
+  void controls() {
+    QFETCH(int, number);
+    QFETCH(QByteArray, className);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, tip);
+    QWidget* control = Widget(number);
+    QVERIFY(control);
+    QVERIFY(control->inherits(className.constData()));
+    QCOMPARE(control->parentWidget(), tk::testing::Window());
+    QCOMPARE(control->geometry(), geometry);
+    QVERIFY(tk::testing::Window()->rect().contains(control->geometry()));
+    QVERIFY(control->isVisible());
+    QVERIFY(control->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(control->font(), QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    QCOMPARE(control->toolTip(), tip);
+  }
+
+  void tabOrderIsTheCreationOrder() {
+    QWidget* window = tk::testing::Window();
+    QList<QWidget*> chain;
+    for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
+      if (w->focusPolicy() & Qt::TabFocus) chain.append(w);
+    }
+    const QList<QWidget*> expected{Widget(tk::AlphabetSelector), Widget(tk::IgnoreCaseBox),
+                                   Widget(tk::InputField), Widget(tk::ResultField)};
+    QCOMPARE(chain, expected);
+    QVERIFY(!(window->focusPolicy() & Qt::TabFocus));
+  }
+
+  void selectorKeepsOrderAndScrolls() {
+    auto* list = qobject_cast<QComboBox*>(Widget(tk::AlphabetSelector));
+    QVERIFY(!list->isEditable());
+    for (int i = 40; i > 0; --i) tk::AppendEntry(tk::AlphabetSelector, -1, U(QString::number(i)));
+    QCOMPARE(list->itemText(0), QStringLiteral("40"));
+    QCOMPARE(list->itemText(39), QStringLiteral("1"));
+    list->showPopup();
+    QTRY_VERIFY(list->view()->isVisible());
+    QVERIFY(list->view()->verticalScrollBar()->maximum() > 0);
+    list->hidePopup();
+  }
+
+  void appendEntryPositions() {
+    auto* list = qobject_cast<QComboBox*>(Widget(tk::AlphabetSelector));
+    tk::AppendEntry(tk::AlphabetSelector, -1, u"b");
+    tk::AppendEntry(tk::AlphabetSelector, 0, u"a");
+    tk::AppendEntry(tk::AlphabetSelector, -2, u"ignored");
+    tk::AppendEntry(tk::AlphabetSelector, 99, u"c");
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->itemText(0), QStringLiteral("a"));
+    QCOMPARE(list->itemText(1), QStringLiteral("b"));
+    QCOMPARE(list->itemText(2), QStringLiteral("c"));
+  }
+
+  void emptySelectorHasNoText() {
+    tk::SelectEntry(tk::AlphabetSelector, 0);
+    QCOMPARE(qobject_cast<QComboBox*>(Widget(tk::AlphabetSelector))->currentIndex(), -1);
+    QCOMPARE(tk::GetText(tk::AlphabetSelector), std::u16string());
+  }
+
+  void boxIsTwoStateWithoutCaption() {
+    auto* box = qobject_cast<QCheckBox*>(Widget(tk::IgnoreCaseBox));
+    QVERIFY(!box->isTristate());
+    QVERIFY(box->text().isEmpty());
+    QCOMPARE(tk::GetState(tk::IgnoreCaseBox), 0);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(tk::GetState(tk::IgnoreCaseBox), 1);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(tk::GetState(tk::IgnoreCaseBox), 0);
+  }
+
+  void fields_data() {
+    QTest::addColumn<int>("number");
+    QTest::newRow("InputField") << tk::InputField;
+    QTest::newRow("ResultField") << tk::ResultField;
+  }
+
+  void fields() {
+    QFETCH(int, number);
+    auto* field = qobject_cast<QPlainTextEdit*>(Widget(number));
+    QVERIFY(!field->isReadOnly());
+    QCOMPARE(field->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(field->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(field->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(field->verticalScrollBar()->isVisible());
+    QVERIFY(field->horizontalScrollBar()->isVisible());
+    // The bar lies inside the window, where the mouse can reach it.
+    const QRect bar(field->horizontalScrollBar()->mapTo(tk::testing::Window(), QPoint(0, 0)),
+                    field->horizontalScrollBar()->size());
+    QVERIFY(tk::testing::Window()->rect().contains(bar));
+
+    tk::SetText(number, std::u16string(2000, u'W'));
+    QApplication::processEvents();
+    QCOMPARE(field->document()->lineCount(), 1);
+    QVERIFY(field->horizontalScrollBar()->maximum() > 0);
+  }
+
+  void textRoundTrip_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("ascii") << QStringLiteral("Hello, World");
+    QTest::newRow("surrogate pair") << Q(u"a\U0001D4D0b");
+    QTest::newRow("lone high surrogate")
+        << Q(u"a\xD835"
+             u"b");
+    QTest::newRow("lone low surrogate")
+        << Q(u"\xDC00"
+             u"z");
+    QTest::newRow("line separator") << Q(u"one\u2028two");
+    QTest::newRow("no-break space") << Q(u"a\u00A0b\u00A0");
+    QTest::newRow("NUL") << Q(std::u16string_view(u"a\0b", 3));
+    QTest::newRow("tab") << Q(u"\tx\t");
+    QTest::newRow("lines") << Q(u"one\ntwo\n\nfour");
+    QTest::newRow("trailing line feed") << Q(u"end\n");
+    QTest::newRow("only line feeds") << Q(u"\n\n");
+    QTest::newRow("byte-order mark") << Q(u"\uFEFFx");
+    QTest::newRow("object replacement") << Q(u"a\uFFFCb");
+    QTest::newRow("long line") << QString(100000, u'Z');
+  }
+
+  void textRoundTrip() {
+    QFETCH(QString, text);
+    for (const int number : {tk::InputField, tk::ResultField}) {
+      tk::SetText(number, U(text));
+      QCOMPARE(Q(tk::GetText(number)), text);
+    }
+  }
+
+  void replacingContent_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("insert in middle") << "abc"
+                                      << "abXc"
+                                      << "abXc";
+    QTest::newRow("remove in middle") << "abXc"
+                                      << "abc"
+                                      << "abc";
+    QTest::newRow("repeated units") << "aaaa"
+                                    << "aaa"
+                                    << "aaa";
+    QTest::newRow("grow from repeat") << "aa"
+                                      << "aXa"
+                                      << "aXa";
+    QTest::newRow("to empty") << "abc"
+                              << ""
+                              << "";
+    QTest::newRow("from empty") << ""
+                                << "abc"
+                                << "abc";
+    QTest::newRow("all different") << "abc"
+                                   << "xyz"
+                                   << "xyz";
+    QTest::newRow("join lines") << "ab\ncd"
+                                << "abcd"
+                                << "abcd";
+    QTest::newRow("split line") << "abcd"
+                                << "ab\ncd"
+                                << "ab\ncd";
+    QTest::newRow("line break kept, letters change") << "A\nB"
+                                                     << "x\ny"
+                                                     << "x\ny";
+    // Pairs sharing their high surrogate must not be split in the middle.
+    QTest::newRow("same high surrogate")
+        << Q(u"\U0001D400") << Q(u"\U0001D401") << Q(u"\U0001D401");
+    QTest::newRow("same low surrogate") << Q(u"\U0001D400") << Q(u"\U0001E400") << Q(u"\U0001E400");
+    QTest::newRow("pair to lone half") << Q(u"x\U0001D400y") << Q(u"x\xD835y") << Q(u"x\xD835y");
+    QTest::newRow("line separator to break") << Q(u"a\u2028b") << "a\nb"
+                                             << "a\nb";
+    // A text document has one kind of line break; these come back as LF.
+    QTest::newRow("CR LF") << ""
+                           << "a\r\nb"
+                           << "a\nb";
+    QTest::newRow("CR") << ""
+                        << "a\rb"
+                        << "a\nb";
+    QTest::newRow("paragraph separator") << "" << Q(u"a\u2029b") << "a\nb";
+  }
+
+  void replacingContent() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, shown);
+    tk::SetText(tk::ResultField, U(before));
+    QCOMPARE(Q(tk::GetText(tk::ResultField)), before);
+    tk::SetText(tk::ResultField, U(after));
+    QCOMPARE(Q(tk::GetText(tk::ResultField)), shown);
+  }
+
+  void replacingContentKeepsTheView() {
+    auto* field = qobject_cast<QPlainTextEdit*>(Widget(tk::ResultField));
+    QString text;
+    for (int line = 0; line < 500; ++line)
+      text += QStringLiteral("line %1 ").arg(line) + QString(300, u'a') + u'\n';
+    tk::SetText(tk::ResultField, U(text));
+    QApplication::processEvents();
+    field->verticalScrollBar()->setValue(200);
+    field->horizontalScrollBar()->setValue(150);
+    QTextCursor caret = field->textCursor();
+    caret.setPosition(static_cast<int>(text.indexOf(QStringLiteral("line 250 "))));
+    field->setTextCursor(caret);
+    field->verticalScrollBar()->setValue(200);
+    field->horizontalScrollBar()->setValue(150);
+    text.replace(QStringLiteral("line 300 "), QStringLiteral("LINE 300 "));
+    text.replace(QStringLiteral("line 499 "), QStringLiteral("line 499 and more "));
+    tk::SetText(tk::ResultField, U(text));
+    QApplication::processEvents();
+    QCOMPARE(Q(tk::GetText(tk::ResultField)), text);
+    QCOMPARE(field->verticalScrollBar()->value(), 200);
+    QCOMPARE(field->horizontalScrollBar()->value(), 150);
+    QCOMPARE(field->textCursor().position(), caret.position());
+  }
+
+  void programWritesLeaveNoUndoStep() {
+    auto* field = qobject_cast<QPlainTextEdit*>(Widget(tk::ResultField));
+    tk::SetText(tk::ResultField, u"first");
+    tk::SetText(tk::ResultField, u"second");
+    QVERIFY(!field->document()->isUndoAvailable());
+    field->undo();
+    QCOMPARE(tk::GetText(tk::ResultField), u"second");
+  }
+
+  void copyKeepsEveryUnit_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no-break space") << Q(u"a\u00A0b");
+    QTest::newRow("line separator") << Q(u"a\u2028b");
+    QTest::newRow("lines") << Q(u"x\ny\n");
+    QTest::newRow("surrogates") << Q(u"\U0001D4D0\xDC00");
+  }
+
+  void copyKeepsEveryUnit() {
+    QFETCH(QString, text);
+    auto* field = qobject_cast<QPlainTextEdit*>(Widget(tk::ResultField));
+    tk::SetText(tk::ResultField, U(text));
+    field->selectAll();
+    field->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+  }
+
+  void toolTips_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("InputField") << tk::InputField << QStringLiteral("type text");
+    QTest::newRow("ResultField") << tk::ResultField << QStringLiteral("result");
+    QTest::newRow("IgnoreCaseBox") << tk::IgnoreCaseBox << QStringLiteral("no case sensitive");
+    QTest::newRow("AlphabetSelector") << tk::AlphabetSelector << QString();
+  }
+
+  void toolTips() {
+    QFETCH(int, number);
+    QFETCH(QString, tip);
+    QWidget* control = Widget(number);
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), control->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(control, &help);
+    QCOMPARE(QToolTip::isVisible(), !tip.isEmpty());
+    if (!tip.isEmpty()) QCOMPARE(QToolTip::text(), tip);
+    QToolTip::hideText();
+  }
+
+  void toolTipShowsWhileInactive() {
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QWidget* field = Widget(tk::InputField);
+    QTest::mouseMove(field, QPoint(30, 30));
+    QTest::mouseMove(field, QPoint(31, 31));
+    QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), QStringLiteral("type text"), 10000);
+    QToolTip::hideText();
+  }
+
+  void closeRequestIsReportedAndRefused() {
+    // The window system's request, as the close button or Alt+F4 send it.
+    QVERIFY(!tk::testing::Window()->windowHandle()->close());
+    QVERIFY(tk::testing::Window()->isVisible());
+    QCOMPARE(tk::testing::PendingEvents(), std::size_t{1});
+    QCOMPARE(tk::WaitForEvent(), tk::CloseWindowEvent);
+  }
+
+  void noFocusAtStart() {
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused == nullptr || focused == tk::testing::Window());
+    // Keys typed now reach no field.
+    QTest::keyClicks(tk::testing::Window(), QStringLiteral("abc"));
+    QCOMPARE(tk::GetText(tk::InputField), std::u16string());
+    QCOMPARE(tk::GetText(tk::ResultField), std::u16string());
+  }
+
+  void tabMovesFocus_data() {
+    QTest::addColumn<bool>("backward");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<int>("focused");
+    QTest::newRow("first Tab") << false << 1 << tk::AlphabetSelector;
+    QTest::newRow("Tab 2") << false << 2 << tk::IgnoreCaseBox;
+    QTest::newRow("Tab 3") << false << 3 << tk::InputField;
+    QTest::newRow("Tab 4") << false << 4 << tk::ResultField;
+    QTest::newRow("Tab wraps") << false << 5 << tk::AlphabetSelector;
+    QTest::newRow("Tab around twice") << false << 9 << tk::AlphabetSelector;
+    QTest::newRow("first Shift+Tab") << true << 1 << tk::ResultField;
+    QTest::newRow("Shift+Tab 2") << true << 2 << tk::InputField;
+    QTest::newRow("Shift+Tab 3") << true << 3 << tk::IgnoreCaseBox;
+    QTest::newRow("Shift+Tab 4") << true << 4 << tk::AlphabetSelector;
+    QTest::newRow("Shift+Tab wraps") << true << 5 << tk::ResultField;
+  }
+
+  void tabMovesFocus() {
+    QFETCH(bool, backward);
+    QFETCH(int, presses);
+    QFETCH(int, focused);
+    for (int i = 0; i < presses; ++i) {
+      QWidget* target =
+          QApplication::focusWidget() ? QApplication::focusWidget() : tk::testing::Window();
+      QTest::keyClick(target, backward ? Qt::Key_Backtab : Qt::Key_Tab,
+                      backward ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    QCOMPARE(QApplication::focusWidget(), Widget(focused));
+    QCOMPARE(tk::GetText(tk::InputField), std::u16string());
+    QCOMPARE(tk::GetText(tk::ResultField), std::u16string());
+  }
+
+  void focusComesBackAfterSwitching() {
+    QWidget* input = Widget(tk::InputField);
+    input->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), input);
+    {
+      QWidget other;
+      other.show();
+      other.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&other));
+      QVERIFY(QApplication::focusWidget() != input);
+    }
+    tk::testing::Window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
+    QCOMPARE(QApplication::focusWidget(), input);
+  }
+
+  void escapeFollowsKeyEvents_data() {
+    QTest::addColumn<QList<int>>("steps");
+    QTest::addColumn<bool>("down");
+    // Steps: 1 press, 2 release, 3 auto-repeated release, 4 application deactivated.
+    QTest::newRow("untouched") << QList<int>{} << false;
+    QTest::newRow("pressed") << QList<int>{1} << true;
+    QTest::newRow("pressed and released") << QList<int>{1, 2} << false;
+    QTest::newRow("held with auto-repeat") << QList<int>{1, 3} << true;
+    QTest::newRow("released elsewhere") << QList<int>{1, 4} << false;
+    QTest::newRow("pressed again") << QList<int>{1, 2, 1} << true;
+  }
+
+  void escapeFollowsKeyEvents() {
+    QFETCH(QList<int>, steps);
+    QFETCH(bool, down);
+    QVERIFY(!tk::testing::EscapeKeyFromServer());
+    QWidget* target = Widget(tk::InputField);
+    for (const int step : steps) {
+      if (step == 4) {
+        QEvent deactivate(QEvent::ApplicationDeactivate);
+        QApplication::sendEvent(qApp, &deactivate);
+        continue;
+      }
+      QKeyEvent key(step == 1 ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Escape,
+                    Qt::NoModifier, QString(), step == 3);
+      QApplication::sendEvent(target, &key);
+    }
+    QCOMPARE(tk::EscapeKeyState(), down ? 0x8000 : 0);
+  }
+
+  void escapeSeenWithTheListOpen() {
+    auto* list = qobject_cast<QComboBox*>(Widget(tk::AlphabetSelector));
+    for (const char16_t* entry : {u"one", u"two"}) tk::AppendEntry(tk::AlphabetSelector, -1, entry);
+    list->showPopup();
+    QTRY_VERIFY(list->view()->isVisible());
+    QTest::keyPress(list->view(), Qt::Key_Escape);
+    QCOMPARE(tk::EscapeKeyState(), 0x8000);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Escape);
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"

@@ -1,0 +1,347 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QWindow>
+
+#include <optional>
+
+#include "alphabets/builtinalphabets.h"
+#include "engine/applyalphabet.h"
+#include "tests/ui/uitesting.h"
+#include "ui/eventloop.h"
+#include "ui/shutdown.h"
+#include "ui/startup.h"
+
+using namespace quillora::uitesting;
+namespace tk = quillora::toolkit;
+
+namespace {
+
+enum class Action {
+  TypeCharacter,
+  TypeEnter,
+  Backspace,
+  Delete,
+  Cut,
+  Paste,
+  Undo,
+  TypeIntoResult,
+  SelectorArrowDown,
+  SelectorArrowUp,
+  SelectorPickWithMouse,
+  BoxClick,
+  BoxSpace,
+  FocusChange,
+  MinimizeRestore,
+  Move,
+};
+
+QPlainTextEdit* Field(int number) { return qobject_cast<QPlainTextEdit*>(Widget(number)); }
+QComboBox* Selector() { return qobject_cast<QComboBox*>(Widget(tk::AlphabetSelector)); }
+
+std::u16string Expected() {
+  return quillora::ApplyAlphabet(tk::GetText(tk::AlphabetSelector), tk::GetText(tk::InputField),
+                                 tk::GetState(tk::IgnoreCaseBox) != 0);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Action)
+
+// Start-up, RefreshResult, the loop and ShutDown, driven through the real widgets.
+class ProgramTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { tk::testing::UseTrackedEscapeKey(true); }
+
+  void cleanup() {
+    if (tk::testing::Window()) QCOMPARE(quillora::ui::ShutDown(0), 0);
+  }
+
+  void startUp_data() {
+    QTest::addColumn<std::optional<QByteArray>>("templateBytes");
+    QTest::addColumn<QStringList>("entries");
+    QStringList builtIn;
+    for (const std::u16string_view alphabet : quillora::BuiltInAlphabets) builtIn << Q(alphabet);
+    QTest::newRow("no template") << std::optional<QByteArray>() << builtIn;
+    QTest::newRow("template lines")
+        << std::optional(TemplateBytes({"ZYX", "", "ZYX", Q(u"\U0001D4D0\u00A0")}))
+        << QStringList{"ZYX", "", "ZYX", Q(u"\U0001D4D0\u00A0")};
+    QTest::newRow("empty template") << std::optional(QByteArray()) << QStringList{};
+    QTest::newRow("only a byte-order mark")
+        << std::optional(QByteArray("\xFF\xFE", 2)) << QStringList{};
+  }
+
+  void startUp() {
+    QFETCH(std::optional<QByteArray>, templateBytes);
+    QFETCH(QStringList, entries);
+    WorkingFolder folder(templateBytes);
+    QVERIFY(folder.ok);
+    QVERIFY(quillora::ui::StartUp());
+
+    QComboBox* selector = Selector();
+    QStringList shown;
+    for (int i = 0; i < selector->count(); ++i) shown << selector->itemText(i);
+    QCOMPARE(shown, entries);
+    QCOMPARE(selector->currentIndex(), entries.isEmpty() ? -1 : 0);
+    QCOMPARE(tk::GetState(tk::IgnoreCaseBox), 0);
+    QVERIFY(Field(tk::InputField)->document()->isEmpty());
+    QVERIFY(Field(tk::ResultField)->document()->isEmpty());
+    // Filling and selecting raised nothing; the one write is the first refresh.
+    QCOMPARE(tk::testing::PendingEvents(), std::size_t{0});
+    QCOMPARE(tk::testing::Writes(tk::ResultField), 1);
+  }
+
+  void resultFollowsTheControls_data() {
+    QTest::addColumn<QStringList>("alphabets");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<bool>("ignoreCase");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("chained steps") << QStringList{"BA"} << 0 << false << "AB ab"
+                                   << "AA ab";
+    QTest::newRow("ignoring case") << QStringList{"BA"} << 0 << true << "AB ab"
+                                   << "AA AA";
+    QTest::newRow("second entry") << QStringList{"x", "yz"} << 1 << false << "ABC"
+                                  << "yzC";
+    QTest::newRow("empty entry") << QStringList{"xyz", ""} << 1 << true << "ABC abc"
+                                 << "ABC abc";
+    QTest::newRow("empty list") << QStringList{} << 0 << false << "Some Text"
+                                << "Some Text";
+    QTest::newRow("empty list, case ignored") << QStringList{} << 0 << true << "Some Text"
+                                              << "Some Text";
+    QTest::newRow("lines stay") << QStringList{"q"} << 0 << false << "A\nA\n"
+                                << "q\nq\n";
+    QTest::newRow("pair in an alphabet")
+        << QStringList{Q(u"\U0001D4D0")} << 0 << false << "ABA" << Q(u"\xD835\xDCD0\xD835");
+  }
+
+  void resultFollowsTheControls() {
+    QFETCH(QStringList, alphabets);
+    QFETCH(int, entry);
+    QFETCH(bool, ignoreCase);
+    QFETCH(QString, typed);
+    QFETCH(QString, result);
+    WorkingFolder folder(TemplateBytes(alphabets));
+    QVERIFY(folder.ok);
+    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
+
+    for (int i = 0; i < entry; ++i) QTest::keyClick(Selector(), Qt::Key_Down);
+    if (ignoreCase) QTest::mouseClick(Widget(tk::IgnoreCaseBox), Qt::LeftButton);
+    Widget(tk::InputField)->setFocus();
+    for (const QChar c : typed) {
+      if (c == u'\n') {
+        QTest::keyClick(Widget(tk::InputField), Qt::Key_Return);
+      } else {
+        QTest::keyClicks(Widget(tk::InputField), QString(c));
+      }
+    }
+    QVERIFY(HandleRaisedEvents());
+    QCOMPARE(Q(tk::GetText(tk::InputField)), typed);
+    QCOMPARE(Q(tk::GetText(tk::ResultField)), result);
+  }
+
+  void eachActionRefreshesOnce_data() {
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("refreshes");
+    QTest::newRow("typed character") << Action::TypeCharacter << 1;
+    QTest::newRow("Enter") << Action::TypeEnter << 1;
+    QTest::newRow("Backspace") << Action::Backspace << 1;
+    QTest::newRow("Delete") << Action::Delete << 1;
+    QTest::newRow("cut") << Action::Cut << 1;
+    QTest::newRow("paste") << Action::Paste << 1;
+    QTest::newRow("undo") << Action::Undo << 1;
+    QTest::newRow("typing into the result") << Action::TypeIntoResult << 0;
+    QTest::newRow("arrow down in the selector") << Action::SelectorArrowDown << 1;
+    // The second press finds the first entry already selected.
+    QTest::newRow("arrow up twice") << Action::SelectorArrowUp << 1;
+    QTest::newRow("entry picked with the mouse") << Action::SelectorPickWithMouse << 1;
+    QTest::newRow("click on the box") << Action::BoxClick << 1;
+    QTest::newRow("Space on the box") << Action::BoxSpace << 1;
+    QTest::newRow("focus moved") << Action::FocusChange << 0;
+    QTest::newRow("minimized and restored") << Action::MinimizeRestore << 0;
+    QTest::newRow("moved") << Action::Move << 0;
+  }
+
+  void eachActionRefreshesOnce() {
+    QFETCH(Action, action);
+    QFETCH(int, refreshes);
+    WorkingFolder folder;
+    QVERIFY(folder.ok);
+    QVERIFY(quillora::ui::StartUp());
+    QWidget* window = tk::testing::Window();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QPlainTextEdit* input = Field(tk::InputField);
+    QPlainTextEdit* result = Field(tk::ResultField);
+    // Entry 1 makes every capital differ, so each refresh shows.
+    QTest::keyClick(Selector(), Qt::Key_Down);
+    input->setFocus();
+    QTest::keyClicks(input, QStringLiteral("ABC"));
+    QTest::keyClick(input, Qt::Key_Left);
+    QVERIFY(HandleRaisedEvents());
+    QGuiApplication::clipboard()->setText(QStringLiteral("XY"));
+    const int before = tk::testing::Writes(tk::ResultField);
+
+    switch (action) {
+      case Action::TypeCharacter:
+        QTest::keyClicks(input, QStringLiteral("D"));
+        break;
+      case Action::TypeEnter:
+        QTest::keyClick(input, Qt::Key_Return);
+        break;
+      case Action::Backspace:
+        QTest::keyClick(input, Qt::Key_Backspace);
+        break;
+      case Action::Delete:
+        QTest::keyClick(input, Qt::Key_Delete);
+        break;
+      case Action::Cut:
+        QTest::keyClick(input, Qt::Key_Home);
+        QTest::keyClick(input, Qt::Key_End, Qt::ShiftModifier);
+        input->cut();
+        break;
+      case Action::Paste:
+        input->paste();
+        break;
+      case Action::Undo:
+        input->undo();
+        break;
+      case Action::TypeIntoResult:
+        result->setFocus();
+        QTest::keyClicks(result, QStringLiteral("typed"));
+        break;
+      case Action::SelectorArrowDown:
+        QTest::keyClick(Selector(), Qt::Key_Down);
+        break;
+      case Action::SelectorArrowUp:
+        QTest::keyClick(Selector(), Qt::Key_Up);
+        QTest::keyClick(Selector(), Qt::Key_Up);
+        break;
+      case Action::SelectorPickWithMouse: {
+        QComboBox* selector = Selector();
+        selector->showPopup();
+        QTRY_VERIFY(selector->view()->isVisible());
+        QAbstractItemView* view = selector->view();
+        const QRect row = view->visualRect(selector->model()->index(3, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(selector->currentIndex(), 3);
+        break;
+      }
+      case Action::BoxClick:
+        QTest::mouseClick(Widget(tk::IgnoreCaseBox), Qt::LeftButton);
+        break;
+      case Action::BoxSpace:
+        Widget(tk::IgnoreCaseBox)->setFocus();
+        QTest::keyClick(Widget(tk::IgnoreCaseBox), Qt::Key_Space);
+        break;
+      case Action::FocusChange:
+        QTest::keyClick(input, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), input);
+        break;
+      case Action::MinimizeRestore:
+        window->showMinimized();
+        QApplication::processEvents();
+        window->showNormal();
+        QApplication::processEvents();
+        break;
+      case Action::Move:
+        window->move(window->pos() + QPoint(7, 5));
+        QApplication::processEvents();
+        break;
+    }
+    const QString typedIntoResult = Q(tk::GetText(tk::ResultField));
+    QVERIFY(HandleRaisedEvents());
+    QCOMPARE(tk::testing::Writes(tk::ResultField) - before, refreshes);
+    if (refreshes > 0) {
+      QCOMPARE(tk::GetText(tk::ResultField), Expected());
+    } else {
+      // Nothing replaced what the field shows, typed text included.
+      QCOMPARE(Q(tk::GetText(tk::ResultField)), typedIntoResult);
+    }
+  }
+
+  void closeRequestEndsTheLoop() {
+    WorkingFolder folder;
+    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
+    QWidget* input = Widget(tk::InputField);
+    input->setFocus();
+    QTest::keyClicks(input, QStringLiteral("A"));
+    tk::testing::Window()->windowHandle()->close();
+    QTest::keyClicks(input, QStringLiteral("B"));
+    const int before = tk::testing::Writes(tk::ResultField);
+    quillora::ui::RunEventLoop();
+    // The change before the request was handled; the one behind it still waits, unhandled.
+    QCOMPARE(tk::testing::Writes(tk::ResultField) - before, 1);
+    QCOMPARE(tk::testing::PendingEvents(), std::size_t{1});
+    QVERIFY(tk::testing::Window()->isVisible());
+  }
+
+  void escapeHeldEndsTheLoopFirst_data() {
+    QTest::addColumn<bool>("listOpen");
+    QTest::newRow("list closed") << false;
+    QTest::newRow("list open") << true;
+  }
+
+  void escapeHeldEndsTheLoopFirst() {
+    QFETCH(bool, listOpen);
+    WorkingFolder folder;
+    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
+    QWidget* input = Widget(tk::InputField);
+    input->setFocus();
+    QTest::keyClicks(input, QStringLiteral("A"));
+    QWidget* target = input;
+    if (listOpen) {
+      Selector()->showPopup();
+      QTRY_VERIFY(Selector()->view()->isVisible());
+      target = Selector()->view();
+    }
+    QTest::keyPress(target, Qt::Key_Escape);
+    quillora::ui::RunEventLoop();
+    // The change waiting when Escape was found held is never shown.
+    QCOMPARE(tk::GetText(tk::ResultField), u"");
+    QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : input,
+                      Qt::Key_Escape);
+  }
+
+  void escapeTappedBeforeTheWaitDoesNotEnd() {
+    WorkingFolder folder;
+    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
+    QWidget* input = Widget(tk::InputField);
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_Escape);
+    QTest::keyClicks(input, QStringLiteral("A"));
+    tk::testing::Window()->windowHandle()->close();
+    quillora::ui::RunEventLoop();
+    QCOMPARE(tk::GetText(tk::ResultField), u"A");
+  }
+
+  void shutDownDestroysEverything() {
+    WorkingFolder folder;
+    QVERIFY(quillora::ui::StartUp());
+    QPointer<QWidget> window = tk::testing::Window();
+    QList<QPointer<QWidget>> controls;
+    for (int number = 0; number < 4; ++number) controls << QPointer(Widget(number));
+    QCOMPARE(quillora::ui::ShutDown(0), 0);
+    QVERIFY(window.isNull());
+    for (const QPointer<QWidget>& control : controls) QVERIFY(control.isNull());
+    QCOMPARE(tk::testing::Window(), nullptr);
+    // What the program reads after the end is empty, never stale.
+    QCOMPARE(tk::GetText(tk::InputField), std::u16string());
+    QCOMPARE(tk::GetState(tk::IgnoreCaseBox), 0);
+  }
+};
+
+QTEST_MAIN(ProgramTest)
+#include "program_test.moc"

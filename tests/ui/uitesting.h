@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/eventloop.h"
+#include "ui/toolkit/qt/testhooks.h"
+#include "ui/toolkit/toolkit.h"
+
+namespace quillora::uitesting {
+
+inline QString Q(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+inline std::u16string U(const QString& text) { return text.toStdU16String(); }
+
+/// A template file: FF FE, then each line in UTF-16 little-endian ended by CR LF.
+inline QByteArray TemplateBytes(const QList<QString>& lines) {
+  QByteArray bytes("\xFF\xFE", 2);
+  for (const QString& line : lines) {
+    const QString ended = line + QStringLiteral("\r\n");
+    for (const QChar unit : ended) {
+      bytes.append(static_cast<char>(unit.unicode() & 0xFF));
+      bytes.append(static_cast<char>(unit.unicode() >> 8));
+    }
+  }
+  return bytes;
+}
+
+/// A fresh temporary working directory for one case, with `template.txt` holding `bytes`
+/// when given; the previous working directory comes back at the end.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::optional<QByteArray>& templateBytes = std::nullopt)
+      : previous(QDir::currentPath()) {
+    if (templateBytes) {
+      QFile file(folder.filePath(QStringLiteral("template.txt")));
+      ok = file.open(QIODevice::WriteOnly) && file.write(*templateBytes) == templateBytes->size();
+    }
+    ok = ok && folder.isValid() && QDir::setCurrent(folder.path());
+  }
+  ~WorkingFolder() { QDir::setCurrent(previous); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+  bool ok = true;
+
+ private:
+  QTemporaryDir folder;
+  QString previous;
+};
+
+/// Hands every event already raised to the loop's handling, as RunEventLoop would, without
+/// waiting for new ones. False when the loop would have ended.
+inline bool HandleRaisedEvents() {
+  while (toolkit::testing::PendingEvents() > 0) {
+    if (!ui::HandleEvent(toolkit::WaitForEvent())) return false;
+  }
+  return true;
+}
+
+inline QWidget* Widget(int number) { return toolkit::testing::Control(number); }
+
+}  // namespace quillora::uitesting
