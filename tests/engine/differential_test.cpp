@@ -88,6 +88,12 @@ TEST(ApplyAlphabetDifferential, WrappingAlphabetsAgreeWithTheSteps) {
     const std::u16string text = GeneratedText(random, 24);
     ExpectSameAsSteps(alphabet, text, round % 2 == 1, "round " + std::to_string(round));
   }
+  // Long enough for the block-wise pass, with units from every part of the range.
+  std::u16string spread;
+  for (std::size_t k = 0; k < 300; ++k) spread += static_cast<char16_t>(k * 0xDB + k / 7);
+  const std::u16string alphabet = GeneratedAlphabet(random, 65536 + 70);
+  ExpectSameAsSteps(alphabet, spread, false, "spread units");
+  ExpectSameAsSteps(alphabet, spread, true, "spread units");
 }
 
 // Long texts reach the block-wise path; an in-range unit at every offset of every block, and
