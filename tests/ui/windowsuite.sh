@@ -1,0 +1,264 @@
+#!/usr/bin/env bash
+# The window program on a real X server, driven by real key and mouse events.
+# Usage: windowsuite.sh CASE
+# Environment: QUILLORA (the program), XCLOSE (quillora_test_xclose), XVFB_SERVER
+# (xvfb-server.sh) and XVFB_STATE (the state folder of the running server).
+# Every wait is bounded; none of them judges speed.
+set -euo pipefail
+
+work=$(mktemp -d)
+pid=
+window=
+extra_server=
+cleanup() {
+  xdotool keyup Escape >/dev/null 2>&1 || true
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
+  if [ -n "$extra_server" ]; then "$XVFB_SERVER" stop "$extra_server" || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -s "$work/err" ]; then echo "--- program's standard error:" >&2; cat "$work/err" >&2; fi
+  exit 1
+}
+
+use_display() { export DISPLAY=":$(cat "$1/display")"; }
+
+# The alphabets of the template most cases use, one per line.
+Circled="ⓐⓑ©ⓓⓔⓕⓖⓗⓘⓙⓚⓛⓜⓝⓞⓟⓠⓡⓢⓣⓤⓥⓦⓧ㋡ⓩ"
+Small="abcdefghijklmnopqrstuvwxyz"
+Mixed="ΔБᄃDΣFGｻIJКᄂMПӨPQЯƧƬЦVЩXΥZ"
+
+write_template() {
+  {
+    printf '\xff\xfe'
+    for line in "$@"; do printf '%s\r\n' "$line"; done | iconv -f UTF-8 -t UTF-16LE
+  } >"$work/template.txt"
+}
+
+start_program() {
+  (cd "$work" && exec "$QUILLORA") >"$work/out" 2>"$work/err" &
+  pid=$!
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name '^Quillora$' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no window titled Quillora appeared"
+  for _ in $(seq 100); do
+    [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$window" ] && return 0
+    sleep 0.1
+  done
+  fail "the window never got the keyboard focus"
+}
+
+keys() { xdotool key --delay 40 "$@"; }
+
+# Clicks into the field at (x, y) of the window and prints its whole text, copied through the
+# clipboard as a user would.
+read_field() {
+  local sentinel="nothing copied yet $RANDOM"
+  printf '%s' "$sentinel" | xclip -selection clipboard -i -loops 1 >/dev/null 2>&1 &
+  for _ in $(seq 50); do
+    [ "$(timeout 2 xclip -o -selection clipboard 2>/dev/null || true)" = "$sentinel" ] && break
+    sleep 0.1
+  done
+  xdotool mousemove --window "$window" "$1" "$2" click 1
+  keys ctrl+a ctrl+c
+  local text
+  for _ in $(seq 100); do
+    text=$(timeout 2 xclip -o -selection clipboard 2>/dev/null || true)
+    if [ "$text" != "$sentinel" ]; then
+      printf '%s' "$text"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "nothing was copied from the field at $1,$2"
+}
+
+read_result() { read_field 320 360; }
+
+expect_result() {
+  local shown
+  shown=$(read_result)
+  [ "$shown" = "$1" ] || fail "$2: result is '$shown', expected '$1'"
+}
+
+# Waits for the program to end and checks its exit code.
+expect_exit() {
+  local code=
+  for _ in $(seq 100); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid" && code=0 || code=$?
+      pid=
+      break
+    fi
+    sleep 0.05
+  done
+  [ -n "$code" ] || fail "$2: the program did not end"
+  [ "$code" = "$1" ] || fail "$2: exit code $code, expected $1"
+}
+
+case_typing() {
+  write_template "$Circled" "$Small" "$Mixed"
+  start_program
+  keys Tab Tab Tab
+  xdotool type --delay 40 "Hello World"
+  expect_result "ⓗello ⓦorld" "typed into the input field"
+  xdotool mousemove --window "$window" 100 100 click 1
+  keys End Return
+  xdotool type --delay 40 "AZ"
+  keys BackSpace
+  expect_result "ⓗello ⓦorld
+ⓐ" "after Enter and Backspace"
+}
+
+case_arrow_keys() {
+  write_template "$Circled" "$Small" "$Mixed"
+  start_program
+  keys Tab Tab Tab
+  xdotool type --delay 40 "Hello World"
+  keys shift+Tab shift+Tab Down Down
+  expect_result "ｻello Щorld" "Down twice selects the third alphabet"
+  keys shift+Tab shift+Tab shift+Tab Up
+  expect_result "hello world" "Up goes back to the second"
+}
+
+case_box_click() {
+  write_template "$Circled"
+  start_program
+  xdotool mousemove --window "$window" 100 100 click 1
+  xdotool type --delay 40 "Hello World"
+  expect_result "ⓗello ⓦorld" "box unchecked"
+  xdotool mousemove --window "$window" 10 10 click 1
+  expect_result "ⓗⓔⓛⓛⓞ ⓦⓞⓡⓛⓓ" "a click ticks the box"
+  xdotool mousemove --window "$window" 10 10 click 1
+  expect_result "ⓗello ⓦorld" "a second click clears it"
+}
+
+case_tab_order() {
+  write_template "$Circled" "$Mixed"
+  start_program
+  # From no focus: Tab reaches the selector first, then the box, then the input field.
+  keys Tab Tab space Tab
+  xdotool type --delay 40 "ab"
+  # From the input field: the result field, then around to the selector.
+  keys Tab Tab Down
+  # Shift+Tab from the selector goes back to the result field, where typing lands.
+  keys shift+Tab ctrl+End
+  xdotool type --delay 40 "!"
+  expect_result "ΔБ!" "box ticked by Space, text typed, second alphabet selected"
+}
+
+case_backward_tab() {
+  write_template "$Circled"
+  start_program
+  # From no focus, Shift+Tab reaches the result field; typing there refreshes nothing.
+  keys shift+Tab
+  xdotool type --delay 40 "Typed"
+  expect_result "Typed" "Shift+Tab from no focus"
+}
+
+case_escape() {
+  write_template "$Circled"
+  start_program
+  xdotool keydown Escape
+  expect_exit 0 "Escape held"
+  xdotool keyup Escape
+}
+
+case_escape_list_open() {
+  write_template "$Circled" "$Small" "$Mixed"
+  start_program
+  keys Tab alt+Down
+  local popups=0
+  for _ in $(seq 50); do
+    popups=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l || true)
+    [ "$popups" -gt 1 ] && break
+    sleep 0.1
+  done
+  [ "$popups" -gt 1 ] || fail "the selector's list did not open"
+  xdotool keydown Escape
+  expect_exit 0 "Escape held with the list open"
+  xdotool keyup Escape
+}
+
+case_close_request() {
+  start_program
+  "$XCLOSE" "$window"
+  expect_exit 0 "close request"
+}
+
+case_geometry() {
+  start_program
+  local info hints motif
+  info=$(xwininfo -id "$window")
+  grep -q "Width: 640$" <<<"$info" || fail "client width: $info"
+  grep -q "Height: 480$" <<<"$info" || fail "client height: $info"
+  # Centred on the 1024 x 768 screen; without a window manager there is no frame.
+  grep -q "Absolute upper-left X:  192$" <<<"$info" || fail "not centred: $info"
+  grep -q "Absolute upper-left Y:  144$" <<<"$info" || fail "not centred: $info"
+  hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+  grep -q "program specified minimum size: 640 by 480" <<<"$hints" || fail "minimum: $hints"
+  grep -q "program specified maximum size: 640 by 480" <<<"$hints" || fail "maximum: $hints"
+  motif=$(xprop -id "$window" _MOTIF_WM_HINTS)
+  local functions decorations
+  functions=$(sed -E 's/.*= *[^,]+, *([^,]+), *([^,]+),.*/\1/' <<<"$motif")
+  decorations=$(sed -E 's/.*= *[^,]+, *([^,]+), *([^,]+),.*/\2/' <<<"$motif")
+  # Motif bits: functions 0x1 all, 0x8 minimize, 0x10 maximize; decorations 0x40 maximize.
+  (((functions & 0x1) == 0 && (functions & 0x10) == 0 && (functions & 0x8) != 0)) ||
+    fail "window functions allow maximizing or lack minimizing: $motif"
+  (((decorations & 0x1) == 0 && (decorations & 0x40) == 0)) ||
+    fail "window decorations show a maximize button: $motif"
+  xprop -id "$window" WM_NAME | grep -q '"Quillora"' || fail "title"
+}
+
+case_small_screen() {
+  extra_server="$work/small-screen"
+  "$XVFB_SERVER" start "$extra_server" 600x400x24 >/dev/null
+  use_display "$extra_server"
+  start_program
+  local info
+  info=$(xwininfo -id "$window")
+  grep -q "Absolute upper-left X:  0$" <<<"$info" || fail "left edge not at 0: $info"
+  grep -q "Absolute upper-left Y:  0$" <<<"$info" || fail "top edge not at 0: $info"
+  grep -q "Width: 640$" <<<"$info" || fail "client width: $info"
+}
+
+case_idle() {
+  start_program
+  sleep 0.5
+  local before after
+  before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  sleep 2
+  after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  # Clock ticks of processor time while nothing happens; a polling loop would use the whole 2 s.
+  [ $((after - before)) -le 20 ] || fail "the idle program used $((after - before)) ticks in 2 s"
+}
+
+case_no_display() {
+  local code=0
+  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$QUILLORA") \
+    >"$work/out" 2>"$work/err" || code=$?
+  [ "$code" = 1 ] || fail "exit code $code without a display, expected 1"
+  [ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on standard error"
+  grep -q "^quillora: " "$work/err" || fail "message: $(cat "$work/err")"
+  [ ! -s "$work/out" ] || fail "wrote to standard output"
+  code=0
+  (cd "$work" && DISPLAY=":$((RANDOM % 1000 + 5000))" QT_QPA_PLATFORM= "$QUILLORA") \
+    >"$work/out" 2>"$work/err" || code=$?
+  [ "$code" = 1 ] || fail "exit code $code with an unreachable display, expected 1"
+  [ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on standard error"
+}
+
+[ $# = 1 ] || { echo "usage: $0 CASE" >&2; exit 2; }
+if [ "$1" != no_display ] && [ "$1" != small_screen ]; then use_display "$XVFB_STATE"; fi
+"case_$1"
+echo "ok: $1"
