@@ -114,9 +114,10 @@ std::size_t Utf8Decoder::Run(const unsigned char* in, std::size_t count, char16_
 
   if (pendingCount > 0) {
     const std::size_t length = SequenceLength(pending[0]);
+    const std::uint64_t leadOffset = base - pendingCount;
     while (pendingCount < length && i < count) {
       if (!ValidContinuation(pending[0], pendingCount, in[i])) {
-        Fail(base - pendingCount, pending[0]);
+        Fail(leadOffset, pending[0]);
         return 0;
       }
       pending[pendingCount++] = in[i++];

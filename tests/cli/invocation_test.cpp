@@ -1,0 +1,484 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "alphabets/builtinalphabets.h"
+#include "tests/cli/clitestsupport.h"
+#include "tests/cli/runprocess.h"
+
+namespace quillora::testing {
+namespace {
+
+const std::string Program = QUILLORA_RESTYLE_PATH;
+
+struct Invocation {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string input;
+  /// template.txt in the working folder, when set.
+  std::optional<std::string> templateTxt;
+  /// mine.txt in the working folder, for -t and --check-template, when set.
+  std::optional<std::string> mine;
+  /// Exact standard output, or with `outputIsPattern` a regular expression it must contain.
+  std::string output = {};
+  /// A regular expression standard error must contain; empty means it must be empty.
+  std::string errorPattern = {};
+  int exitCode = 0;
+  bool outputIsPattern = false;
+};
+
+void PrintTo(const Invocation& invocation, std::ostream* out) { *out << invocation.name; }
+
+std::string BuiltInList() {
+  std::string list;
+  for (std::size_t k = 0; k < BuiltInAlphabets.size(); ++k) {
+    list += std::to_string(k + 1) + "\t" + Utf8Of(BuiltInAlphabets[k]) + "\n";
+  }
+  return list;
+}
+
+const std::string Digits58 = std::string(26, '1') + std::string(6, '-') + std::string(26, '2');
+const std::u16string Digits58Units(Digits58.begin(), Digits58.end());
+
+class InvocationTest : public ::testing::TestWithParam<std::tuple<Invocation, InputKind>> {};
+
+TEST_P(InvocationTest, GivesOutputErrorAndExitCode) {
+  const auto& [invocation, inputKind] = GetParam();
+  TempFolder folder;
+  if (invocation.templateTxt) WriteBytes(folder / "template.txt", *invocation.templateTxt);
+  if (invocation.mine) WriteBytes(folder / "mine.txt", *invocation.mine);
+  const ProcessResult result =
+      RunProcess(Program, invocation.arguments, folder.path, invocation.input, inputKind);
+  EXPECT_EQ(result.exitCode, invocation.exitCode) << result.error;
+  if (invocation.outputIsPattern) {
+    EXPECT_THAT(result.output, ::testing::ContainsRegex(invocation.output));
+  } else {
+    EXPECT_EQ(result.output, invocation.output);
+  }
+  if (invocation.errorPattern.empty()) {
+    EXPECT_EQ(result.error, "");
+  } else {
+    EXPECT_THAT(result.error, ::testing::ContainsRegex(invocation.errorPattern));
+  }
+}
+
+const Invocation Restyling[] = {
+    {"TextArgumentsJoinedBySpaces", {"-a", "2", "Hello", "World"}, "", {}, {}, "hello world"},
+    {"NoNewlineAddedToText", {"X"}, "", {}, {}, "X"},
+    {"StandardInputDefaultAlphabetKeepsText", {}, "Hello\r\nWorld\n", {}, {}, "Hello\r\nWorld\n"},
+    {"StandardInputWithoutFinalNewline", {"-a", "2"}, "ABC xyz", {}, {}, "abc xyz"},
+    {"EmptyStandardInput", {"-a", "5"}, "", {}, {}, ""},
+    {"IgnoreCase", {"-i", "-a", "10", "abc"}, "", {}, {}, "ⓐⓑ©"},
+    {"CaseSensitiveLeavesSmallLetters", {"-a", "10", "aBc"}, "", {}, {}, "aⓑc"},
+    {"LongOptionsWithEquals", {"--alphabet=10", "--ignore-case", "abc"}, "", {}, {}, "ⓐⓑ©"},
+    {"LongOptionsWithSeparateValue", {"--alphabet", "10", "abc", "-i"}, "", {}, {}, "ⓐⓑ©"},
+    {"BundledShortOptionsAndAttachedValue", {"-ia10", "abc"}, "", {}, {}, "ⓐⓑ©"},
+    {"AlphabetText", {"-A", "xy", "ABBA"}, "", {}, {}, "xyyx"},
+    {"AlphabetTextChains", {"-A", "BA", "AB"}, "", {}, {}, "AA"},
+    {"AlphabetTextEmpty", {"--alphabet-text=", "Hello"}, "", {}, {}, "Hello"},
+    {"AlphabetTextOf58UnitsStylesBothCases", {"-A", Digits58, "Ab [x]"}, "", {}, {}, "12 -2-"},
+    {"AlphabetTextOnStandardInput", {"-A", "xy"}, "AB\nBA\n", {}, {}, "xy\nyx\n"},
+    {"CharacterAboveFfffComesOutWhole", {"-A", "𝐀x", "ABC"}, "", {}, {}, "𝐀x"},
+    {"LoneSurrogatesBecomeReplacementWithWarning",
+     {"-A", "𝐀x", "BA"},
+     "",
+     {},
+     {},
+     "\uFFFD\uFFFD",
+     "warning: 2 lone surrogates.*--code-units"},
+    {"CodeUnits", {"--code-units", "-a", "10", "ABC"}, "", {}, {}, "24D0 24D1 00A9\n"},
+    {"CodeUnitsShowLoneSurrogates", {"-A", "𝐀x", "--code-units", "BA"}, "", {}, {}, "DC00 D835\n"},
+    {"CodeUnitsOfEmptyInputIsEmptyLine", {"--code-units"}, "", {}, {}, "\n"},
+    {"CodeUnitsOfStandardInput", {"--code-units", "-a", "2"}, "A\n", {}, {}, "0061 000A\n"},
+    {"DoubleDashEndsOptions", {"--", "-a", "2"}, "", {}, {}, "-a 2"},
+    {"SingleDashIsText", {"-a", "2", "-", "X"}, "", {}, {}, "- x"},
+    {"TemplateTxtUsedByDefault", {"-a", "2", "ABC"}, "", Template(u"xyz\r\nab"), {}, "abC"},
+    {"BuiltInDespiteTemplateTxt", {"-b", "-a", "2", "ABC"}, "", Template(u"xyz"), {}, "abc"},
+    {"NamedTemplate", {"-t", "mine.txt", "ABC"}, "", Template(u"xyz"), Template(u"pq"), "pqC"},
+    {"UnopenableTemplateTxtMeansBuiltIns", {"-a", "2", "AB"}, "", {}, {}, "ab"},
+};
+
+const Invocation Listing[] = {
+    {"BuiltInList", {"--list"}, "", {}, {}, BuiltInList()},
+    {"BuiltInListDespiteTemplateTxt", {"-l", "-b"}, "", Template(u"xy"), {}, BuiltInList()},
+    {"TemplateList", {"-l"}, "", Template(u"xy\r\n\r\nab\nxy"), {}, "1\txy\n2\t\n3\tab\n4\txy\n"},
+    {"TemplateWithoutLinesListsNothing", {"-l"}, "", Template(u""), {}, ""},
+    {"ListCodeUnits",
+     {"-l", "--code-units", "-t", "mine.txt"},
+     "",
+     {},
+     Template(u"A\xD800\n\n"),
+     "1\t0041 D800\n2\t\n"},
+    {"ListWithLoneSurrogateWarns",
+     {"-l", "-t", "mine.txt"},
+     "",
+     {},
+     Template(u"A\xD800"),
+     "1\tA\uFFFD\n",
+     "warning: 1 lone surrogate "},
+    {"ListOfAlphabetText", {"-l", "-A", "xy"}, "", {}, {}, "1\txy\n"},
+    {"AllWithText",
+     {"--all", "-t", "mine.txt", "AB"},
+     "",
+     {},
+     Template(u"xy\n\nBA"),
+     "1\txy\n2\tAB\n3\tAA\n"},
+    {"AllWithStandardInput",
+     {"--all", "-t", "mine.txt"},
+     "AB\n",
+     {},
+     Template(u"xy\nBA"),
+     "1\txy\n\n2\tAA\n\n"},
+    {"AllCodeUnits",
+     {"--all", "--code-units", "-t", "mine.txt"},
+     "A",
+     {},
+     Template(u"x\n\n"),
+     "1\t0078\n2\t0041\n"},
+    {"AllIgnoreCase",
+     {"--all", "-i", "-t", "mine.txt", "ab"},
+     "",
+     {},
+     Template(u"xy\nX"),
+     "1\txy\n2\tXb\n"},
+    {"AllWithNoAlphabets", {"--all", "x"}, "", Template(u""), {}, ""},
+};
+
+const Invocation Templates[] = {
+    {"MakeTemplateEndsEveryLineInCrLf",
+     {"--make-template"},
+     "ab\r\ncd\n\nef",
+     {},
+     {},
+     Template(u"ab\r\ncd\r\n\r\nef\r\n")},
+    {"MakeTemplateDropsUtf8Signature",
+     {"--make-template"},
+     "\xEF\xBB\xBF"
+     "ab\n",
+     {},
+     {},
+     Template(u"ab\r\n")},
+    {"MakeTemplateOfNothing", {"--make-template"}, "", {}, {}, Template(u"")},
+    {"MakeTemplateSplitsWhereTheReaderSplits",
+     {"--make-template"},
+     std::string("a\rb\0c", 5),
+     {},
+     {},
+     Template(u"a\r\nb\r\nc\r\n")},
+    {"MakeTemplateKeepsCharactersAboveFfff",
+     {"--make-template"},
+     "é𝐀\n",
+     {},
+     {},
+     Template(u"é𝐀\r\n")},
+    {"CheckGoodTemplate",
+     {"--check-template"},
+     "",
+     Template(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n"),
+     {},
+     "^template.txt: 1 alphabet, .*\nline 1: 26 code units; reaches A-Z only\n$",
+     "",
+     0,
+     true},
+    {"CheckNamedTemplate",
+     {"--check-template", "mine.txt"},
+     "",
+     {},
+     Template(u"xyz"),
+     "^mine.txt: 1 alphabet.*\nline 1: 3 code units; reaches A-C only\n$",
+     "",
+     0,
+     true},
+    {"CheckFindsEmptyAndDuplicateLines",
+     {"--check-template=mine.txt"},
+     "",
+     {},
+     Template(u"xy\n\nxy"),
+     "line 2: 0 code units; empty: restyles nothing\nline 3: .*same as line 1",
+     "",
+     0,
+     true},
+    {"CheckFindsChaining",
+     {"--check-template", "mine.txt"},
+     "",
+     {},
+     Template(u"BA"),
+     "chaining: position 1 \\('A'\\) puts in 'B', which position 2 replaces again\n",
+     "",
+     0,
+     true},
+    {"CheckFindsChainingWhenCaseIsIgnored",
+     {"--check-template", "mine.txt"},
+     "",
+     {},
+     Template(u"bA"),
+     "puts in 'b', which position 2 replaces again when case is ignored",
+     "",
+     0,
+     true},
+    {"CheckOwnLetterIsNoChaining",
+     {"--check-template", "mine.txt"},
+     "",
+     {},
+     Template(u"AbcDEFg"),
+     "^[^\n]*\nline 1: 7 code units; reaches A-G only\n$",
+     "",
+     0,
+     true},
+    {"CheckFindsSurrogates",
+     {"--check-template", "mine.txt"},
+     "",
+     {},
+     Template(u"𝐀x\xDC00"),
+     "1 character above U\\+FFFF at positions 1-2.*1 lone surrogate at position 4",
+     "",
+     0,
+     true},
+    {"CheckReachOf58Units",
+     {"--check-template", "mine.txt"},
+     "",
+     {},
+     Template(Digits58Units),
+     "58 code units; reaches A-Z, also a-z\nnote: with ignore case",
+     "",
+     0,
+     true},
+    {"CheckWithoutByteOrderMark",
+     {"--check-template", "mine.txt"},
+     "",
+     {},
+     Le(u"ABC\r\nxy"),
+     "warning: it does not start with the bytes FF FE",
+     "",
+     0,
+     true},
+    {"CheckUtf8File",
+     {"--check-template", "mine.txt"},
+     "",
+     {},
+     "ABCDEF\nxyz\n",
+     "warning: it looks like UTF-8.*--make-template",
+     "",
+     0,
+     true},
+    {"CheckBigEndianWithMark",
+     {"--check-template", "mine.txt"},
+     "",
+     {},
+     std::string("\xFE\xFF\0A\0B\0C", 8),
+     "warning: it starts with FE FF",
+     "",
+     0,
+     true},
+    {"CheckBigEndianWithoutMark",
+     {"--check-template", "mine.txt"},
+     "",
+     {},
+     std::string("\0A\0B\0C\0D\0\n\0a", 12),
+     "warning: it looks like UTF-16 big-endian",
+     "",
+     0,
+     true},
+    {"CheckOddSize",
+     {"--check-template", "mine.txt"},
+     "",
+     {},
+     Template(u"ab") + "x",
+     "warning: it ends in a single byte",
+     "",
+     0,
+     true},
+    {"CheckTemplateWithoutLinesExitsOne",
+     {"--check-template"},
+     "",
+     Template(u""),
+     {},
+     "^template.txt: 0 alphabets; the window's list will be empty",
+     "",
+     1,
+     true},
+    {"CheckMissingTemplateTxtMeansBuiltIns",
+     {"--check-template"},
+     "",
+     {},
+     {},
+     "^template.txt cannot be opened here .*18 built-in alphabets\n$",
+     "",
+     0,
+     true},
+    {"CheckMissingNamedFile",
+     {"--check-template", "nothere.txt"},
+     "",
+     {},
+     {},
+     "",
+     "cannot open nothere.txt: ",
+     66},
+};
+
+const Invocation Others[] = {
+    {"Help",
+     {"--help"},
+     "",
+     {},
+     {},
+     "^Usage: quillora-restyle \\[OPTIONS\\] \\[TEXT...\\]\n",
+     "",
+     0,
+     true},
+    {"HelpWhereItStands", {"-h", "--bogus"}, "", {}, {}, "^Usage: ", "", 0, true},
+    {"Version",
+     {"--version"},
+     "",
+     {},
+     {},
+     "^quillora-restyle [0-9]+\\.[0-9]+\\.[0-9]+\n$",
+     "",
+     0,
+     true},
+};
+
+const Invocation Errors[] = {
+    {"UnknownLongOption", {"--bogus", "x"}, "", {}, {}, "", "unknown option '--bogus'", 2},
+    {"UnknownShortOption", {"-z"}, "", {}, {}, "", "unknown option '-z'", 2},
+    {"MissingValue", {"x", "-a"}, "", {}, {}, "", "option -a needs a value", 2},
+    {"FlagWithValue", {"--list=3"}, "", {}, {}, "", "option --list takes no value", 2},
+    {"NumberNotNumeric", {"-a", "x3", "A"}, "", {}, {}, "", "-a needs a whole number, not 'x3'", 2},
+    {"NumberZero", {"-a", "0", "A"}, "", {}, {}, "", "no alphabet 0: .* holds 18 alphabets", 2},
+    {"NumberTooLarge",
+     {"-a", "19", "A"},
+     "",
+     {},
+     {},
+     "",
+     "no alphabet 19: .* holds 18 alphabets",
+     2},
+    {"NumberHuge", {"-a", "99999999999999999999999", "A"}, "", {}, {}, "", "holds 18 alphabets", 2},
+    {"NumberBeyondTemplate",
+     {"-a", "3", "A"},
+     "",
+     Template(u"a\nb"),
+     {},
+     "",
+     "no alphabet 3: template.txt holds 2 alphabets, 1 to 2",
+     2},
+    {"NumberNegative", {"-a", "-1", "A"}, "", {}, {}, "", "whole number", 2},
+    {"TemplateWithoutLines",
+     {"A"},
+     "",
+     Template(u""),
+     {},
+     "",
+     "no alphabet 1: template.txt holds no alphabets",
+     2},
+    {"AlphabetTextAndNumber",
+     {"-A", "xy", "-a", "2", "A"},
+     "",
+     {},
+     {},
+     "",
+     "-A and -a cannot be used together",
+     2},
+    {"TemplateAndBuiltIn",
+     {"-t", "mine.txt", "-b", "A"},
+     "",
+     {},
+     Template(u"x"),
+     "",
+     "-t and -b cannot be used together",
+     2},
+    {"TwoModes",
+     {"--list", "--all"},
+     "",
+     {},
+     {},
+     "",
+     "--list and --all cannot be used together",
+     2},
+    {"ListWithText", {"--list", "A"}, "", {}, {}, "", "--list takes no TEXT", 2},
+    {"MakeTemplateWithOptions",
+     {"--make-template", "-i"},
+     "ab",
+     {},
+     {},
+     "",
+     "--make-template takes no other options",
+     2},
+    {"MissingNamedTemplate",
+     {"-t", "nothere.txt", "A"},
+     "",
+     {},
+     {},
+     "",
+     "cannot open template nothere.txt: No such file",
+     66},
+    {"NamedTemplateIsFolder", {"-t", ".", "A"}, "", {}, {}, "", "cannot open template \\.: ", 66},
+    {"InvalidInputNamesOffset",
+     {},
+     "ab\xC3(",
+     {},
+     {},
+     "",
+     "standard input is not valid UTF-8: byte 0xC3 at offset 2",
+     65},
+    {"CutOffSequenceAtEnd", {"-a", "2"}, "abc\xE2\x82", {}, {}, "", "byte 0xE2 at offset 3", 65},
+    {"OverlongInput", {}, "A\xC0\x80", {}, {}, "", "byte 0xC0 at offset 1", 65},
+    {"SurrogateInUtf8", {}, "\xED\xA0\x80", {}, {}, "", "byte 0xED at offset 0", 65},
+    {"MakeTemplateOfInvalidInput",
+     {"--make-template"},
+     "ok\n\xFF",
+     {},
+     {},
+     "",
+     "byte 0xFF at offset 3",
+     65},
+    {"AllOfInvalidInput", {"--all"}, "ok\x80", {}, {}, "", "byte 0x80 at offset 2", 65},
+    {"InvalidArgument",
+     {"-a", "2", "ab\xFF"},
+     "",
+     {},
+     {},
+     "",
+     "argument 3 is not valid UTF-8: byte 0xFF at offset 2",
+     65},
+    {"InvalidAlphabetText",
+     {"-A", "\xC3", "A"},
+     "",
+     {},
+     {},
+     "",
+     "value of -A is not valid UTF-8: byte 0xC3 at offset 0",
+     65},
+};
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<Invocation, InputKind>>& info) {
+  return std::string(std::get<0>(info.param).name) +
+         (std::get<1>(info.param) == InputKind::Pipe ? "_FromPipe" : "_FromFile");
+}
+
+INSTANTIATE_TEST_SUITE_P(Restyling, InvocationTest,
+                         ::testing::Combine(::testing::ValuesIn(Restyling),
+                                            ::testing::Values(InputKind::Pipe, InputKind::File)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Listing, InvocationTest,
+                         ::testing::Combine(::testing::ValuesIn(Listing),
+                                            ::testing::Values(InputKind::Pipe, InputKind::File)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Templates, InvocationTest,
+                         ::testing::Combine(::testing::ValuesIn(Templates),
+                                            ::testing::Values(InputKind::Pipe, InputKind::File)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Others, InvocationTest,
+                         ::testing::Combine(::testing::ValuesIn(Others),
+                                            ::testing::Values(InputKind::Pipe)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Errors, InvocationTest,
+                         ::testing::Combine(::testing::ValuesIn(Errors),
+                                            ::testing::Values(InputKind::Pipe, InputKind::File)),
+                         CaseName);
+
+}  // namespace
+}  // namespace quillora::testing

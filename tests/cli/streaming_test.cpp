@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "alphabets/builtinalphabets.h"
+#include "alphabets/loadalphabets.h"
+#include "engine/applyalphabet.h"
+#include "tests/cli/clitestsupport.h"
+#include "tests/cli/runprocess.h"
+
+namespace quillora::testing {
+namespace {
+
+const std::string Program = QUILLORA_RESTYLE_PATH;
+
+// Mixed text: mostly ASCII letters and spaces, with accented Latin, Greek, CJK, line breaks
+// and characters above U+FFFF, in both encodings at once.
+void MakeMixedText(std::size_t utf8Bytes, std::string& utf8, std::u16string& utf16) {
+  std::mt19937 random(20261222);
+  static constexpr char32_t Rare[] = {0x00E9, 0x00DF, 0x03A9,  0x0416,  0x4E2D,  0x3042,
+                                      0x20AC, 0xFFFD, 0x1F600, 0x1D400, 0x10000, 0x10FFFF};
+  while (utf8.size() < utf8Bytes) {
+    const unsigned pick = random() % 100;
+    char32_t point;
+    if (pick < 40) {
+      point = U'A' + random() % 26;
+    } else if (pick < 75) {
+      point = U'a' + random() % 26;
+    } else if (pick < 85) {
+      point = U' ';
+    } else if (pick < 88) {
+      point = U'\n';
+    } else {
+      point = Rare[random() % std::size(Rare)];
+    }
+    AppendCodePoint(point, utf8, utf16);
+  }
+}
+
+class StreamingTest : public ::testing::TestWithParam<InputKind> {};
+
+// 20 MB is several times the memory a pipe's input is kept in, and hundreds of read pieces:
+// sequences cut by piece boundaries, the temporary copy and the second read all take part.
+TEST_P(StreamingTest, LargeInputMatchesApplyAlphabetInOnePiece) {
+  std::string utf8;
+  std::u16string utf16;
+  MakeMixedText(20 << 20, utf8, utf16);
+  TempFolder folder;
+  const ProcessResult result =
+      RunProcess(Program, {"-i", "-a", "10"}, folder.path, utf8, GetParam());
+  ASSERT_EQ(result.exitCode, 0) << result.error;
+  EXPECT_EQ(result.error, "");
+  const std::string expected = Utf8Of(ApplyAlphabet(BuiltInAlphabets[9], utf16, true));
+  ASSERT_EQ(result.output.size(), expected.size());
+  EXPECT_TRUE(result.output == expected);
+}
+
+// A surrogate pair that the alphabet makes from two letters must come out whole even where
+// a read piece ends between the two letters; the period of 3 bytes puts every phase at a
+// piece boundary.
+TEST_P(StreamingTest, PairMadeAcrossPieceBoundariesComesOutWhole) {
+  std::string input;
+  std::string expected;
+  for (int k = 0; k < 300000; ++k) {
+    input += "xAB";
+    expected += "x\xF0\x9D\x90\x80";
+  }
+  TempFolder folder;
+  const ProcessResult result = RunProcess(Program, {"-A", "𝐀"}, folder.path, input, GetParam());
+  ASSERT_EQ(result.exitCode, 0) << result.error;
+  EXPECT_EQ(result.error, "");
+  EXPECT_TRUE(result.output == expected);
+}
+
+// Nothing may reach standard output before the whole input is known to be UTF-8, even when
+// the bad byte comes after more than the in-memory limit.
+TEST_P(StreamingTest, LateInvalidByteLeavesOutputEmpty) {
+  std::string input(9 << 20, 'A');
+  input += "\xFF tail";
+  TempFolder folder;
+  const ProcessResult result = RunProcess(Program, {"-a", "2"}, folder.path, input, GetParam());
+  EXPECT_EQ(result.exitCode, 65);
+  EXPECT_EQ(result.output.size(), 0u);
+  EXPECT_NE(result.error.find("byte 0xFF at offset " + std::to_string(9 << 20)), std::string::npos)
+      << result.error;
+}
+
+TEST_P(StreamingTest, AllRestylesLargeInputOncePerAlphabet) {
+  std::string input;
+  std::u16string units;
+  MakeMixedText(6 << 20, input, units);
+  TempFolder folder;
+  const std::u16string alphabets[] = {u"xy", u"BA", u"\u24D0\u24D1\u00A9"};
+  WriteBytes(folder / "mine.txt",
+             Template(alphabets[0] + u"\n" + alphabets[1] + u"\n" + alphabets[2]));
+  const ProcessResult result =
+      RunProcess(Program, {"--all", "-t", "mine.txt"}, folder.path, input, GetParam());
+  ASSERT_EQ(result.exitCode, 0) << result.error;
+  std::string expected;
+  for (std::size_t k = 0; k < std::size(alphabets); ++k) {
+    expected +=
+        std::to_string(k + 1) + "\t" + Utf8Of(ApplyAlphabet(alphabets[k], units, false)) + "\n";
+  }
+  ASSERT_EQ(result.output.size(), expected.size());
+  EXPECT_TRUE(result.output == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, StreamingTest, ::testing::Values(InputKind::Pipe, InputKind::File),
+                         [](const ::testing::TestParamInfo<InputKind>& info) {
+                           return info.param == InputKind::Pipe ? "FromPipe" : "FromFile";
+                         });
+
+TEST(RoundTripTest, MadeTemplateListsTheSameLines) {
+  const std::string lines =
+      "ⓐⓑ©ⓓⓔⓕⓖⓗⓘⓙⓚⓛⓜⓝⓞⓟⓠⓡⓢⓣⓤⓥⓦⓧ㋡ⓩ\n"
+      "  spaces kept  \n"
+      "\n"
+      "ＡＢＣ\tｄｅｆ\n"
+      "𝐀𝐁 above U+FFFF\n"
+      "ΔБᄃDΣFGｻIJКᄂMПӨPQЯƧƬЦVЩXΥZ";
+  TempFolder folder;
+  const ProcessResult made = RunProcess(Program, {"--make-template"}, folder.path, lines);
+  ASSERT_EQ(made.exitCode, 0) << made.error;
+  WriteBytes(folder / "template.txt", made.output);
+
+  const ProcessResult listed = RunProcess(Program, {"--list"}, folder.path, "");
+  ASSERT_EQ(listed.exitCode, 0) << listed.error;
+  std::string expected;
+  std::size_t number = 1;
+  std::size_t start = 0;
+  while (start <= lines.size()) {
+    std::size_t end = lines.find('\n', start);
+    if (end == std::string::npos) end = lines.size();
+    expected += std::to_string(number++) + "\t" + lines.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  EXPECT_EQ(listed.output, expected);
+
+  // The window's own loader reads the same alphabets from it.
+  const TemplateResult read = ReadTemplate(folder / "template.txt");
+  ASSERT_TRUE(read.opened);
+  EXPECT_EQ(read.alphabets.size(), 6u);
+  EXPECT_EQ(read.alphabets[4], u"\xD835\xDC00\xD835\xDC01 above U+FFFF");
+}
+
+struct WriteFailure {
+  const char* name;
+  OutputKind output;
+  std::string errorPattern;
+};
+
+class WriteFailureTest : public ::testing::TestWithParam<WriteFailure> {};
+
+TEST_P(WriteFailureTest, ExitsWith74) {
+  const WriteFailure& failure = GetParam();
+  TempFolder folder;
+  const ProcessResult result =
+      RunProcess(Program, {"-a", "2"}, folder.path, std::string(1 << 20, 'A'), InputKind::File,
+                 failure.output);
+  EXPECT_EQ(result.exitCode, 74);
+  if (failure.errorPattern.empty()) {
+    EXPECT_EQ(result.error, "");
+  } else {
+    EXPECT_NE(result.error.find(failure.errorPattern), std::string::npos) << result.error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, WriteFailureTest,
+    ::testing::Values(WriteFailure{"ClosedPipeIsQuiet", OutputKind::ClosedPipe, ""},
+                      WriteFailure{"FullDeviceIsReported", OutputKind::DevFull,
+                                   "cannot write standard output: No space left on device"}),
+    [](const ::testing::TestParamInfo<WriteFailure>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace quillora::testing

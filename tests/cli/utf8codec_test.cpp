@@ -1,0 +1,208 @@
+#include "cli/utf8codec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillora::cli {
+namespace {
+
+struct ValidCase {
+  const char* name;
+  std::string bytes;
+  std::u16string units;
+};
+
+struct InvalidCase {
+  const char* name;
+  std::string bytes;
+  std::uint64_t offset;
+  unsigned char byte;
+};
+
+// Decodes in pieces cut at `cuts`, each piece into a buffer of exactly MaxUnits so that
+// ASan sees any write past it.
+DecodedText DecodeInPieces(std::string_view bytes, const std::vector<std::size_t>& cuts) {
+  Utf8Decoder decoder;
+  DecodedText result;
+  std::size_t start = 0;
+  std::vector<std::size_t> ends = cuts;
+  ends.push_back(bytes.size());
+  for (std::size_t end : ends) {
+    const std::size_t count = end - start;
+    std::vector<char16_t> out(Utf8Decoder::MaxUnits(count));
+    const std::size_t units = decoder.Decode(bytes.data() + start, count, out.data());
+    result.text.append(out.data(), units);
+    start = end;
+  }
+  decoder.Finish();
+  result.ok = !decoder.Failed();
+  result.errorOffset = decoder.ErrorOffset();
+  result.errorByte = decoder.ErrorByte();
+  return result;
+}
+
+// Every way of cutting the input in two, and one byte at a time.
+std::vector<std::vector<std::size_t>> AllCuts(std::size_t size) {
+  std::vector<std::vector<std::size_t>> cuts{{}};
+  for (std::size_t k = 0; k <= size; ++k) cuts.push_back({k});
+  std::vector<std::size_t> everyByte;
+  for (std::size_t k = 1; k < size; ++k) everyByte.push_back(k);
+  cuts.push_back(everyByte);
+  return cuts;
+}
+
+class DecodeValidTest : public ::testing::TestWithParam<ValidCase> {};
+
+TEST_P(DecodeValidTest, GivesTheUnitsHoweverCut) {
+  const ValidCase& c = GetParam();
+  for (const auto& cuts : AllCuts(c.bytes.size())) {
+    const DecodedText decoded = DecodeInPieces(c.bytes, cuts);
+    EXPECT_TRUE(decoded.ok) << "cut into " << cuts.size() + 1 << " pieces";
+    EXPECT_EQ(decoded.text, c.units) << "cut into " << cuts.size() + 1 << " pieces";
+  }
+}
+
+TEST_P(DecodeValidTest, ValidateAgrees) {
+  const ValidCase& c = GetParam();
+  Utf8Decoder decoder;
+  decoder.Validate(c.bytes.data(), c.bytes.size());
+  decoder.Finish();
+  EXPECT_FALSE(decoder.Failed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecodeValidTest,
+    ::testing::Values(ValidCase{"Empty", "", u""},
+                      ValidCase{"Ascii", "Hello, World", u"Hello, World"},
+                      ValidCase{"Nul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+                      ValidCase{"TwoBytesLowest", "\xC2\x80", u"\u0080"},
+                      ValidCase{"TwoBytesHighest", "\xDF\xBF", u"\u07FF"},
+                      ValidCase{"ThreeBytesLowest", "\xE0\xA0\x80", u"\u0800"},
+                      ValidCase{"BelowSurrogates", "\xED\x9F\xBF", u"\uD7FF"},
+                      ValidCase{"AboveSurrogates", "\xEE\x80\x80", u"\uE000"},
+                      ValidCase{"ThreeBytesHighest", "\xEF\xBF\xBF", u"\uFFFF"},
+                      ValidCase{"SignatureKept",
+                                "\xEF\xBB\xBF"
+                                "A",
+                                u"\uFEFFA"},
+                      ValidCase{"FourBytesLowest", "\xF0\x90\x80\x80", u"\xD800\xDC00"},
+                      ValidCase{"FourBytesHighest", "\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},
+                      ValidCase{"MixedAfterLongAsciiRun",
+                                "abcdefghijklmnop\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80q",
+                                u"abcdefghijklmnop\u00E9\u20AC\xD83D\xDE00q"}),
+    [](const auto& info) { return info.param.name; });
+
+class DecodeInvalidTest : public ::testing::TestWithParam<InvalidCase> {};
+
+TEST_P(DecodeInvalidTest, NamesTheFirstBadByteHoweverCut) {
+  const InvalidCase& c = GetParam();
+  for (const auto& cuts : AllCuts(c.bytes.size())) {
+    const DecodedText decoded = DecodeInPieces(c.bytes, cuts);
+    EXPECT_FALSE(decoded.ok);
+    EXPECT_EQ(decoded.errorOffset, c.offset) << "cut into " << cuts.size() + 1 << " pieces";
+    EXPECT_EQ(decoded.errorByte, c.byte);
+  }
+}
+
+TEST_P(DecodeInvalidTest, ValidateAgrees) {
+  const InvalidCase& c = GetParam();
+  Utf8Decoder decoder;
+  decoder.Validate(c.bytes.data(), c.bytes.size());
+  decoder.Finish();
+  EXPECT_TRUE(decoder.Failed());
+  EXPECT_EQ(decoder.ErrorOffset(), c.offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecodeInvalidTest,
+    ::testing::Values(InvalidCase{"StrayContinuation", "\x80", 0, 0x80},
+                      InvalidCase{"StrayContinuationAfterAscii", "ab\xBF", 2, 0xBF},
+                      InvalidCase{"OverlongNul", "\xC0\x80", 0, 0xC0},
+                      InvalidCase{"OverlongTwoBytes", "\xC1\xBF", 0, 0xC1},
+                      InvalidCase{"OverlongThreeBytes", "\xE0\x9F\xBF", 0, 0xE0},
+                      InvalidCase{"OverlongFourBytes", "\xF0\x8F\xBF\xBF", 0, 0xF0},
+                      InvalidCase{"HighSurrogate", "x\xED\xA0\x80", 1, 0xED},
+                      InvalidCase{"LowSurrogate", "\xED\xBF\xBF", 0, 0xED},
+                      InvalidCase{"AboveLastCodePoint", "\xF4\x90\x80\x80", 0, 0xF4},
+                      InvalidCase{"LeadF5", "\xF5\x80\x80\x80", 0, 0xF5},
+                      InvalidCase{"ByteFF", "abc\xFF", 3, 0xFF},
+                      InvalidCase{"CutOffAtEnd", "abc\xE2\x82", 3, 0xE2},
+                      InvalidCase{"CutOffFourAtEnd", "A\xF0\x9F\x98", 1, 0xF0},
+                      InvalidCase{"ContinuationMissing",
+                                  "\xE2\x82"
+                                  "A",
+                                  0, 0xE2},
+                      InvalidCase{"AfterAsciiRun", "12345678\xC3", 8, 0xC3},
+                      InvalidCase{"SecondOfTwo", "\xC3\xA9\xC3", 2, 0xC3},
+                      // The first error counts, not a later one.
+                      InvalidCase{"FirstOfTwoErrors", "a\x80\xFF", 1, 0x80}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DecoderTest, WritesNothingAfterAnError) {
+  Utf8Decoder decoder;
+  char16_t out[8] = {};
+  EXPECT_EQ(decoder.Decode("a\xFF", 2, out), 1u);
+  EXPECT_EQ(decoder.Decode("bcd", 3, out), 0u);
+  EXPECT_EQ(decoder.ErrorOffset(), 1u);
+}
+
+struct EncodeCase {
+  const char* name;
+  std::u16string units;
+  std::string bytes;
+  std::uint64_t loneSurrogates;
+};
+
+class EncodeTest : public ::testing::TestWithParam<EncodeCase> {};
+
+TEST_P(EncodeTest, GivesTheBytesHoweverCut) {
+  const EncodeCase& c = GetParam();
+  for (std::size_t cut = 0; cut <= c.units.size(); ++cut) {
+    Utf8Encoder encoder;
+    std::string bytes;
+    for (const std::u16string_view piece :
+         {std::u16string_view(c.units).substr(0, cut), std::u16string_view(c.units).substr(cut)}) {
+      std::vector<char> out(Utf8Encoder::MaxBytes(piece.size()));
+      bytes.append(out.data(), encoder.Encode(piece.data(), piece.size(), out.data()));
+    }
+    char tail[3];
+    bytes.append(tail, encoder.Finish(tail));
+    EXPECT_EQ(bytes, c.bytes) << "cut at " << cut;
+    EXPECT_EQ(encoder.LoneSurrogates(), c.loneSurrogates) << "cut at " << cut;
+  }
+}
+
+const std::string Fffd = "\xEF\xBF\xBD";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EncodeTest,
+    ::testing::Values(
+        EncodeCase{"Empty", u"", "", 0}, EncodeCase{"Ascii", u"ABCDEFGHIJ", "ABCDEFGHIJ", 0},
+        EncodeCase{"TwoBytes", u"\u00E9\u07FF", "\xC3\xA9\xDF\xBF", 0},
+        EncodeCase{"ThreeBytes", u"\u20AC\uFFFF", "\xE2\x82\xAC\xEF\xBF\xBF", 0},
+        EncodeCase{"Pair", u"a\xD83D\xDE00z", "a\xF0\x9F\x98\x80z", 0},
+        EncodeCase{"LoneHigh", u"\xD800", Fffd, 1}, EncodeCase{"LoneLow", u"\xDC00", Fffd, 1},
+        EncodeCase{"PairReversed", u"\xDC00\xD835", Fffd + Fffd, 2},
+        EncodeCase{"HighBeforeAscii",
+                   u"\xD800"
+                   u"AB",
+                   Fffd + "AB", 1},
+        EncodeCase{"HighBeforePair", u"\xD800\xD800\xDC00", Fffd + "\xF0\x90\x80\x80", 1},
+        EncodeCase{"HighAtEndAfterAscii", u"ABCDEFG\xDBFF", "ABCDEFG" + Fffd, 1}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CodeUnitWriterTest, SeparatesUnitsAcrossCallsAndRestarts) {
+  CodeUnitWriter writer;
+  char out[32];
+  std::string text(out, writer.Write(u"A\xD835", 2, out));
+  text.append(out, writer.Write(u"\xFFFF", 1, out));
+  EXPECT_EQ(text, "0041 D835 FFFF");
+  writer.Restart();
+  EXPECT_EQ(std::string(out, writer.Write(u"\x000A", 1, out)), "000A");
+  EXPECT_EQ(writer.Write(u"", 0, out), 0u);
+}
+
+}  // namespace
+}  // namespace quillora::cli
