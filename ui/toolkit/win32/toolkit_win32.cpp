@@ -243,6 +243,14 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+// Alt+F4 pressed while one of the controls has the focus.
+bool IsCloseKeyForAControl(const MSG& message) {
+  constexpr LPARAM AltHeld = 1 << 29;
+  return state.mainWindow != nullptr && message.message == WM_SYSKEYDOWN &&
+         message.wParam == VK_F4 && (message.lParam & AltHeld) != 0 &&
+         ::IsChild(state.mainWindow, message.hwnd);
+}
+
 HWND CreateChild(int number, const wchar_t* className, std::u16string_view text, DWORD style,
                  DWORD exStyle, int x, int y, int width, int height) {
   if (state.mainWindow == nullptr || number < 0 || number >= ControlCount) return nullptr;
@@ -469,8 +477,11 @@ std::int32_t WaitForEvent() {
       return CloseWindowEvent;
     }
     if (got == -1) return 0;
-    if (state.mainWindow == nullptr || state.shortcuts == nullptr ||
-        !::TranslateAcceleratorW(state.mainWindow, state.shortcuts, &message)) {
+    if (IsCloseKeyForAControl(message)) {
+      // Some combo boxes swallow every Alt key but the arrows; the window must still close.
+      ::SendMessageW(state.mainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else if (state.mainWindow == nullptr || state.shortcuts == nullptr ||
+               !::TranslateAcceleratorW(state.mainWindow, state.shortcuts, &message)) {
       ::TranslateMessage(&message);
       ::DispatchMessageW(&message);
     }

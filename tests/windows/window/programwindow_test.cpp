@@ -1,0 +1,525 @@
+// Drives the Windows build of the program under Wine with real X input (xdotool) and reads
+// the controls back through the program's test-state hook, written when it shuts down.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quillora::windows {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous limits, only so that a broken run ends instead of hanging.
+constexpr auto WindowTimeout = 90s;
+constexpr auto ExitTimeout = 60s;
+
+std::string Program() { return QUILLORA_WINDOWS_PROGRAM; }
+std::string HoldFile() { return QUILLORA_WINDOWS_HOLDFILE; }
+
+/// A fresh folder per case: the program's working directory.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quillora-wine-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  std::filesystem::path path;
+};
+
+/// The path as Wine's Z: drive, which maps the whole Unix file system.
+std::string WinePath(const std::filesystem::path& path) {
+  std::string name = "Z:" + path.string();
+  for (char& c : name) {
+    if (c == '/') c = '\\';
+  }
+  return name;
+}
+
+pid_t Spawn(const std::vector<std::string>& command, const std::filesystem::path& folder,
+            const std::vector<std::string>& environment, int* input = nullptr,
+            int* output = nullptr, bool quiet = false) {
+  int inPipe[2] = {-1, -1};
+  int outPipe[2] = {-1, -1};
+  if (input != nullptr && ::pipe(inPipe) != 0) throw std::runtime_error("pipe failed");
+  if (output != nullptr && ::pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = ::fork();
+  if (child == -1) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    if (input != nullptr) {
+      ::dup2(inPipe[0], 0);
+      ::close(inPipe[0]);
+      ::close(inPipe[1]);
+    }
+    if (output != nullptr) {
+      ::dup2(outPipe[1], 1);
+      ::close(outPipe[0]);
+      ::close(outPipe[1]);
+    }
+    if (quiet) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+      ::close(null);
+    }
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
+    for (const std::string& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (input != nullptr) {
+    ::close(inPipe[0]);
+    *input = inPipe[1];
+  }
+  if (output != nullptr) {
+    ::close(outPipe[1]);
+    *output = outPipe[0];
+  }
+  return child;
+}
+
+/// Waits for a child; nullopt when it did not end in time (it is killed then).
+std::optional<int> Wait(pid_t child, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    int status = 0;
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(50ms);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return std::nullopt;
+}
+
+std::string Capture(const std::vector<std::string>& command) {
+  int output = -1;
+  const pid_t child = Spawn(command, {}, {}, nullptr, &output, true);
+  std::string text;
+  char buffer[256];
+  ssize_t came;
+  while ((came = ::read(output, buffer, sizeof buffer)) > 0) text.append(buffer, buffer + came);
+  ::close(output);
+  Wait(child, 30s);
+  return text;
+}
+
+// xdotool's complaints about a display without a window manager are noise here.
+void Run(const std::vector<std::string>& command) {
+  const pid_t child = Spawn(command, {}, {}, nullptr, nullptr, true);
+  const auto code = Wait(child, 30s);
+  if (!code || *code != 0)
+    throw std::runtime_error("failed: " + command.front() + " " + command[1]);
+}
+
+std::string Utf8(std::u16string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string FromHex(const std::string& hex) {
+  std::u16string units;
+  for (std::size_t i = 0; i + 4 <= hex.size(); i += 4) {
+    units.push_back(static_cast<char16_t>(std::stoul(hex.substr(i, 4), nullptr, 16)));
+  }
+  return units;
+}
+
+std::string Hex(std::u16string_view units) {
+  std::string text;
+  for (char16_t unit : units) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%s%04X", text.empty() ? "" : " ", unsigned{unit});
+    text += digits;
+  }
+  return text;
+}
+
+/// What the program's controls held when it shut down.
+struct Controls {
+  int focus = -2;
+  int selection = -2;
+  int entries = -1;
+  int check = -1;
+  std::u16string input;
+  std::u16string result;
+  std::u16string selected;
+};
+
+std::optional<Controls> ReadState(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) return std::nullopt;
+  std::map<std::string, std::string> values;
+  std::string key, value, line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    key.clear();
+    value.clear();
+    fields >> key >> value;
+    values[key] = value;
+  }
+  Controls state;
+  state.focus = std::stoi(values.at("focus"));
+  state.selection = std::stoi(values.at("selection"));
+  state.entries = std::stoi(values.at("entries"));
+  state.check = std::stoi(values.at("check"));
+  state.input = FromHex(values["input"]);
+  state.result = FromHex(values["result"]);
+  state.selected = FromHex(values["selected"]);
+  return state;
+}
+
+/// One step of the user: keys as xdotool names them, typed text, or text pasted with Ctrl+V.
+struct Step {
+  enum Kind { Keys, Type, Paste } kind;
+  std::string keys;
+  std::u16string text;
+};
+
+Step Keys(std::string keys) { return {Step::Keys, std::move(keys), {}}; }
+Step Type(std::string ascii) { return {Step::Type, std::move(ascii), {}}; }
+Step Paste(std::u16string text) { return {Step::Paste, {}, std::move(text)}; }
+
+/// The serving end of the X clipboard, held for as long as it lives.
+class Clipboard {
+ public:
+  explicit Clipboard(const std::u16string& text) {
+    int input = -1;
+    server =
+        Spawn({"xclip", "-quiet", "-selection", "clipboard", "-i"}, {}, {}, &input, nullptr, true);
+    const std::string bytes = Utf8(text);
+    if (::write(input, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      throw std::runtime_error("cannot hand the text to xclip");
+    }
+    ::close(input);
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (Capture({"xclip", "-o", "-selection", "clipboard"}) != bytes) {
+      if (std::chrono::steady_clock::now() > end) throw std::runtime_error("clipboard not served");
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+  ~Clipboard() {
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
+  }
+  Clipboard(const Clipboard&) = delete;
+  Clipboard& operator=(const Clipboard&) = delete;
+
+ private:
+  pid_t server = -1;
+};
+
+/// Another Windows program holding the file open for writing until this goes.
+class Holder {
+ public:
+  explicit Holder(const std::filesystem::path& file) {
+    child = Spawn({"wine", HoldFile(), WinePath(file)}, {}, {}, &input, &output);
+    std::string said;
+    char c;
+    while (said.find("ready") == std::string::npos && ::read(output, &c, 1) == 1) said += c;
+    if (said.find("ready") == std::string::npos) throw std::runtime_error("holdfile failed");
+  }
+  ~Holder() {
+    ::close(input);
+    ::close(output);
+    Wait(child, 30s);
+  }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+
+ private:
+  pid_t child = -1;
+  int input = -1;
+  int output = -1;
+};
+
+std::string TemplateBytes(const std::vector<std::u16string>& lines) {
+  std::u16string units = u"\xFEFF";
+  for (const auto& line : lines) units += line + u"\r\n";
+  std::string bytes;
+  for (char16_t unit : units) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  return bytes;
+}
+
+const std::u16string Greek = u"αβγδεζηθικλμνξοπρστυφχψωϊϋ";
+const std::u16string Circled = u"ⒶⒷⒸⒹⒺⒻⒼⒽⒾⒿⓀⓁⓂⓃⓄⓅⓆⓇⓈⓉⓊⓋⓌⓍⓎⓏ";
+// Thirteen characters above U+FFFF: each takes two letter positions.
+const std::u16string Script = u"𝒜𝒝𝒞𝒟𝒠𝒡𝒢𝒣𝒤𝒥𝒦𝒧𝒨";
+const std::vector<std::u16string> OwnAlphabets = {Greek, Circled, Script};
+
+enum class Ending { AltF4, Escape };
+
+struct Scenario {
+  const char* name;
+  std::optional<std::vector<std::u16string>> templateLines;
+  std::vector<Step> steps;
+  Ending ending;
+  Controls expected;
+};
+
+void PrintTo(const Scenario& row, std::ostream* out) { *out << row.name; }
+
+// Runs the program in a fresh folder, plays the steps, ends it and reads its controls.
+class ProgramRun {
+ public:
+  explicit ProgramRun(const TempFolder& folder) : stateFile(folder.path / "state.txt") {
+    child = Spawn({"wine", Program()}, folder.path,
+                  {"QUILLORA_TEST_STATE_FILE=" + WinePath(stateFile)});
+    const auto end = std::chrono::steady_clock::now() + WindowTimeout;
+    while (Capture({"xdotool", "search", "--onlyvisible", "--name", "^Quillora$"}).empty()) {
+      if (std::chrono::steady_clock::now() > end) throw std::runtime_error("no window appeared");
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+  ~ProgramRun() {
+    if (child != -1) Wait(child, 1s);
+  }
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  void Play(const Step& step) {
+    switch (step.kind) {
+      case Step::Keys: {
+        std::vector<std::string> command = {"xdotool", "key", "--delay", "60"};
+        std::istringstream keys(step.keys);
+        for (std::string key; keys >> key;) command.push_back(key);
+        Run(command);
+        break;
+      }
+      case Step::Type:
+        Run({"xdotool", "type", "--delay", "60", step.keys});
+        break;
+      case Step::Paste: {
+        Clipboard clipboard(step.text);
+        Run({"xdotool", "key", "ctrl+v"});
+        // The program fetches the text only when it handles the key; keep serving it.
+        std::this_thread::sleep_for(1500ms);
+        break;
+      }
+    }
+  }
+
+  /// Ends the program; its exit code, or nullopt when it did not end.
+  std::optional<int> End(Ending ending) {
+    if (ending == Ending::AltF4) {
+      Run({"xdotool", "key", "alt+F4"});
+    } else {
+      // Held, not tapped: a tap that is over before the program looks does not count.
+      Run({"xdotool", "keydown", "Escape"});
+    }
+    const auto code = Wait(child, ExitTimeout);
+    if (ending == Ending::Escape) Run({"xdotool", "keyup", "Escape"});
+    child = -1;
+    return code;
+  }
+
+  std::optional<Controls> State() const { return ReadState(stateFile); }
+
+ private:
+  std::filesystem::path stateFile;
+  pid_t child = -1;
+};
+
+class ProgramWindowTest : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(ProgramWindowTest, ControlsHoldWhatTheUserDid) {
+  const Scenario& row = GetParam();
+  TempFolder folder;
+  if (row.templateLines) {
+    std::ofstream(folder.path / "template.txt", std::ios::binary)
+        << TemplateBytes(*row.templateLines);
+  }
+  ProgramRun run(folder);
+  for (const Step& step : row.steps) run.Play(step);
+  const auto code = run.End(row.ending);
+  ASSERT_TRUE(code.has_value()) << "the program did not end";
+  EXPECT_EQ(*code, 0);
+
+  const auto state = run.State();
+  ASSERT_TRUE(state.has_value()) << "the program wrote no state on shutdown";
+  EXPECT_EQ(state->focus, row.expected.focus);
+  EXPECT_EQ(state->selection, row.expected.selection);
+  EXPECT_EQ(state->entries, row.expected.entries);
+  EXPECT_EQ(state->check, row.expected.check);
+  EXPECT_EQ(Hex(state->input), Hex(row.expected.input));
+  EXPECT_EQ(Hex(state->result), Hex(row.expected.result));
+}
+
+Controls Expect(int focus, int selection, int check, std::u16string input, std::u16string result,
+                int entries = 3) {
+  return {focus, selection, entries, check, std::move(input), std::move(result), {}};
+}
+
+const Step Tab = Keys("Tab");
+const Step ShiftTab = Keys("shift+Tab");
+const Step ToInput = Keys("Tab Tab Tab");
+
+INSTANTIATE_TEST_SUITE_P(
+    UnderWine, ProgramWindowTest,
+    ::testing::Values(Scenario{"StartsWithBuiltInsAndNoFocus",
+                               std::nullopt,
+                               {},
+                               Ending::Escape,
+                               Expect(-1, 0, 0, u"", u"", 18)},
+                      Scenario{"TypingRefreshesTheResult",
+                               OwnAlphabets,
+                               {ToInput, Type("Abc")},
+                               Ending::AltF4,
+                               Expect(0, 0, 0, u"Abc", u"αbc")},
+                      Scenario{"ArrowKeyPicksTheNextAlphabet",
+                               OwnAlphabets,
+                               {ToInput, Type("ABC"), ShiftTab, ShiftTab, Keys("Down")},
+                               Ending::AltF4,
+                               Expect(2, 1, 0, u"ABC", u"ⒶⒷⒸ")},
+                      Scenario{"SpaceTogglesTheBoxOn",
+                               OwnAlphabets,
+                               {ToInput, Type("Abc"), ShiftTab, Keys("space")},
+                               Ending::AltF4,
+                               Expect(3, 0, 1, u"Abc", u"αβγ")},
+                      Scenario{"SpaceTogglesTheBoxOff",
+                               OwnAlphabets,
+                               {ToInput, Type("Abc"), ShiftTab, Keys("space space")},
+                               Ending::AltF4,
+                               Expect(3, 0, 0, u"Abc", u"αbc")},
+                      Scenario{"EnterStartsANewLine",
+                               OwnAlphabets,
+                               {ToInput, Type("A"), Keys("Return"), Type("B")},
+                               Ending::AltF4,
+                               Expect(0, 0, 0, u"A\r\nB", u"α\r\nβ")},
+                      Scenario{"FirstTabFocusesTheSelector",
+                               OwnAlphabets,
+                               {Tab},
+                               Ending::AltF4,
+                               Expect(2, 0, 0, u"", u"")},
+                      Scenario{"FirstShiftTabFocusesTheResult",
+                               OwnAlphabets,
+                               {ShiftTab},
+                               Ending::AltF4,
+                               Expect(1, 0, 0, u"", u"")},
+                      Scenario{"TabGoesRoundFromTheResult",
+                               OwnAlphabets,
+                               {ToInput, Tab, Tab},
+                               Ending::AltF4,
+                               Expect(2, 0, 0, u"", u"")},
+                      Scenario{"ShiftTabGoesRoundFromTheSelector",
+                               OwnAlphabets,
+                               {Tab, ShiftTab},
+                               Ending::AltF4,
+                               Expect(1, 0, 0, u"", u"")},
+                      Scenario{"TabLeavesTheInputWithoutATab",
+                               OwnAlphabets,
+                               {ToInput, Type("A"), Tab},
+                               Ending::AltF4,
+                               Expect(1, 0, 0, u"A", u"α")},
+                      Scenario{"KeysBeforeAnyFocusReachNoField",
+                               OwnAlphabets,
+                               {Type("Abc")},
+                               Ending::AltF4,
+                               Expect(-1, 0, 0, u"", u"")},
+                      Scenario{"TypingIntoTheResultRefreshesNothing",
+                               OwnAlphabets,
+                               {ShiftTab, Type("Abc")},
+                               Ending::AltF4,
+                               Expect(1, 0, 0, u"", u"Abc")},
+                      Scenario{"PastedTextKeepsEveryUnit",
+                               OwnAlphabets,
+                               {ToInput, Paste(u"é✓\U0001D49CA")},
+                               Ending::AltF4,
+                               Expect(0, 0, 0, u"é✓\U0001D49CA", u"é✓\U0001D49Cα")},
+                      // Two letters take the halves of one surrogate pair.
+                      Scenario{"AlphabetAboveTheBasicPlane",
+                               OwnAlphabets,
+                               {Tab, Keys("Down Down"), Tab, Tab, Type("AB")},
+                               Ending::AltF4,
+                               Expect(0, 2, 0, u"AB", u"\U0001D49C")},
+                      Scenario{"EmptyTemplateLeavesTheInputAsItIs",
+                               std::vector<std::u16string>{},
+                               {ToInput, Type("Abc")},
+                               Ending::AltF4,
+                               Expect(0, -1, 0, u"Abc", u"Abc", 0)},
+                      Scenario{"EscapeEndsWithTheListOpen",
+                               OwnAlphabets,
+                               {Tab, Keys("alt+Down")},
+                               Ending::Escape,
+                               Expect(2, 0, 0, u"", u"")}),
+    [](const ::testing::TestParamInfo<Scenario>& info) { return info.param.name; });
+
+// The template held open for writing by another program cannot be opened: built-ins.
+TEST(ProgramSharingTest, TemplateHeldForWritingGivesTheBuiltIns) {
+  TempFolder folder;
+  const auto file = folder.path / "template.txt";
+  std::ofstream(file, std::ios::binary) << TemplateBytes(OwnAlphabets);
+  std::optional<Controls> state;
+  {
+    Holder holder(file);
+    ProgramRun run(folder);
+    const auto code = run.End(Ending::AltF4);
+    ASSERT_TRUE(code.has_value()) << "the program did not end";
+    EXPECT_EQ(*code, 0);
+    state = run.State();
+  }
+  ASSERT_TRUE(state.has_value());
+  EXPECT_EQ(state->entries, 18);
+  EXPECT_NE(Hex(state->selected), Hex(Greek));
+
+  // Once the other program is gone, the same file gives its own alphabets.
+  ProgramRun again(folder);
+  ASSERT_EQ(again.End(Ending::AltF4), 0);
+  state = again.State();
+  ASSERT_TRUE(state.has_value());
+  EXPECT_EQ(state->entries, 3);
+  EXPECT_EQ(Hex(state->selected), Hex(Greek));
+}
+
+}  // namespace
+}  // namespace quillora::windows
