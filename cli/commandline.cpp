@@ -20,7 +20,12 @@ std::u16string DisplayText(std::string_view bytes) {
   return text;
 }
 
-std::string Quoted(std::u16string_view text) { return "'" + EncodeUtf8(text) + "'"; }
+std::string Quoted(std::u16string_view text) {
+  std::string quoted(1, '\'');
+  quoted += EncodeUtf8(text);
+  quoted += '\'';
+  return quoted;
+}
 
 const char* ModeName(Mode mode) {
   switch (mode) {

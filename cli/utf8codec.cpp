@@ -1,5 +1,6 @@
 #include "cli/utf8codec.h"
 
+#include <bit>
 #include <cstring>
 
 namespace quillora::cli {
@@ -7,6 +8,17 @@ namespace {
 
 constexpr std::uint64_t AsciiMask8 = 0x8080808080808080ull;
 constexpr std::uint64_t AsciiMask4Units = 0xFF80FF80FF80FF80ull;
+
+// How many elements of `bitsPerElement` bits lead a little-endian word before the first one
+// with a bit of `high` set.
+inline std::size_t AsciiPrefix(std::uint64_t high, unsigned bitsPerElement) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return high == 0 ? 64 / bitsPerElement
+                     : static_cast<std::size_t>(std::countr_zero(high)) / bitsPerElement;
+  } else {
+    return high == 0 ? 64 / bitsPerElement : 0;
+  }
+}
 
 // Length of the sequence a lead byte starts; 0 for a byte that starts none (a continuation
 // byte, C0/C1 which could only start overlongs, F5-FF beyond U+10FFFF).
@@ -128,16 +140,18 @@ std::size_t Utf8Decoder::Run(const unsigned char* in, std::size_t count, char16_
   }
 
   while (i < count) {
-    // Most text is mostly ASCII: take eight such bytes at a time.
+    // Most text is mostly ASCII: take up to eight such bytes at a time. Writing all eight
+    // stays inside MaxUnits, since eight more bytes remain.
     while (count - i >= 8) {
       std::uint64_t word;
       std::memcpy(&word, in + i, 8);
-      if (word & AsciiMask8) break;
       if constexpr (Write) {
         for (std::size_t k = 0; k < 8; ++k) out[written + k] = in[i + k];
       }
-      written += 8;
-      i += 8;
+      const std::size_t ascii = AsciiPrefix(word & AsciiMask8, 8);
+      written += ascii;
+      i += ascii;
+      if (ascii < 8) break;
     }
     if (i == count) break;
     const unsigned char lead = in[i];
@@ -145,6 +159,20 @@ std::size_t Utf8Decoder::Run(const unsigned char* in, std::size_t count, char16_
       if constexpr (Write) out[written] = lead;
       ++written;
       ++i;
+      continue;
+    }
+    // The common two- and three-byte forms, whole in this piece.
+    if (lead >= 0xC2 && lead < 0xE0 && count - i >= 2 && (in[i + 1] & 0xC0) == 0x80) {
+      if constexpr (Write) out[written] = static_cast<char16_t>(CodePoint(in + i, 2));
+      ++written;
+      i += 2;
+      continue;
+    }
+    if (lead >= 0xE0 && lead < 0xF0 && count - i >= 3 && ValidContinuation(lead, 1, in[i + 1]) &&
+        (in[i + 2] & 0xC0) == 0x80) {
+      if constexpr (Write) out[written] = static_cast<char16_t>(CodePoint(in + i, 3));
+      ++written;
+      i += 3;
       continue;
     }
     const std::size_t length = SequenceLength(lead);
@@ -202,10 +230,11 @@ std::size_t Utf8Encoder::Encode(const char16_t* in, std::size_t count, char* out
     while (count - i >= 4) {
       std::uint64_t word;
       std::memcpy(&word, in + i, 8);
-      if (word & AsciiMask4Units) break;
       for (std::size_t k = 0; k < 4; ++k) out[written + k] = static_cast<char>(in[i + k]);
-      written += 4;
-      i += 4;
+      const std::size_t ascii = AsciiPrefix(word & AsciiMask4Units, 16);
+      written += ascii;
+      i += ascii;
+      if (ascii < 4) break;
     }
     if (i == count) break;
     const char16_t unit = in[i];

@@ -1,0 +1,138 @@
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/common/ratioreporter.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr std::size_t FileBytes = std::size_t{256} << 20;
+
+std::filesystem::path inputPath;
+
+void AppendUtf8(char32_t point, std::string& out) {
+  if (point < 0x80) {
+    out += static_cast<char>(point);
+  } else if (point < 0x800) {
+    out += static_cast<char>(0xC0 | (point >> 6));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  } else if (point < 0x10000) {
+    out += static_cast<char>(0xE0 | (point >> 12));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (point >> 18));
+    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  }
+}
+
+// Mostly English-like ASCII with accented Latin, Greek, Cyrillic, CJK and emoji mixed in:
+// about 8 in 100 characters take more than one byte.
+std::string MixedBlock(std::size_t bytes) {
+  std::mt19937 random(42);
+  static constexpr char32_t Others[] = {0x00E9, 0x00FC, 0x00DF, 0x03B1, 0x03A9, 0x0416,
+                                        0x0436, 0x4E2D, 0x6587, 0x3042, 0x20AC, 0x1F600};
+  std::string block;
+  while (block.size() < bytes) {
+    const unsigned pick = random() % 100;
+    if (pick < 30) {
+      AppendUtf8(U'A' + random() % 26, block);
+    } else if (pick < 76) {
+      AppendUtf8(U'a' + random() % 26, block);
+    } else if (pick < 90) {
+      AppendUtf8(U' ', block);
+    } else if (pick < 92) {
+      AppendUtf8(U'\n', block);
+    } else {
+      AppendUtf8(Others[random() % std::size(Others)], block);
+    }
+  }
+  return block;
+}
+
+bool WriteInput(const std::filesystem::path& path) {
+  const std::string block = MixedBlock(std::size_t{4} << 20);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (std::size_t written = 0; written < FileBytes; written += block.size()) {
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  }
+  return static_cast<bool>(out);
+}
+
+// Runs a program with the input file as standard input and /dev/null as standard output.
+bool Spawn(const std::vector<std::string>& command) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> words = command;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_Command(benchmark::State& state, std::vector<std::string> command) {
+  for (auto _ : state) {
+    if (!Spawn(command)) {
+      state.SkipWithError(("failed: " + command[0]).c_str());
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileBytes));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder = (std::filesystem::temp_directory_path() / "quillora-bench-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  inputPath = std::filesystem::path(folder) / "mixed.txt";
+  if (!WriteInput(inputPath)) {
+    std::fprintf(stderr, "cannot write %s\n", inputPath.c_str());
+    return 1;
+  }
+  const std::string file = inputPath.string();
+  for (const auto& [name, command] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"BM_Restyle", {QUILLORA_RESTYLE_PATH, "-i"}},
+           {"BM_Cat", {"cat"}},
+           {"BM_Iconv", {"iconv", "-f", "UTF-8", "-t", "UTF-16LE", file}},
+       }) {
+    benchmark::RegisterBenchmark(name.c_str(), BM_Command, command)
+        ->Iterations(3)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  const int status = quillora::bench::RunAndPrintRatios(
+      argc, argv,
+      {{"iconv UTF-8 to UTF-16LE / quillora-restyle -i (256 MB)",
+        "BM_Restyle/iterations:3/real_time", "BM_Iconv/iterations:3/real_time", 1.0 / 3.0},
+       {"cat / quillora-restyle -i (256 MB)", "BM_Restyle/iterations:3/real_time",
+        "BM_Cat/iterations:3/real_time", 0}});
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return status;
+}
