@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,11 +36,23 @@ std::vector<Argument> SystemArguments(int, char**) {
 
 namespace platform {
 
+namespace {
+
+UINT consoleOutputCodePage = 0;
+
+void RestoreConsoleOutputCodePage() { ::SetConsoleOutputCP(consoleOutputCodePage); }
+
+}  // namespace
+
 void PrepareStandardStreams() {
   _setmode(StandardInput, _O_BINARY);
   _setmode(StandardOutput, _O_BINARY);
   _setmode(StandardError, _O_BINARY);
-  ::SetConsoleOutputCP(CP_UTF8);
+  // The code page belongs to the console, not to this process: give the old one back.
+  consoleOutputCodePage = ::GetConsoleOutputCP();
+  if (consoleOutputCodePage != 0 && ::SetConsoleOutputCP(CP_UTF8)) {
+    std::atexit(RestoreConsoleOutputCodePage);
+  }
 }
 
 IoResult Read(int fd, void* buffer, std::size_t count) {
