@@ -31,7 +31,8 @@ check() {
 
 # An empty working folder, so that no template.txt lying around changes the list.
 mkdir "$unpacked/work"
-list=$(cd "$unpacked/work" && "$unpacked/root/usr/bin/quillora-restyle" --list)
+list=$(cd "$unpacked/work" && "$unpacked/root/usr/bin/quillora-restyle" --list) ||
+  { echo "FAILED: the unpacked quillora-restyle --list did not run" >&2; exit 1; }
 check "unpacked quillora-restyle --list prints the 18 built-in alphabets" \
   test "$(printf '%s\n' "$list" | wc -l)" -eq 18
 printf '%s\n' "$list" | head -3
