@@ -62,6 +62,8 @@ void TextField::ReplaceContent(const QString& text) {
   // would grow with every refresh.
   document()->setUndoRedoEnabled(false);
   QTextCursor cursor(document());
+  // One edit block: the document is laid out once at its end, not again for every step.
+  cursor.beginEditBlock();
   cursor.setPosition(static_cast<int>(prefix));
   cursor.setPosition(static_cast<int>(current.size() - suffix), QTextCursor::KeepAnchor);
   const QString inserted = target.mid(prefix, target.size() - suffix - prefix);
@@ -70,6 +72,7 @@ void TextField::ReplaceContent(const QString& text) {
   } else {
     cursor.insertText(inserted);
   }
+  cursor.endEditBlock();
   document()->setUndoRedoEnabled(true);
 }
 
