@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -197,7 +198,18 @@ class XServer {
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    if (!number.empty()) display = ":" + number;
+    if (number.empty()) return;
+    // The number comes once the server listens; wait until it also takes a client.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      xcb_connection_t* connection = xcb_connect((":" + number).c_str(), nullptr);
+      const bool ready = !xcb_connection_has_error(connection);
+      xcb_disconnect(connection);
+      if (ready) {
+        display = ":" + number;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
   ~XServer() {
     if (pid > 0) {
@@ -257,15 +269,22 @@ Started StartAndWaitForWindow(const char* program, const std::string& folder) {
     started.pid = 0;
   }
   if (chdir(previous.c_str()) != 0) std::perror("chdir");
-  while (started.pid > 0) {
-    xcb_generic_event_t* event = xcb_wait_for_event(connection);
-    if (!event) break;
-    const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
-    std::free(event);
-    if (mapped) {
-      started.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+  // Bounded: a program that ends or never maps a window gives no time.
+  const auto deadline = begin + std::chrono::seconds(20);
+  pollfd server{xcb_get_file_descriptor(connection), POLLIN, 0};
+  while (started.pid > 0 && started.seconds == 0 && Clock::now() < deadline) {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+      if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && started.seconds == 0) {
+        started.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+      }
+      std::free(event);
+    }
+    if (started.seconds > 0 || xcb_connection_has_error(connection)) break;
+    if (waitpid(started.pid, nullptr, WNOHANG) == started.pid) {
+      started.pid = 0;
       break;
     }
+    poll(&server, 1, 100);
   }
   xcb_disconnect(connection);
   return started;
