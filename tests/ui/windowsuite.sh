@@ -256,6 +256,13 @@ case_no_display() {
     >"$work/out" 2>"$work/err" || code=$?
   [ "$code" = 1 ] || fail "exit code $code with an unreachable display, expected 1"
   [ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on standard error"
+  # A platform Qt itself gives up on, where it would abort.
+  code=0
+  (cd "$work" && QT_QPA_PLATFORM=no-such-platform "$QUILLORA") >"$work/out" 2>"$work/err" ||
+    code=$?
+  [ "$code" = 1 ] || fail "exit code $code on a platform that cannot start, expected 1"
+  [ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line: $(cat "$work/err")"
+  grep -q "^quillora: cannot open the window" "$work/err" || fail "message: $(cat "$work/err")"
 }
 
 [ $# = 1 ] || { echo "usage: $0 CASE" >&2; exit 2; }
