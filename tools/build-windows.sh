@@ -13,7 +13,7 @@ cmake --build --preset windows -j "${JOBS:-$(nproc)}"
 # DLLs every Windows installation has; a static runtime must leave nothing else.
 system_dlls='^(kernel32|user32|gdi32|comctl32|uxtheme|msvcrt|advapi32|shell32|ole32|oleaut32|comdlg32|shlwapi|ws2_32|bcrypt|ntdll|version|imm32|winmm|api-ms-win-.*)\.dll$'
 status=0
-mapfile -t programs < <(find build/windows -name '*.exe' -not -path '*/CMakeFiles/*' | sort)
+mapfile -t programs < <(find build/windows -path build/windows/wineprefix -prune -o -name '*.exe' -not -path '*/CMakeFiles/*' -print | sort)
 for exe in "${programs[@]}"; do
   while read -r dll; do
     if ! grep -Eiq "$system_dlls" <<<"$dll"; then
@@ -23,8 +23,8 @@ for exe in "${programs[@]}"; do
   done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
 done
 
-program=$(find build/windows -name quillora.exe -not -path '*/CMakeFiles/*' | head -n 1)
-if [ -z "$program" ]; then
+program=build/windows/ui/quillora.exe
+if [ ! -f "$program" ]; then
   echo "error: quillora.exe was not built" >&2
   exit 1
 fi

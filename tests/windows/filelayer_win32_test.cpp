@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "alphabets/filelayer.h"
@@ -67,6 +68,8 @@ struct SharingCase {
   bool opens;
 };
 
+void PrintTo(const SharingCase& row, std::ostream* out) { *out << row.name; }
+
 class SharingTest : public ::testing::TestWithParam<SharingCase> {};
 
 TEST_P(SharingTest, OpensOnlyWhenNoOneElseMayWrite) {
@@ -103,6 +106,8 @@ struct RefusalCase {
   std::function<std::filesystem::path(const std::filesystem::path&)> make;
   const char* reason;
 };
+
+void PrintTo(const RefusalCase& row, std::ostream* out) { *out << row.name; }
 
 class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 

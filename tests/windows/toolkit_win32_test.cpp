@@ -36,7 +36,10 @@ void PrintTo(const Returned& returned, std::ostream* out) {
 Returned Message(UINT message) { return {static_cast<std::int32_t>(message), -1, -1}; }
 Returned Control(int control, int type) { return {ControlEvent, control, type}; }
 
-HWND MainWindow() { return ::FindWindowW(L"QuilloraMainWindow", nullptr); }
+// The window the current case opened (never another program's window of the same class).
+HWND openedWindow = nullptr;
+
+HWND MainWindow() { return openedWindow; }
 
 HWND ControlWindow(int number) { return ::GetDlgItem(MainWindow(), 100 + number); }
 
@@ -55,6 +58,7 @@ class ToolkitTest : public ::testing::Test {
     window = OpenWindow(0, 0, 0, 640, 480, u"Quillora",
                         TitleBar | SystemMenu | MinimizeButton | Centred);
     ASSERT_NE(window, 0u) << FailureReason();
+    openedWindow = reinterpret_cast<HWND>(window);
     CreateDropDownList(AlphabetSelector, 20, 0, 620, 20, 0);
     CreateCheckBox(IgnoreCaseBox, 0, 0, 20, 20, u"", 0);
     CreateTextField(InputField, 0, 20, 640, 230, u"", FieldOptions);
@@ -68,6 +72,7 @@ class ToolkitTest : public ::testing::Test {
     DestroyToolTip();
     DestroyWindow();
     Release();
+    openedWindow = nullptr;
   }
 
   // Every wait's return until the queue has run dry. A timer message is only made when
@@ -132,7 +137,7 @@ class ToolkitTest : public ::testing::Test {
 
 TEST_F(ToolkitTest, WindowHasAFixedClientAreaCentredOnTheScreen) {
   HWND main = MainWindow();
-  ASSERT_EQ(reinterpret_cast<std::uintptr_t>(main), window);
+  ASSERT_EQ(::FindWindowW(L"QuilloraMainWindow", L"Quillora"), main);
   RECT client{};
   ::GetClientRect(main, &client);
   EXPECT_EQ(client.right - client.left, 640);

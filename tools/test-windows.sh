@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the Windows programs and runs their suites under Wine on a private X display: the
+# core, alphabet and toolkit suites through ctest (Wine is the cross-compiling emulator),
+# then the real-window suite, which drives quillora.exe with X input.
+# `make test WINDOWS=0` skips all of this.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=${JOBS:-$(nproc)}
+
+tools/build-windows.sh
+
+export WINEPREFIX=$root/build/windows/wineprefix
+export WINEDEBUG=-all
+# No network in CI: Wine must not offer to download Mono or Gecko.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own, on the first free number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "error: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+
+mkdir -p "$WINEPREFIX"
+# One Wine server for the whole run instead of one per test program; one that is running
+# already for this prefix serves as well.
+wineserver -p 2>/dev/null || true
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "Creating the Wine prefix $WINEPREFIX"
+  wine wineboot -i >/dev/null 2>&1
+fi
+
+ctest --preset windows -j "$jobs"
+
+program=$root/build/windows/ui/quillora.exe
+holdfile=$root/build/windows/tests/windows/quillora_holdfile.exe
+window_build=$root/build/windows-window
+window_configure=(-S tests/windows/window -B "$window_build" -G Ninja
+  -DQUILLORA_WINDOWS_PROGRAM="$program" -DQUILLORA_WINDOWS_HOLDFILE="$holdfile")
+[ -n "${CI:-}" ] && window_configure+=(-DQUILLORA_WERROR=ON)
+cmake "${window_configure[@]}"
+cmake --build "$window_build" -j "$jobs"
+ctest --test-dir "$window_build" --output-on-failure --no-tests=error
