@@ -1,11 +1,18 @@
 #include "alphabets/loadalphabets.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -35,6 +42,7 @@ class Obstacle {
   virtual ~Obstacle() = default;
 };
 
+#ifndef _WIN32
 /// A child process holding a lock on the file until the obstacle goes.
 class LockingChild : public Obstacle {
  public:
@@ -82,6 +90,25 @@ class LockingChild : public Obstacle {
   int release[2] = {-1, -1};
 };
 
+#endif
+
+#ifdef _WIN32
+/// Another handle of this same process with write access; its share mode admits everyone, so
+/// it opens only while no one else holds the file without sharing writes.
+class OwnWriteLock : public Obstacle {
+ public:
+  explicit OwnWriteLock(const std::filesystem::path& path)
+      : handle(::CreateFileW(path.c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open for writing");
+  }
+  ~OwnWriteLock() override { ::CloseHandle(handle); }
+
+ private:
+  HANDLE handle;
+};
+#else
 /// A write lock on another open file description of this same process.
 class OwnWriteLock : public Obstacle {
  public:
@@ -99,6 +126,7 @@ class OwnWriteLock : public Obstacle {
  private:
   int fd;
 };
+#endif
 
 using Setup = std::function<std::unique_ptr<Obstacle>(const std::filesystem::path&)>;
 
@@ -118,9 +146,11 @@ void PrintTo(const UnopenableCase& row, std::ostream* out) { *out << row.name; }
 class UnopenableTemplateTest : public ::testing::TestWithParam<UnopenableCase> {};
 
 TEST_P(UnopenableTemplateTest, GivesTheBuiltInAlphabets) {
+#ifndef _WIN32
   if (GetParam().needsNonRoot && ::geteuid() == 0) {
     GTEST_SKIP() << "running as root, which may read any file";
   }
+#endif
   testing::TempFolder folder;
   const auto path = folder / "template.txt";
   const auto obstacle = GetParam().setup(path);
@@ -132,56 +162,63 @@ TEST_P(UnopenableTemplateTest, GivesTheBuiltInAlphabets) {
   EXPECT_EQ(Hex(LoadAlphabets(path)), Hex(BuiltIns()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, UnopenableTemplateTest,
-    ::testing::Values(
-        UnopenableCase{"Missing", [](const auto&) { return std::unique_ptr<Obstacle>(); }},
-        UnopenableCase{"Folder",
-                       [](const auto& path) {
-                         std::filesystem::create_directory(path);
-                         return std::unique_ptr<Obstacle>();
-                       }},
-        // Opening a FIFO for reading would wait for a writer: it must be refused at once.
-        UnopenableCase{"Fifo",
-                       [](const auto& path) {
-                         if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
-                         return std::unique_ptr<Obstacle>();
-                       }},
-        UnopenableCase{"SymlinkToDevZero",
-                       [](const auto& path) {
-                         std::filesystem::create_symlink("/dev/zero", path);
-                         return std::unique_ptr<Obstacle>();
-                       }},
-        UnopenableCase{"DanglingSymlink",
-                       [](const auto& path) {
-                         std::filesystem::create_symlink(path.parent_path() / "absent", path);
-                         return std::unique_ptr<Obstacle>();
-                       }},
-        UnopenableCase{"NoReadPermission",
-                       [](const auto& path) {
-                         WriteTemplate(path);
-                         std::filesystem::permissions(path, std::filesystem::perms::none);
-                         return std::unique_ptr<Obstacle>();
-                       },
-                       true},
-        UnopenableCase{"FcntlWriteLockInOtherProcess",
-                       [](const auto& path) -> std::unique_ptr<Obstacle> {
-                         WriteTemplate(path);
-                         return std::make_unique<LockingChild>(path,
-                                                               LockingChild::Kind::FcntlWriteLock);
-                       }},
-        UnopenableCase{"FlockExclusiveInOtherProcess",
-                       [](const auto& path) -> std::unique_ptr<Obstacle> {
-                         WriteTemplate(path);
-                         return std::make_unique<LockingChild>(path,
-                                                               LockingChild::Kind::FlockExclusive);
-                       }},
-        UnopenableCase{"WriteLockOnOtherOpenFile",
-                       [](const auto& path) -> std::unique_ptr<Obstacle> {
-                         WriteTemplate(path);
-                         return std::make_unique<OwnWriteLock>(path);
-                       }}),
-    [](const ::testing::TestParamInfo<UnopenableCase>& info) { return info.param.name; });
+std::vector<UnopenableCase> UnopenableCases() {
+  std::vector<UnopenableCase> rows = {
+      UnopenableCase{"Missing", [](const auto&) { return std::unique_ptr<Obstacle>(); }},
+      UnopenableCase{"Folder",
+                     [](const auto& path) {
+                       std::filesystem::create_directory(path);
+                       return std::unique_ptr<Obstacle>();
+                     }},
+      UnopenableCase{"WriteLockOnOtherOpenFile", [](const auto& path) -> std::unique_ptr<Obstacle> {
+                       WriteTemplate(path);
+                       return std::make_unique<OwnWriteLock>(path);
+                     }}};
+#ifndef _WIN32
+  rows.insert(
+      rows.end(),
+      {// Opening a FIFO for reading would wait for a writer: it must be refused at once.
+       UnopenableCase{"Fifo",
+                      [](const auto& path) {
+                        if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+                        return std::unique_ptr<Obstacle>();
+                      }},
+       UnopenableCase{"SymlinkToDevZero",
+                      [](const auto& path) {
+                        std::filesystem::create_symlink("/dev/zero", path);
+                        return std::unique_ptr<Obstacle>();
+                      }},
+       UnopenableCase{"DanglingSymlink",
+                      [](const auto& path) {
+                        std::filesystem::create_symlink(path.parent_path() / "absent", path);
+                        return std::unique_ptr<Obstacle>();
+                      }},
+       UnopenableCase{"NoReadPermission",
+                      [](const auto& path) {
+                        WriteTemplate(path);
+                        std::filesystem::permissions(path, std::filesystem::perms::none);
+                        return std::unique_ptr<Obstacle>();
+                      },
+                      true},
+       UnopenableCase{"FcntlWriteLockInOtherProcess",
+                      [](const auto& path) -> std::unique_ptr<Obstacle> {
+                        WriteTemplate(path);
+                        return std::make_unique<LockingChild>(path,
+                                                              LockingChild::Kind::FcntlWriteLock);
+                      }},
+       UnopenableCase{
+           "FlockExclusiveInOtherProcess", [](const auto& path) -> std::unique_ptr<Obstacle> {
+             WriteTemplate(path);
+             return std::make_unique<LockingChild>(path, LockingChild::Kind::FlockExclusive);
+           }}});
+#endif
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, UnopenableTemplateTest, ::testing::ValuesIn(UnopenableCases()),
+                         [](const ::testing::TestParamInfo<UnopenableCase>& info) {
+                           return info.param.name;
+                         });
 
 struct OpenableCase {
   const char* name;
@@ -201,31 +238,48 @@ TEST_P(OpenableTemplateTest, GivesItsOwnLinesOnly) {
   EXPECT_EQ(Hex(LoadAlphabets(path)), Hex(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, OpenableTemplateTest,
-    ::testing::Values(
-        OpenableCase{"Empty", [](const auto& path) { testing::WriteBytes(path, ""); }, {}},
-        OpenableCase{"OneByte", [](const auto& path) { testing::WriteBytes(path, "\xFF"); }, {}},
-        OpenableCase{"BomOnly", [](const auto& path) { testing::WriteBytes(path, Bom); }, {}},
-        OpenableCase{"SymlinkToFile",
-                     [](const auto& path) {
-                       testing::WriteBytes(path.parent_path() / "real.txt", Bom + Le(u"abc"));
-                       std::filesystem::create_symlink("real.txt", path);
-                     },
-                     {u"abc"}},
-        OpenableCase{"ReadOnlyFile",
-                     [](const auto& path) {
-                       testing::WriteBytes(path, Bom + Le(u"abc"));
-                       std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-                     },
-                     {u"abc"}}),
-    [](const ::testing::TestParamInfo<OpenableCase>& info) { return info.param.name; });
+std::vector<OpenableCase> OpenableCases() {
+  std::vector<OpenableCase> rows = {
+      OpenableCase{"Empty", [](const auto& path) { testing::WriteBytes(path, ""); }, {}},
+      OpenableCase{"OneByte", [](const auto& path) { testing::WriteBytes(path, "\xFF"); }, {}},
+      OpenableCase{"BomOnly", [](const auto& path) { testing::WriteBytes(path, Bom); }, {}},
+  };
+#ifndef _WIN32
+  rows.push_back(OpenableCase{"SymlinkToFile",
+                              [](const auto& path) {
+                                testing::WriteBytes(path.parent_path() / "real.txt",
+                                                    Bom + Le(u"abc"));
+                                std::filesystem::create_symlink("real.txt", path);
+                              },
+                              {u"abc"}});
+#endif
+  rows.insert(rows.end(), {OpenableCase{"ReadOnlyFile",
+                                        [](const auto& path) {
+                                          testing::WriteBytes(path, Bom + Le(u"abc"));
+                                          std::filesystem::permissions(
+                                              path, std::filesystem::perms::owner_read);
+                                        },
+                                        {u"abc"}}});
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, OpenableTemplateTest, ::testing::ValuesIn(OpenableCases()),
+                         [](const ::testing::TestParamInfo<OpenableCase>& info) {
+                           return info.param.name;
+                         });
 
 // Other readers may hold the file too: only a writer keeps it from opening.
 TEST(TemplateSharingTest, ReadLocksOfOthersDoNotStopIt) {
   testing::TempFolder folder;
   const auto path = folder / "template.txt";
   testing::WriteBytes(path, Bom + Le(u"abc"));
+#ifdef _WIN32
+  HANDLE other = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Hex(LoadAlphabets(path)), Hex(std::vector<std::u16string>{u"abc"}));
+  ::CloseHandle(other);
+#else
   const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_NE(other, -1);
   struct flock range {};
@@ -236,6 +290,7 @@ TEST(TemplateSharingTest, ReadLocksOfOthersDoNotStopIt) {
 
   EXPECT_EQ(Hex(LoadAlphabets(path)), Hex(std::vector<std::u16string>{u"abc"}));
   ::close(other);
+#endif
 }
 
 TEST(TemplateSharingTest, FileIsFreeForWritersAfterReading) {

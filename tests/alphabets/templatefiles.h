@@ -1,8 +1,15 @@
 #pragma once
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -27,9 +34,21 @@ namespace testing {
 class TempFolder {
  public:
   TempFolder() {
+#ifdef _WIN32
+    // No mkdtemp here: try names until one is new.
+    static unsigned serial = 0;
+    const auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+      auto candidate = base / ("quillora-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                               std::to_string(::GetTickCount64()) + "-" + std::to_string(serial++));
+      if (std::filesystem::create_directory(candidate)) path = candidate;
+    }
+    if (path.empty()) throw std::runtime_error("cannot make a temporary folder");
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "quillora-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path = pattern;
+#endif
   }
   ~TempFolder() {
     std::error_code ignored;
@@ -79,11 +98,18 @@ inline std::vector<std::string> Hex(const std::vector<std::u16string>& lines) {
   return out;
 }
 
-/// The lowest free file descriptor: it changes when a file is left open.
+/// The lowest free file descriptor: it changes when a file is left open. On Windows, which has
+/// no such numbering, the count of the process's open handles, which changes likewise.
 inline int LowestFreeDescriptor() {
+#ifdef _WIN32
+  DWORD handles = 0;
+  ::GetProcessHandleCount(::GetCurrentProcess(), &handles);
+  return static_cast<int>(handles);
+#else
   const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   ::close(fd);
   return fd;
+#endif
 }
 
 }  // namespace testing
