@@ -36,8 +36,8 @@ int RunAndPrintRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
     }
     const double value = baseline->second / subject->second;
     if (ratio.atLeast > 0) {
-      std::printf("  %-60s %8.3f  (target >= %g: %s)\n", ratio.label.c_str(), value,
-                  ratio.atLeast, value >= ratio.atLeast ? "met" : "MISSED");
+      std::printf("  %-60s %8.3f  (target >= %g: %s)\n", ratio.label.c_str(), value, ratio.atLeast,
+                  value >= ratio.atLeast ? "met" : "MISSED");
     } else {
       std::printf("  %-60s %8.3f\n", ratio.label.c_str(), value);
     }
