@@ -8,6 +8,18 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=${JOBS:-$(nproc)}
 
+missing=()
+for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine wineserver Xvfb xdotool xclip; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Windows suites need ${missing[*]} (make setup installs them; WINDOWS=0 skips them)." >&2
+  # A CI machine is set up for them: missing tools there are a failure, not a skip.
+  [ -n "${CI:-}" ] && exit 1
+  echo "Skipping the Windows suites." >&2
+  exit 0
+fi
+
 tools/build-windows.sh
 
 export WINEPREFIX=$root/build/windows/wineprefix
