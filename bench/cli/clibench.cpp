@@ -1,44 +1,30 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/common/ratioreporter.h"
+#include "tests/common/testsupport.h"
 
 extern char** environ;
 
 namespace {
 
+using quillora::testing::AppendUtf8;
+
 constexpr std::size_t FileBytes = std::size_t{256} << 20;
 
 std::filesystem::path inputPath;
-
-void AppendUtf8(char32_t point, std::string& out) {
-  if (point < 0x80) {
-    out += static_cast<char>(point);
-  } else if (point < 0x800) {
-    out += static_cast<char>(0xC0 | (point >> 6));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else if (point < 0x10000) {
-    out += static_cast<char>(0xE0 | (point >> 12));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (point >> 18));
-    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  }
-}
 
 // Mostly English-like ASCII with accented Latin, Greek, Cyrillic, CJK and emoji mixed in:
 // about 8 in 100 characters take more than one byte.
@@ -105,12 +91,14 @@ void BM_Command(benchmark::State& state, std::vector<std::string> command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string folder = (std::filesystem::temp_directory_path() / "quillora-bench-XXXXXX").string();
-  if (::mkdtemp(folder.data()) == nullptr) {
-    std::perror("mkdtemp");
+  std::optional<quillora::testing::TempFolder> folder;
+  try {
+    folder.emplace("quillora-bench-");
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }
-  inputPath = std::filesystem::path(folder) / "mixed.txt";
+  inputPath = *folder / "mixed.txt";
   if (!WriteInput(inputPath)) {
     std::fprintf(stderr, "cannot write %s\n", inputPath.c_str());
     return 1;
@@ -132,7 +120,5 @@ int main(int argc, char** argv) {
         "BM_Restyle/iterations:3/real_time", "BM_Iconv/iterations:3/real_time", 1.0 / 3.0},
        {"cat / quillora-restyle -i (256 MB)", "BM_Restyle/iterations:3/real_time",
         "BM_Cat/iterations:3/real_time", 0}});
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
   return status;
 }

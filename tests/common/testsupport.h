@@ -1,0 +1,108 @@
+#pragma once
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <stdlib.h>
+#endif
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillora::testing {
+
+/// A fresh, empty folder, removed with everything in it afterwards.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& prefix = "quillora-") {
+#ifdef _WIN32
+    // No mkdtemp here: try names until one is new.
+    static unsigned serial = 0;
+    const auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+      auto candidate = base / (prefix + std::to_string(::GetCurrentProcessId()) + "-" +
+                               std::to_string(::GetTickCount64()) + "-" + std::to_string(serial++));
+      if (std::filesystem::create_directory(candidate)) path = candidate;
+    }
+    if (path.empty()) throw std::runtime_error("cannot make a temporary folder");
+#else
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+#endif
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  std::filesystem::path operator/(const std::filesystem::path& name) const { return path / name; }
+
+  std::filesystem::path path;
+};
+
+inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+/// The units as UTF-16 little-endian bytes.
+inline std::string Le(std::u16string_view units) {
+  std::string bytes;
+  bytes.reserve(units.size() * 2);
+  for (char16_t unit : units) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  return bytes;
+}
+
+/// The units as four-digit hex, so that a failure shows every unit.
+inline std::string Hex(std::u16string_view units) {
+  std::string text;
+  for (char16_t unit : units) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%s%04X", text.empty() ? "" : " ", unsigned{unit});
+    text += digits;
+  }
+  return text;
+}
+
+inline std::vector<std::string> Hex(const std::vector<std::u16string>& lines) {
+  std::vector<std::string> out;
+  for (const auto& line : lines) out.push_back(Hex(line));
+  return out;
+}
+
+/// One code point in UTF-8, written out by hand so that checks do not lean on the program's
+/// own codec.
+inline void AppendUtf8(char32_t point, std::string& utf8) {
+  if (point < 0x80) {
+    utf8 += static_cast<char>(point);
+  } else if (point < 0x800) {
+    utf8 += static_cast<char>(0xC0 | (point >> 6));
+    utf8 += static_cast<char>(0x80 | (point & 0x3F));
+  } else if (point < 0x10000) {
+    utf8 += static_cast<char>(0xE0 | (point >> 12));
+    utf8 += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (point & 0x3F));
+  } else {
+    utf8 += static_cast<char>(0xF0 | (point >> 18));
+    utf8 += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+    utf8 += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (point & 0x3F));
+  }
+}
+
+}  // namespace quillora::testing
