@@ -172,13 +172,13 @@ class TextWriter {
   std::uint64_t loneSurrogates = 0;
 };
 
-// Restyles the whole checked input in pieces with one compiled mapping.
-InputFailure RestyleInput(CheckedInput& input, const CompiledAlphabet& compiled, TextWriter& writer,
-                          const Output& output, std::size_t chunkBytes) {
+// Decodes the checked input piece by piece and hands each piece to `take`, which returns false
+// to stop early once the output has failed.
+template <typename Take>
+InputFailure DecodeInput(CheckedInput& input, std::size_t chunkBytes, Take take) {
   std::string bytes(chunkBytes, '\0');
   std::u16string units(Utf8Decoder::MaxUnits(chunkBytes), u'\0');
   Utf8Decoder decoder;
-  writer.Begin();
   for (;;) {
     const platform::IoResult got = input.Read(bytes.data(), bytes.size());
     if (got.error != 0) {
@@ -188,61 +188,59 @@ InputFailure RestyleInput(CheckedInput& input, const CompiledAlphabet& compiled,
     const std::size_t count = decoder.Decode(bytes.data(), got.bytes, units.data());
     // Checked before, so only a file changed meanwhile fails here.
     if (decoder.Failed()) break;
-    compiled.Apply(units.data(), count, units.data());
-    writer.Units(units.data(), count);
-    if (output.Failed()) return {};
+    if (!take(units.data(), count)) return {};
   }
   decoder.Finish();
   if (decoder.Failed()) {
     return {ExitDataError, InvalidUtf8Message("standard input (changed while read)",
                                               decoder.ErrorOffset(), decoder.ErrorByte())};
   }
+  return {};
+}
+
+// Restyles the whole checked input in pieces with one compiled mapping.
+InputFailure RestyleInput(CheckedInput& input, const CompiledAlphabet& compiled, TextWriter& writer,
+                          const Output& output, std::size_t chunkBytes) {
+  writer.Begin();
+  InputFailure failure = DecodeInput(input, chunkBytes, [&](char16_t* units, std::size_t count) {
+    compiled.Apply(units, count, units);
+    writer.Units(units, count);
+    return !output.Failed();
+  });
+  if (failure.exitCode != 0 || output.Failed()) return failure;
   writer.End();
   return {};
 }
 
 // Template lines end where the window's reader ends them: LF, CR LF, CR or NUL.
 InputFailure MakeTemplate(CheckedInput& input, Output& output, std::size_t chunkBytes) {
-  std::string bytes(chunkBytes, '\0');
-  std::u16string units(Utf8Decoder::MaxUnits(chunkBytes), u'\0');
   std::string encoded;
-  Utf8Decoder decoder;
   bool first = true;
   bool atLineStart = true;
   bool afterCarriageReturn = false;
   output.Write("\xFF\xFE", 2);
-  for (;;) {
-    const platform::IoResult got = input.Read(bytes.data(), bytes.size());
-    if (got.error != 0) {
-      return {ExitIoError, "cannot read standard input: " + platform::ErrorText(got.error)};
-    }
-    if (got.bytes == 0) break;
-    const std::size_t count = decoder.Decode(bytes.data(), got.bytes, units.data());
-    if (decoder.Failed()) break;
-    encoded.clear();
-    for (std::size_t k = 0; k < count; ++k) {
-      const char16_t unit = units[k];
-      // A UTF-8 signature is no part of the first alphabet.
-      if (std::exchange(first, false) && unit == 0xFEFF) continue;
-      if (std::exchange(afterCarriageReturn, false) && unit == u'\n') continue;
-      if (unit == u'\n' || unit == u'\r' || unit == 0) {
-        encoded.append("\r\0\n\0", 4);
-        atLineStart = true;
-        afterCarriageReturn = unit == u'\r';
-        continue;
-      }
-      encoded.push_back(static_cast<char>(unit & 0xFF));
-      encoded.push_back(static_cast<char>(unit >> 8));
-      atLineStart = false;
-    }
-    output.Write(encoded);
-    if (output.Failed()) return {};
-  }
-  decoder.Finish();
-  if (decoder.Failed()) {
-    return {ExitDataError, InvalidUtf8Message("standard input (changed while read)",
-                                              decoder.ErrorOffset(), decoder.ErrorByte())};
-  }
+  InputFailure failure =
+      DecodeInput(input, chunkBytes, [&](const char16_t* units, std::size_t count) {
+        encoded.clear();
+        for (std::size_t k = 0; k < count; ++k) {
+          const char16_t unit = units[k];
+          // A UTF-8 signature is no part of the first alphabet.
+          if (std::exchange(first, false) && unit == 0xFEFF) continue;
+          if (std::exchange(afterCarriageReturn, false) && unit == u'\n') continue;
+          if (unit == u'\n' || unit == u'\r' || unit == 0) {
+            encoded.append("\r\0\n\0", 4);
+            atLineStart = true;
+            afterCarriageReturn = unit == u'\r';
+            continue;
+          }
+          encoded.push_back(static_cast<char>(unit & 0xFF));
+          encoded.push_back(static_cast<char>(unit >> 8));
+          atLineStart = false;
+        }
+        output.Write(encoded);
+        return !output.Failed();
+      });
+  if (failure.exitCode != 0 || output.Failed()) return failure;
   if (!atLineStart) output.Write("\r\0\n\0", 4);
   return {};
 }

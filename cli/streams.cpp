@@ -62,30 +62,12 @@ CheckedInput::~CheckedInput() {
 InputFailure CheckedInput::Prepare() {
   if (platform::IsRegularFile(fd)) {
     start = platform::Position(fd);
-    if (start >= 0) return PrepareFile();
+    inPlace = start >= 0;
   }
-  return PrepareSpool();
+  return Check();
 }
 
-InputFailure CheckedInput::PrepareFile() {
-  inPlace = true;
-  std::vector<char> chunk(chunkBytes);
-  Utf8Decoder decoder;
-  for (;;) {
-    const platform::IoResult got = platform::Read(fd, chunk.data(), chunk.size());
-    if (got.error != 0) return ReadFailure(got.error);
-    if (got.bytes == 0) break;
-    decoder.Validate(chunk.data(), got.bytes);
-    if (decoder.Failed()) break;
-  }
-  decoder.Finish();
-  if (decoder.Failed()) {
-    return {65, InvalidUtf8Message("standard input", decoder.ErrorOffset(), decoder.ErrorByte())};
-  }
-  return Rewind();
-}
-
-InputFailure CheckedInput::PrepareSpool() {
+InputFailure CheckedInput::Check() {
   std::vector<char> chunk(chunkBytes);
   Utf8Decoder decoder;
   for (;;) {
@@ -95,6 +77,7 @@ InputFailure CheckedInput::PrepareSpool() {
     decoder.Validate(chunk.data(), got.bytes);
     // Stops at the first bad byte: the rest is never needed, and an endless bad stream ends.
     if (decoder.Failed()) break;
+    if (inPlace) continue;
     if (InputFailure kept = Keep(chunk.data(), got.bytes); kept.exitCode != 0) return kept;
   }
   decoder.Finish();

@@ -58,8 +58,7 @@ class CheckedInput {
   platform::IoResult Read(char* buffer, std::size_t count);
 
  private:
-  InputFailure PrepareFile();
-  InputFailure PrepareSpool();
+  InputFailure Check();
   InputFailure Keep(const char* bytes, std::size_t count);
 
   int fd;
