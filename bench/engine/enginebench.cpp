@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "bench/common/ratioreporter.h"
 #include "engine/applyalphabet.h"
@@ -94,30 +95,24 @@ void SetBytes(benchmark::State& state, std::int64_t bytes) {
   state.SetBytesProcessed(state.iterations() * bytes);
 }
 
-void BM_ApplyAlphabet(benchmark::State& state) {
+using ApplyFunction = std::u16string (*)(std::u16string_view, std::u16string_view, bool);
+
+// range(0) is ignoreCase, range(1) the text's size in bytes; each round makes a new string.
+void ApplyToNewString(benchmark::State& state, ApplyFunction apply, std::u16string_view alphabet) {
   const bool ignoreCase = state.range(0) != 0;
   const std::u16string& text = Text(state.range(1));
   for (auto _ : state) {
-    std::u16string outcome = quillora::ApplyAlphabet(Styled, text, ignoreCase);
+    std::u16string outcome = apply(alphabet, text, ignoreCase);
     benchmark::DoNotOptimize(outcome.data());
   }
   SetBytes(state, state.range(1));
 }
 
-void BM_StepByStep(benchmark::State& state) {
+// As ApplyToNewString, but compiled once and written into one buffer kept between rounds.
+void ApplyIntoBuffer(benchmark::State& state, std::u16string_view alphabet) {
   const bool ignoreCase = state.range(0) != 0;
   const std::u16string& text = Text(state.range(1));
-  for (auto _ : state) {
-    std::u16string outcome = quillora::ApplyAlphabetStepByStep(Styled, text, ignoreCase);
-    benchmark::DoNotOptimize(outcome.data());
-  }
-  SetBytes(state, state.range(1));
-}
-
-void BM_CompiledApplyInto(benchmark::State& state) {
-  const bool ignoreCase = state.range(0) != 0;
-  const std::u16string& text = Text(state.range(1));
-  const quillora::CompiledAlphabet compiled(Styled, ignoreCase);
+  const quillora::CompiledAlphabet compiled(alphabet, ignoreCase);
   std::u16string out(text.size(), u'\0');
   for (auto _ : state) {
     compiled.Apply(text.data(), text.size(), out.data());
@@ -127,14 +122,18 @@ void BM_CompiledApplyInto(benchmark::State& state) {
   SetBytes(state, state.range(1));
 }
 
+void BM_ApplyAlphabet(benchmark::State& state) {
+  ApplyToNewString(state, quillora::ApplyAlphabet, Styled);
+}
+
+void BM_StepByStep(benchmark::State& state) {
+  ApplyToNewString(state, quillora::ApplyAlphabetStepByStep, Styled);
+}
+
+void BM_CompiledApplyInto(benchmark::State& state) { ApplyIntoBuffer(state, Styled); }
+
 void BM_ApplyFullAlphabet(benchmark::State& state) {
-  const bool ignoreCase = state.range(0) != 0;
-  const std::u16string& text = Text(state.range(1));
-  for (auto _ : state) {
-    std::u16string outcome = quillora::ApplyAlphabet(FullAlphabet(), text, ignoreCase);
-    benchmark::DoNotOptimize(outcome.data());
-  }
-  SetBytes(state, state.range(1));
+  ApplyToNewString(state, quillora::ApplyAlphabet, FullAlphabet());
 }
 
 void BM_CompileFullAlphabet(benchmark::State& state) {
@@ -145,18 +144,7 @@ void BM_CompileFullAlphabet(benchmark::State& state) {
   }
 }
 
-void BM_FullAlphabetApplyInto(benchmark::State& state) {
-  const bool ignoreCase = state.range(0) != 0;
-  const std::u16string& text = Text(state.range(1));
-  const quillora::CompiledAlphabet compiled(FullAlphabet(), ignoreCase);
-  std::u16string out(text.size(), u'\0');
-  for (auto _ : state) {
-    compiled.Apply(text.data(), text.size(), out.data());
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  SetBytes(state, state.range(1));
-}
+void BM_FullAlphabetApplyInto(benchmark::State& state) { ApplyIntoBuffer(state, FullAlphabet()); }
 
 void BM_Copy(benchmark::State& state) {
   const std::u16string& text = Text(state.range(0));
