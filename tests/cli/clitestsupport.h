@@ -8,7 +8,7 @@
 namespace quillora::testing {
 
 /// A template file: the byte-order mark, then the units.
-inline std::string Template(std::u16string_view units) { return "\xFF\xFE" + Le(units); }
+inline std::string Template(std::u16string_view units) { return Bom + Le(units); }
 
 /// One code point in UTF-8 and in UTF-16, written out by hand so that the checks do not lean
 /// on the program's own codec.

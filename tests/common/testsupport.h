@@ -6,7 +6,9 @@
 #endif
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 #endif
 
 #include <cstdio>
@@ -68,6 +70,9 @@ inline std::string Le(std::u16string_view units) {
   return bytes;
 }
 
+/// The byte-order mark that starts a UTF-16 little-endian file.
+inline const std::string Bom = "\xFF\xFE";
+
 /// The units as four-digit hex, so that a failure shows every unit.
 inline std::string Hex(std::u16string_view units) {
   std::string text;
@@ -103,6 +108,20 @@ inline void AppendUtf8(char32_t point, std::string& utf8) {
     utf8 += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
     utf8 += static_cast<char>(0x80 | (point & 0x3F));
   }
+}
+
+/// The lowest free file descriptor: it changes when a file is left open. On Windows, which has
+/// no such numbering, the count of the process's open handles, which changes likewise.
+inline int LowestFreeDescriptor() {
+#ifdef _WIN32
+  DWORD handles = 0;
+  ::GetProcessHandleCount(::GetCurrentProcess(), &handles);
+  return static_cast<int>(handles);
+#else
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::close(fd);
+  return fd;
+#endif
 }
 
 }  // namespace quillora::testing
