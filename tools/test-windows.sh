@@ -51,9 +51,11 @@ mkdir -p "$WINEPREFIX"
 # One Wine server for the whole run instead of one per test program; one that is running
 # already for this prefix serves as well.
 wineserver -p 2>/dev/null || true
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# Made here once rather than by the first test; the stamp is the one the test runner checks.
+if [ ! -f "$WINEPREFIX/.quillora-prefix-ready" ]; then
   echo "Creating the Wine prefix $WINEPREFIX"
-  wine wineboot -i >/dev/null 2>&1
+  wine wineboot -i </dev/null >/dev/null 2>&1
+  touch "$WINEPREFIX/.quillora-prefix-ready"
 fi
 
 ctest --preset windows -j "$jobs"

@@ -11,13 +11,16 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # Wine must never offer to download Mono or Gecko: CI has no network.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$(dirname "$WINEPREFIX")"
+# The stamp, not system.reg, tells a finished prefix: a running Wine server writes the
+# registry out only later.
+ready="$WINEPREFIX/.quillora-prefix-ready"
+if [ ! -f "$ready" ]; then
+  mkdir -p "$WINEPREFIX"
   (
     flock 9
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      wine wineboot -i >/dev/null 2>&1
-      wineserver -w
+    if [ ! -f "$ready" ]; then
+      wine wineboot -i </dev/null >/dev/null 2>&1
+      touch "$ready"
     fi
   ) 9>"$WINEPREFIX.lock"
 fi

@@ -316,8 +316,18 @@ class ProgramRun {
     child = Spawn({"wine", Program()}, folder.path,
                   {"QUILLORA_TEST_STATE_FILE=" + WinePath(stateFile)});
     const auto end = std::chrono::steady_clock::now() + WindowTimeout;
-    while (Capture({"xdotool", "search", "--onlyvisible", "--name", "^Quillora$"}).empty()) {
+    std::string window;
+    while ((window = Capture({"xdotool", "search", "--onlyvisible", "--name", "^Quillora$"}))
+               .empty()) {
       if (std::chrono::steady_clock::now() > end) throw std::runtime_error("no window appeared");
+      std::this_thread::sleep_for(100ms);
+    }
+    window = window.substr(0, window.find('\n'));
+    // There is no window manager to hand the new window the keyboard, and the X focus may
+    // still point at a window of an earlier run; give it the focus as a manager would.
+    while (Capture({"xdotool", "getwindowfocus"}).substr(0, window.size()) != window) {
+      if (std::chrono::steady_clock::now() > end) throw std::runtime_error("window never focused");
+      Run({"xdotool", "windowfocus", window});
       std::this_thread::sleep_for(100ms);
     }
   }
