@@ -148,6 +148,8 @@ bool Initialize() {
     StartApplication();
   }
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillora-16.png")));
+  // Lets desktops match the window to its installed entry and launcher icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillora.Quillora"));
   toolkit.escape.Attach(toolkit.trackedEscape);
   return true;
 }
