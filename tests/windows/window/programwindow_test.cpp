@@ -31,6 +31,11 @@ constexpr auto ExitTimeout = 60s;
 
 std::string Program() { return QUILLORA_WINDOWS_PROGRAM; }
 std::string HoldFile() { return QUILLORA_WINDOWS_HOLDFILE; }
+std::string ReleaseEscape() {
+  return (std::filesystem::path(QUILLORA_WINDOWS_HOLDFILE).parent_path() /
+          "quillora_releaseescape.exe")
+      .string();
+}
 
 /// A fresh folder per case: the program's working directory.
 class TempFolder {
@@ -368,7 +373,10 @@ class ProgramRun {
       Run({"xdotool", "keydown", "Escape"});
     }
     const auto code = Wait(child, ExitTimeout);
-    if (ending == Ending::Escape) Run({"xdotool", "keyup", "Escape"});
+    if (ending == Ending::Escape) {
+      Run({"xdotool", "keyup", "Escape"});
+      Run({"wine", ReleaseEscape()});
+    }
     child = -1;
     return code;
   }
