@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <numeric>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// Not for mingw: GCC keeps the Win64 stack only 16-byte aligned, so spilled 32-byte vectors
+// in the AVX2 pass could fault on real Windows. The SSE2 pass serves there.
+#if defined(__x86_64__) && defined(__GNUC__) && !(defined(_WIN32) && !defined(__clang__))
 #define QUILLORA_X86_DISPATCH 1
 #include <immintrin.h>
 #elif defined(__SSE2__)
