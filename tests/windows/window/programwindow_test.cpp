@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/testsupport.h"
+
 namespace quillora::windows {
 namespace {
 
@@ -38,22 +40,9 @@ std::string ReleaseEscape() {
 }
 
 /// A fresh folder per case: the program's working directory.
-class TempFolder {
+class TempFolder : public testing::TempFolder {
  public:
-  TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quillora-wine-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  std::filesystem::path path;
+  TempFolder() : testing::TempFolder("quillora-wine-") {}
 };
 
 /// The path as Wine's Z: drive, which maps the whole Unix file system.
@@ -150,21 +139,7 @@ std::string Utf8(std::u16string_view text) {
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
     }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    testing::AppendUtf8(c, out);
   }
   return out;
 }
@@ -177,15 +152,7 @@ std::u16string FromHex(const std::string& hex) {
   return units;
 }
 
-std::string Hex(std::u16string_view units) {
-  std::string text;
-  for (char16_t unit : units) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%s%04X", text.empty() ? "" : " ", unsigned{unit});
-    text += digits;
-  }
-  return text;
-}
+using testing::Hex;
 
 /// What the program's controls held when it shut down.
 struct Controls {
