@@ -150,6 +150,7 @@ bool Initialize() {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillora-16.png")));
   // Lets desktops match the window to its installed entry and launcher icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillora.Quillora"));
+  QCoreApplication::setApplicationName(QGuiApplication::desktopFileName());  // X window class
   toolkit.escape.Attach(toolkit.trackedEscape);
   return true;
 }
