@@ -44,7 +44,7 @@ check "AppStream metainfo validates" \
 check "icons in the hicolor theme" \
   test -f "$unpacked/root/usr/share/icons/hicolor/16x16/apps/$id.png" \
   -a -f "$unpacked/root/usr/share/icons/hicolor/128x128/apps/$id.png"
-check "man page" test -f "$unpacked/root/usr/share/man/man1/quillora-restyle.1"
+check "man pages" test -f "$unpacked/root/usr/share/man/man1/quillora-restyle.1" -a -f "$unpacked/root/usr/share/man/man1/quillora.1"
 if [ -d "$unpacked/root/usr/bin" ] && [ ! -x "$unpacked/root/usr/bin/quillora" ]; then
   echo "note: the package holds no quillora window program (not built in $build)"
 fi
