@@ -63,8 +63,8 @@ fuzz-ci: fuzz
 screenshot: build
 	tools/screenshot.sh build/release
 
-package: build
-	tools/package.sh build/release
+package: setup
+	@tools/package.sh
 
 windows: setup
 	tools/build-windows.sh
