@@ -3,10 +3,14 @@
 # build/deb (it writes its results next to the tree it builds, and nothing may land outside
 # the checkout), then checks them: lintian, the hardening flags in the binaries, and the
 # unpacked files (quillora-restyle runs, the desktop entry and metainfo validate, man pages).
-# Usage: tools/package.sh   (JOBS=N for the build's parallelism)
+# Usage: tools/package.sh [OUT-DIR]   (default: build/deb; JOBS=N for the build's parallelism)
 set -euo pipefail
+out=$(realpath -m "${1:-build/deb}")
 cd "$(dirname "$0")/.."
-out=$PWD/build/deb
+case $out/ in
+  "$PWD"/build/*) ;;
+  *) echo "error: $out is not inside this checkout's build folder" >&2; exit 2 ;;
+esac
 version=$(dpkg-parsechangelog -S Version)
 tree=$out/quillora-$version
 id=io.github.quillora.Quillora
