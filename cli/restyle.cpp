@@ -137,7 +137,7 @@ std::optional<std::size_t> SelectAlphabet(const Options& options, const Alphabet
 // surrogates UTF-8 cannot show.
 class TextWriter {
  public:
-  TextWriter(Output& output, bool codeUnits) : output(output), codeUnits(codeUnits) {}
+  TextWriter(Output& sink, bool asCodeUnits) : output(sink), codeUnits(asCodeUnits) {}
 
   void Begin() {
     encoder = Utf8Encoder();
