@@ -31,7 +31,7 @@ build: setup
 
 # Only the two programs, optimised; no tests or benchmarks.
 run: setup-run
-	cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLORA_BUILD_TESTS=OFF \
+	cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DQUILLORA_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build build/run -j $(JOBS) --target quillora quillora-restyle
 	@tools/run.sh build/run

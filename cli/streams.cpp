@@ -29,7 +29,7 @@ std::string InvalidUtf8Message(std::string_view what, std::uint64_t offset, unsi
   return message;
 }
 
-Output::Output(int fd, std::size_t capacity) : fd(fd), buffer(capacity) {}
+Output::Output(int descriptor, std::size_t capacity) : fd(descriptor), buffer(capacity) {}
 
 Output::~Output() { Flush(); }
 
@@ -52,8 +52,8 @@ void Output::Flush() {
   used = 0;
 }
 
-CheckedInput::CheckedInput(int fd, std::size_t memoryLimit, std::size_t chunkBytes)
-    : fd(fd), memoryLimit(memoryLimit), chunkBytes(chunkBytes) {}
+CheckedInput::CheckedInput(int descriptor, std::size_t memoryBound, std::size_t chunkSize)
+    : fd(descriptor), memoryLimit(memoryBound), chunkBytes(chunkSize) {}
 
 CheckedInput::~CheckedInput() {
   if (spoolFd >= 0) platform::Close(spoolFd);

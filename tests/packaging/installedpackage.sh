@@ -3,7 +3,7 @@
 # dependencies resolved by apt, and the unpacked window program driven on a private X server.
 # Usage: installedpackage.sh build|dependencies|window|glyphs
 # Environment: SOURCE_DIR (the checkout), DEBS (the folder the packages are built into),
-# XVFB_SERVER (tests/ui/xvfb-server.sh), FONT_COVERAGE (fontcoverage.sh).
+# XVFB_SERVER (tools/xvfb-server.sh), FONT_COVERAGE (fontcoverage.sh).
 # Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing outside CI; in CI that fails).
 set -euo pipefail
 
