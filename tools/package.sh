@@ -5,8 +5,9 @@
 # unpacked files (quillora-restyle runs, the desktop entry and metainfo validate, man pages).
 # Usage: tools/package.sh [OUT-DIR]   (default: build/deb; JOBS=N for the build's parallelism)
 set -euo pipefail
-out=$(realpath -m "${1:-build/deb}")
+out=${1:+$(realpath -m "$1")}
 cd "$(dirname "$0")/.."
+out=${out:-$PWD/build/deb}
 case $out/ in
   "$PWD"/build/*) ;;
   *) echo "error: $out is not inside this checkout's build folder" >&2; exit 2 ;;
