@@ -76,8 +76,9 @@ check "AppStream metainfo validates" \
   appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
 for size in 16 24 32 48 64 128 256; do
   icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png
-  check "icon ${size}x${size}, with transparency" \
-    grep -q "PNG image data, $size x $size, 8-bit/color RGBA" <(file "$icon")
+  check "icon ${size}x${size}, with a transparent corner" \
+    test "$(file -b "$icon" | cut -d, -f1-3)/$(convert "$icon" -format '%[fx:p{0,0}.a]' info:)" \
+    = "PNG image data, $size x $size, 8-bit/color RGBA/0"
 done
 check "scalable icon" test -f "$root/usr/share/icons/hicolor/scalable/apps/$id.svg"
 for page in quillora quillora-restyle; do

@@ -95,7 +95,7 @@ read_result() {
 }
 
 case_build() {
-  need dpkg-buildpackage dh lintian hardening-check desktop-file-validate appstreamcli man file
+  need dpkg-buildpackage dh lintian hardening-check desktop-file-validate appstreamcli man file convert
   "$SOURCE_DIR/tools/package.sh" "$DEBS"
 }
 
