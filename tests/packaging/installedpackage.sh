@@ -100,7 +100,7 @@ case_build() {
 }
 
 case_dependencies() {
-  need apt-get dpkg-deb
+  need apt-get dpkg-deb objdump
   apt-get install --simulate "$(deb quillora)" "$(deb quillora-restyle)" >"$work/apt" 2>&1 ||
     fail "the packages' dependencies do not resolve: $(cat "$work/apt")"
   grep -q '^Inst quillora ' "$work/apt" || grep -q 'quillora is already the newest' "$work/apt" ||
