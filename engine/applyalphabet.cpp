@@ -1,5 +1,6 @@
 #include "engine/applyalphabet.h"
 
+#include "engine/alphabetpositions.h"
 #include "engine/unitmapping.h"
 
 #include <algorithm>
@@ -7,22 +8,13 @@
 namespace quillora {
 namespace {
 
-constexpr char16_t FoldAscii(char16_t unit) {
-  return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit;
-}
-
 bool MatchesAt(std::u16string_view text, std::size_t at, std::u16string_view search,
                bool ignoreCase) {
   for (std::size_t k = 0; k < search.size(); ++k) {
-    const char16_t a = text[at + k];
-    const char16_t b = search[k];
-    if (a != b && !(ignoreCase && FoldAscii(a) == FoldAscii(b))) return false;
+    if (!UnitsMatch(search[k], text[at + k], ignoreCase)) return false;
   }
   return true;
 }
-
-// Position i (1-based) of an alphabet stands for this unit; 0 means it stands for nothing.
-constexpr char16_t SearchUnit(std::size_t position) { return static_cast<char16_t>(64 + position); }
 
 }  // namespace
 
@@ -48,9 +40,9 @@ std::u16string ApplyAlphabetStepByStep(std::u16string_view alphabet, std::u16str
                                        bool ignoreCase) {
   std::u16string working(text);
   for (std::size_t i = 1; i <= alphabet.size(); ++i) {
-    const char16_t searchUnit = SearchUnit(i);
+    const std::optional<char16_t> searchUnit = SearchUnitAt(i);
     const std::u16string_view search =
-        searchUnit == 0 ? std::u16string_view() : std::u16string_view(&searchUnit, 1);
+        searchUnit ? std::u16string_view(&*searchUnit, 1) : std::u16string_view();
     working = ReplaceAll(working, search, alphabet.substr(i - 1, 1), ignoreCase);
   }
   return working;

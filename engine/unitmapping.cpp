@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "engine/alphabetpositions.h"
+
 // Not for mingw: GCC keeps the Win64 stack only 16-byte aligned, so spilled 32-byte vectors
 // in the AVX2 pass could fault on real Windows. The SSE2 pass serves there.
 #if defined(__x86_64__) && defined(__GNUC__) && !(defined(_WIN32) && !defined(__clang__))
@@ -18,20 +20,18 @@ namespace {
 // Alphabets up to this length only reach units from 'A' upwards; longer ones wrap past U+FFFF.
 constexpr std::size_t LongestUnwrapped = 0x10000 - 0x41;
 
-constexpr bool IsAsciiLetter(char16_t unit) {
-  return static_cast<char16_t>((unit | 0x20) - u'a') < 26;
-}
-
 // Composed from the last step back to the first: after handling step i, the table holds what
 // steps i..length together make of each unit, so step i only needs the later steps' view of
-// its own replacement unit. Position i stands for the unit 64 + i, wrapping past U+FFFF.
+// its own replacement unit.
 void ComposeFull(std::u16string_view alphabet, bool ignoreCase, char16_t* table) {
   for (std::size_t i = alphabet.size(); i >= 1; --i) {
-    const char16_t searchUnit = static_cast<char16_t>(64 + i);
-    if (searchUnit == 0) continue;  // this position stands for nothing
+    const std::optional<char16_t> searchUnit = SearchUnitAt(i);
+    if (!searchUnit) continue;
     const char16_t becomes = table[alphabet[i - 1]];
-    table[searchUnit] = becomes;
-    if (ignoreCase && IsAsciiLetter(searchUnit)) table[searchUnit ^ 0x20] = becomes;
+    table[*searchUnit] = becomes;
+    if (const auto partner = CasePartner(*searchUnit); ignoreCase && partner) {
+      table[*partner] = becomes;
+    }
   }
 }
 
@@ -40,13 +40,14 @@ void ComposeFull(std::u16string_view alphabet, bool ignoreCase, char16_t* table)
 void ComposeWindowed(std::u16string_view alphabet, bool ignoreCase, char16_t* table,
                      std::size_t span) {
   for (std::size_t i = alphabet.size(); i >= 1; --i) {
-    const std::size_t searchOffset = i - 1;
     const char16_t replacement = alphabet[i - 1];
     const std::size_t replacementOffset = static_cast<char16_t>(replacement - u'A');
     const char16_t becomes = replacementOffset < span ? table[replacementOffset] : replacement;
-    table[searchOffset] = becomes;
-    const char16_t searchUnit = static_cast<char16_t>(u'A' + searchOffset);
-    if (ignoreCase && IsAsciiLetter(searchUnit)) table[(searchUnit ^ 0x20) - u'A'] = becomes;
+    const char16_t searchUnit = *SearchUnitAt(i);  // no wrap, so never none
+    table[searchUnit - u'A'] = becomes;
+    if (const auto partner = CasePartner(searchUnit); ignoreCase && partner) {
+      table[*partner - u'A'] = becomes;
+    }
   }
 }
 

@@ -225,8 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Each replacement is the next position's search unit: one long chain.
                       WholeRangeCase{"ShiftedChain", ShiftedByOne(70)},
                       WholeRangeCase{"SurrogateFirst", u"\U0001D400x"}),
-    [](const ::testing::TestParamInfo<WholeRangeCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<WholeRangeCase>& row) {
+      return std::string(row.param.name);
     });
 
 }  // namespace
