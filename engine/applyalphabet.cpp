@@ -16,6 +16,19 @@ bool MatchesAt(std::u16string_view text, std::size_t at, std::u16string_view sea
   return true;
 }
 
+std::u16string Restyled(const detail::UnitMapping& mapping, std::u16string_view text) {
+  // Copied and restyled a piece at a time, so the pass finds each piece still in cache.
+  constexpr std::size_t piece = 4096;
+  std::u16string outcome;
+  outcome.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); at += piece) {
+    const std::size_t count = std::min(piece, text.size() - at);
+    outcome.append(text.substr(at, count));
+    detail::RunPass(mapping, outcome.data() + at, count, outcome.data() + at);
+  }
+  return outcome;
+}
+
 }  // namespace
 
 std::u16string ReplaceAll(std::u16string_view text, std::u16string_view search,
@@ -51,29 +64,21 @@ std::u16string ApplyAlphabetStepByStep(std::u16string_view alphabet, std::u16str
 std::u16string ApplyAlphabet(std::u16string_view alphabet, std::u16string_view text,
                              bool ignoreCase) {
   if (alphabet.empty() || text.empty()) return std::u16string(text);
-  return CompiledAlphabet(alphabet, ignoreCase).Apply(text);
+  return Restyled(detail::ComposeMapping(alphabet, ignoreCase), text);
 }
 
 CompiledAlphabet::CompiledAlphabet(std::u16string_view alphabet, bool ignoreCase)
-    : mapping(detail::ComposeMapping(alphabet, ignoreCase)) {}
+    : mapping(std::make_shared<const detail::UnitMapping>(
+          detail::ComposeMapping(alphabet, ignoreCase))) {}
 
-char16_t CompiledAlphabet::Map(char16_t unit) const { return detail::MapUnit(mapping, unit); }
+char16_t CompiledAlphabet::Map(char16_t unit) const { return detail::MapUnit(*mapping, unit); }
 
 std::u16string CompiledAlphabet::Apply(std::u16string_view text) const {
-  // Copied and restyled a piece at a time, so the pass finds each piece still in cache.
-  constexpr std::size_t piece = 4096;
-  std::u16string outcome;
-  outcome.reserve(text.size());
-  for (std::size_t at = 0; at < text.size(); at += piece) {
-    const std::size_t count = std::min(piece, text.size() - at);
-    outcome.append(text.substr(at, count));
-    Apply(outcome.data() + at, count, outcome.data() + at);
-  }
-  return outcome;
+  return Restyled(*mapping, text);
 }
 
 void CompiledAlphabet::Apply(const char16_t* in, std::size_t count, char16_t* out) const {
-  mapping.pass(mapping, in, count, out);
+  detail::RunPass(*mapping, in, count, out);
 }
 
 }  // namespace quillora

@@ -80,9 +80,14 @@ void FullTablePass(const UnitMapping& m, const char16_t* in, std::size_t count, 
   for (std::size_t k = 0; k < count; ++k) out[k] = table[in[k]];
 }
 
-void PortablePass(const UnitMapping& m, const char16_t* in, std::size_t count, char16_t* out) {
-  std::size_t k = 0;
+void WindowedTablePass(const UnitMapping& m, const char16_t* in, std::size_t count, char16_t* out) {
+  for (std::size_t k = 0; k < count; ++k) out[k] = MapUnit(m, in[k]);
+}
+
 #if defined(__SSE2__)
+void WindowedTableSse2Pass(const UnitMapping& m, const char16_t* in, std::size_t count,
+                           char16_t* out) {
+  std::size_t k = 0;
   // Blocks without a unit in range, the common case for prose, are copied as they are.
   const __m128i lo = _mm_set1_epi16(static_cast<short>(m.lo));
   const __m128i last = _mm_set1_epi16(static_cast<short>(m.span - 1));
@@ -96,16 +101,16 @@ void PortablePass(const UnitMapping& m, const char16_t* in, std::size_t count, c
     }
     for (std::size_t j = k; j < k + 8; ++j) out[j] = MapUnit(m, in[j]);
   }
-#endif
-  for (; k < count; ++k) out[k] = MapUnit(m, in[k]);
+  WindowedTablePass(m, in + k, count - k, out + k);
 }
+#endif
 
 #if defined(QUILLORA_X86_DISPATCH)
 
 // 32 units per round: units inside the window are looked up with byte shuffles (low and high
 // bytes apart, 16 entries per shuffle table); with `Patch`, units of the table's range outside
 // the window are then looked up one by one.
-template <int Tables, bool Patch>
+template <std::size_t Tables, bool Patch>
 __attribute__((target("avx2"))) void Avx2Pass(const UnitMapping& m, const char16_t* in,
                                               std::size_t count, char16_t* out) {
   const __m256i windowLo = _mm256_set1_epi16(static_cast<short>(m.windowLo));
@@ -116,7 +121,7 @@ __attribute__((target("avx2"))) void Avx2Pass(const UnitMapping& m, const char16
   const __m256i step = _mm256_set1_epi8(0x10);
   __m256i lowBytes[Tables];
   __m256i highBytes[Tables];
-  for (int t = 0; t < Tables; ++t) {
+  for (std::size_t t = 0; t < Tables; ++t) {
     lowBytes[t] = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 16 * t)));
     highBytes[t] = _mm256_broadcastsi128_si256(
@@ -154,7 +159,7 @@ __attribute__((target("avx2"))) void Avx2Pass(const UnitMapping& m, const char16
       __m256i index = _mm256_add_epi8(_mm256_packus_epi16(ya, yb), bias);
       __m256i low = _mm256_shuffle_epi8(lowBytes[0], index);
       __m256i high = _mm256_shuffle_epi8(highBytes[0], index);
-      for (int t = 1; t < Tables; ++t) {
+      for (std::size_t t = 1; t < Tables; ++t) {
         index = _mm256_sub_epi8(index, step);
         low = _mm256_xor_si256(low, _mm256_shuffle_epi8(lowBytes[t], index));
         high = _mm256_xor_si256(high, _mm256_shuffle_epi8(highBytes[t], index));
@@ -176,7 +181,7 @@ __attribute__((target("avx2"))) void Avx2Pass(const UnitMapping& m, const char16
 }
 
 template <bool Patch>
-UnitMapping::Pass Avx2PassWith(std::size_t tables) {
+UnitMapping::Run Avx2PassWith(std::size_t tables) {
   switch (tables) {
     case 1:
       return &Avx2Pass<1, Patch>;
@@ -189,7 +194,7 @@ UnitMapping::Pass Avx2PassWith(std::size_t tables) {
   }
 }
 
-UnitMapping::Pass Avx2PassFor(const UnitMapping& m) {
+UnitMapping::Run Avx2PassFor(const UnitMapping& m) {
   const bool patch = m.windowLo != m.lo || m.windowTables * 16 < m.span;
   return patch ? Avx2PassWith<true>(m.windowTables) : Avx2PassWith<false>(m.windowTables);
 }
@@ -202,33 +207,104 @@ bool HasAvx2() {
   return has;
 }
 
+#else
+
+bool HasAvx2() { return false; }
+
 #endif
+
+UnitMapping::Run RunnerFor(Pass pass, [[maybe_unused]] const UnitMapping& m) {
+  switch (pass) {
+    case Pass::Copy:
+      return &CopyPass;
+    case Pass::FullTable:
+      return &FullTablePass;
+    case Pass::WindowedTable:
+      return &WindowedTablePass;
+    case Pass::WindowedTableSse2:
+#if defined(__SSE2__)
+      return &WindowedTableSse2Pass;
+#else
+      break;
+#endif
+    case Pass::ShuffleWindowAvx2:
+#if defined(QUILLORA_X86_DISPATCH)
+      return Avx2PassFor(m);
+#else
+      break;
+#endif
+  }
+  return nullptr;
+}
 
 }  // namespace
 
-std::vector<UnitMapping::Pass> UsablePasses(const UnitMapping& mapping) {
-  if (mapping.span == 0) return {&CopyPass};
-  std::vector<UnitMapping::Pass> passes;
-#if defined(QUILLORA_X86_DISPATCH)
-  if (HasAvx2()) passes.push_back(Avx2PassFor(mapping));
+std::string_view PassName(Pass pass) {
+  switch (pass) {
+    case Pass::Copy:
+      return "copy";
+    case Pass::FullTable:
+      return "full table";
+    case Pass::WindowedTable:
+      return "windowed table";
+    case Pass::WindowedTableSse2:
+      return "windowed table (SSE2)";
+    case Pass::ShuffleWindowAvx2:
+      return "shuffle window (AVX2)";
+  }
+  return "unknown";
+}
+
+bool CanRun(Pass pass, const UnitMapping& mapping) {
+  switch (pass) {
+    case Pass::Copy:
+      return mapping.span == 0;
+    case Pass::FullTable:
+      return mapping.span == 0x10000;
+    case Pass::WindowedTable:
+      return true;
+    case Pass::WindowedTableSse2:
+#if defined(__SSE2__)
+      return true;
+#else
+      return false;
 #endif
-  if (mapping.span == 0x10000) passes.push_back(&FullTablePass);
-  passes.push_back(&PortablePass);
+    case Pass::ShuffleWindowAvx2:
+      return mapping.span != 0 && HasAvx2();
+  }
+  return false;
+}
+
+Pass ChoosePass(const UnitMapping& mapping) {
+  if (CanRun(Pass::Copy, mapping)) return Pass::Copy;
+  for (Pass pass : AllPasses) {
+    if (CanRun(pass, mapping)) return pass;
+  }
+  return Pass::WindowedTable;
+}
+
+std::vector<Pass> UsablePasses(const UnitMapping& mapping) {
+  std::vector<Pass> passes;
+  for (Pass pass : AllPasses) {
+    if (CanRun(pass, mapping)) passes.push_back(pass);
+  }
   return passes;
+}
+
+UnitMapping WithPass(UnitMapping mapping, Pass pass) {
+  mapping.pass = pass;
+  mapping.run = RunnerFor(pass, mapping);
+  return mapping;
 }
 
 UnitMapping ComposeMapping(std::u16string_view alphabet, bool ignoreCase) {
   UnitMapping m;
   const std::size_t length = alphabet.size();
-  if (length == 0) {
-    m.pass = &CopyPass;
-    return m;
-  }
   if (length <= LongestUnwrapped) {
     m.lo = u'A';
     std::size_t end = 0x41 + length;
     // With the flag, 'A'.. also reach their small partners.
-    if (ignoreCase) end = std::max(end, 0x61 + std::min<std::size_t>(length, 26));
+    if (ignoreCase && length != 0) end = std::max(end, 0x61 + std::min<std::size_t>(length, 26));
     m.span = end - m.lo;
     m.table.resize(m.span);
     std::iota(m.table.begin(), m.table.end(), m.lo);
@@ -239,15 +315,8 @@ UnitMapping ComposeMapping(std::u16string_view alphabet, bool ignoreCase) {
     std::iota(m.table.begin(), m.table.end(), char16_t{0});
     ComposeFull(alphabet, ignoreCase, m.table.data());
   }
-  BuildWindow(m);
-#if defined(QUILLORA_X86_DISPATCH)
-  if (HasAvx2()) {
-    m.pass = Avx2PassFor(m);
-    return m;
-  }
-#endif
-  m.pass = m.span == 0x10000 ? &FullTablePass : &PortablePass;
-  return m;
+  if (m.span != 0) BuildWindow(m);
+  return WithPass(std::move(m), ChoosePass(m));
 }
 
 }  // namespace quillora::detail
