@@ -28,9 +28,13 @@ TemplateResult ReadTemplate(const std::filesystem::path& path) {
 }
 
 TemplateResult ReadTemplate(const std::filesystem::path& path, const ReaderOptions& options) {
+  return ReadTemplate(TemplateFile::Open(path), options);
+}
+
+TemplateResult ReadTemplate(TemplateFile file, const ReaderOptions& options) {
   TemplateResult result;
   Utf16TextReader reader;
-  if (!reader.OpenForReading(path, options)) {
+  if (!reader.OpenForReading(std::move(file), options)) {
     result.failure = reader.OpenFailure();
     return result;
   }

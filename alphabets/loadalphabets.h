@@ -48,6 +48,10 @@ TemplateResult ReadTemplate(const std::filesystem::path& path);
 /// ReadTemplate with the reader working as `options` say (with or without its block).
 TemplateResult ReadTemplate(const std::filesystem::path& path, const ReaderOptions& options);
 
+/// ReadTemplate of a file opened already, e.g. one whose first bytes were looked at; reads it
+/// from its start and closes it.
+TemplateResult ReadTemplate(TemplateFile file, const ReaderOptions& options = {});
+
 /// Where the alphabets came from.
 enum class AlphabetSource {
   /// The template file's lines.

@@ -72,7 +72,6 @@ void Utf16TextReader::MoveFrom(Utf16TextReader& other) noexcept {
   blockBuffer = std::move(other.blockBuffer);
   remaining = std::exchange(other.remaining, 0);
   filled = std::exchange(other.filled, 0);
-  open = std::exchange(other.open, false);
   openFailure = std::move(other.openFailure);
   lineBuffer = std::move(other.lineBuffer);
   lineUnitLimit = other.lineUnitLimit;
@@ -80,15 +79,17 @@ void Utf16TextReader::MoveFrom(Utf16TextReader& other) noexcept {
 
 bool Utf16TextReader::OpenForReading(const std::filesystem::path& path,
                                      const ReaderOptions& options) {
+  return OpenForReading(TemplateFile::Open(path), options);
+}
+
+bool Utf16TextReader::OpenForReading(TemplateFile file, const ReaderOptions& options) {
   Close();
   openFailure.clear();
-  file::OpenResult opened = file::OpenExisting(path);
-  if (!opened.ok) {
-    openFailure = opened.reason.empty() ? std::string("cannot be opened") : opened.reason;
+  if (!file.IsOpen()) {
+    openFailure = file.Failure().empty() ? std::string("cannot be opened") : file.Failure();
     return false;
   }
-  fileHandle = opened.handle;
-  open = true;
+  fileHandle = file.Release();
   remaining = 0;
   filled = 0;
   lineUnitLimit = options.lineUnitLimit;
@@ -100,9 +101,7 @@ bool Utf16TextReader::OpenForReading(const std::filesystem::path& path,
 }
 
 void Utf16TextReader::Close() {
-  if (open) file::Close(fileHandle);
-  open = false;
-  fileHandle = file::Handle{};
+  file::Close(std::exchange(fileHandle, file::Handle{}));
   blockBuffer.reset();
   lineBuffer = std::u16string();
   remaining = 0;
@@ -117,7 +116,7 @@ std::int32_t Utf16TextReader::Load() {
 }
 
 std::int32_t Utf16TextReader::TakeBytes(unsigned char* destination, std::int32_t n) {
-  if (!open) return 0;
+  if (!IsOpen()) return 0;
   if (!blockBuffer) return std::max(file::Read(fileHandle, destination, n), std::int32_t{0});
   const unsigned char* next = blockBuffer.get() + (filled - remaining);
   if (remaining >= n) {
@@ -137,7 +136,7 @@ std::int32_t Utf16TextReader::TakeBytes(unsigned char* destination, std::int32_t
 }
 
 void Utf16TextReader::PutBack(std::int32_t k) {
-  if (!open) return;
+  if (!IsOpen()) return;
   if (!blockBuffer) {
     file::StepBack(fileHandle, k);
     return;

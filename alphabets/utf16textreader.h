@@ -8,6 +8,7 @@
 #include <string>
 
 #include "alphabets/filelayer.h"
+#include "alphabets/templatefile.h"
 
 namespace quillora {
 
@@ -42,9 +43,12 @@ class Utf16TextReader {
   /// Opens an existing regular file for reading; false when it cannot be opened, with the
   /// reason in OpenFailure(). A reader that is already open is closed first.
   bool OpenForReading(const std::filesystem::path& path, const ReaderOptions& options = {});
+  /// Takes over `file`, opened by TemplateFile::Open, and reads it from its start; false, with
+  /// the file's failure in OpenFailure(), when it is not open.
+  bool OpenForReading(TemplateFile file, const ReaderOptions& options = {});
   /// Why the last OpenForReading failed, one line for messages; empty after a success.
   const std::string& OpenFailure() const { return openFailure; }
-  bool IsOpen() const { return open; }
+  bool IsOpen() const { return fileHandle.Valid(); }
 
   /// Consumes up to 2 bytes, low byte first; missing bytes read as 0.
   char16_t ReadUnit();
@@ -65,12 +69,11 @@ class Utf16TextReader {
   bool AppendToLine(const unsigned char* bytes, std::size_t units);
   void MoveFrom(Utf16TextReader& other) noexcept;
 
-  file::Handle fileHandle{};
+  file::Handle fileHandle;
   std::unique_ptr<unsigned char[]> blockBuffer;
   std::int32_t remaining = 0;
   std::int32_t filled = 0;
 
-  bool open = false;
   std::string openFailure;
   std::u16string lineBuffer;
   std::size_t lineUnitLimit = std::numeric_limits<std::size_t>::max();
