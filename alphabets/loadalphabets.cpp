@@ -43,6 +43,10 @@ TemplateResult ReadTemplate(TemplateFile file, const ReaderOptions& options) {
   reader.ReadUnit();
   try {
     while (!reader.AtEnd()) {
+      if (result.alphabets.size() >= options.lineBudget) {
+        result.shortfall = ReadShortfall::LineBudget;
+        break;
+      }
       std::u16string line;
       if (!reader.NextLine(line)) {
         result.shortfall = ReadShortfall::OutOfMemory;
@@ -52,6 +56,11 @@ TemplateResult ReadTemplate(TemplateFile file, const ReaderOptions& options) {
     }
   } catch (const std::bad_alloc&) {
     result.shortfall = ReadShortfall::OutOfMemory;
+  }
+  if (result.shortfall == ReadShortfall::None && reader.CutByBudget()) {
+    result.shortfall = ReadShortfall::ByteBudget;
+    // The budget ended that line, not the file: it is only a piece of an alphabet.
+    if (reader.LastLineRanOut() && !result.alphabets.empty()) result.alphabets.pop_back();
   }
   result.complete = result.shortfall == ReadShortfall::None;
   reader.Close();
