@@ -10,7 +10,8 @@ namespace quillora::ui {
 bool StartUp() {
   namespace tk = quillora::toolkit;
   if (!OpenMainWindow()) return false;
-  for (const std::u16string& alphabet : LoadAlphabets()) {
+  const LoadedAlphabets loaded = LoadAlphabets();
+  for (const std::u16string& alphabet : loaded.alphabets) {
     tk::AppendEntry(tk::AlphabetSelector, -1, alphabet);
   }
   tk::SelectEntry(tk::AlphabetSelector, 0);
