@@ -97,7 +97,8 @@ expect_result() {
 # Waits for the program to end and checks its exit code.
 expect_exit() {
   local code=
-  for _ in $(seq 100); do
+  # Bounded generously: a sanitizer build on a busy machine can take seconds to paint first.
+  for _ in $(seq 600); do
     if ! kill -0 "$pid" 2>/dev/null; then
       wait "$pid" && code=0 || code=$?
       pid=
