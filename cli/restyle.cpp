@@ -44,6 +44,11 @@ constexpr const char* HelpText =
     "Without -t or -b the alphabets come from template.txt in the working\n"
     "directory, or from the built-in table where there is none.\n"
     "\n"
+    "Standard input is restyled as it is read; on input that is not UTF-8 the\n"
+    "outcome before the bad byte is written, then the error (status 65). --all\n"
+    "keeps piped input for its later passes: up to 4 MiB in memory, beyond that\n"
+    "in a temporary file.\n"
+    "\n"
     "Exit status: 0 success; 1 --check-template found no alphabet; 2 wrong usage;\n"
     "65 input that is not UTF-8; 66 template that cannot be opened; 74 read or\n"
     "write failure.\n";
