@@ -6,6 +6,13 @@
 
 #include "cli/utf8validate.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QUILLORA_CLI_X86 1
+#else
+#define QUILLORA_CLI_X86 0
+#endif
+
 namespace quillora::cli {
 namespace {
 
@@ -48,6 +55,38 @@ bool ValidSoFar(const unsigned char* bytes, std::size_t count) {
   return true;
 }
 
+void MapBytes(const std::array<unsigned char, 256>& bytes, const unsigned char* in,
+              std::size_t count, char* out) {
+  for (std::size_t k = 0; k < count; ++k) out[k] = static_cast<char>(bytes[in[k]]);
+}
+
+#if QUILLORA_CLI_X86
+// Sixteen bytes at a time: only 0x40-0x7F can change, so four 16-entry shuffles, one per high
+// nibble, give their outcomes; all other bytes are kept as they are.
+__attribute__((target("ssse3"))) void MapBytesSsse3(const std::array<unsigned char, 256>& bytes,
+                                                    const unsigned char* in, std::size_t count,
+                                                    char* out) {
+  __m128i tables[4];
+  for (int h = 0; h < 4; ++h) {
+    tables[h] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 0x40 + 16 * h));
+  }
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  std::size_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(chunk, 4), nibble);
+    // Signed: 0x00-0x3F and 0x80-0xFF are below 0x40.
+    __m128i mapped = _mm_and_si128(chunk, _mm_cmplt_epi8(chunk, _mm_set1_epi8(0x40)));
+    for (int h = 0; h < 4; ++h) {
+      const __m128i selected = _mm_cmpeq_epi8(high, _mm_set1_epi8(static_cast<char>(4 + h)));
+      mapped = _mm_or_si128(mapped, _mm_and_si128(selected, _mm_shuffle_epi8(tables[h], chunk)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), mapped);
+  }
+  MapBytes(bytes, in + k, count - k, out + k);
+}
+#endif
+
 }  // namespace
 
 Utf16StreamRestyler::Utf16StreamRestyler(const CompiledAlphabet& compiled, bool codeUnits)
@@ -88,7 +127,9 @@ std::size_t Utf16StreamRestyler::Finish(char* out) {
 }
 
 AsciiStreamRestyler::AsciiStreamRestyler(const CompiledAlphabet& compiled) {
+  bytesToBytes = true;
   for (unsigned byte = 0; byte < 256; ++byte) {
+    bytes[byte] = static_cast<unsigned char>(byte);
     if (byte >= 0x80) {
       // Valid UTF-8 is checked before it gets here: its other bytes stand for themselves.
       table[byte] = Entry(std::string(1, static_cast<char>(byte)));
@@ -96,6 +137,11 @@ AsciiStreamRestyler::AsciiStreamRestyler(const CompiledAlphabet& compiled) {
     }
     const char16_t unit = compiled.Map(static_cast<char16_t>(byte));
     outcome[byte] = unit;
+    if (unit < 0x80) {
+      bytes[byte] = static_cast<unsigned char>(unit);
+    } else {
+      bytesToBytes = false;
+    }
     if (unit >= 0xD800 && unit <= 0xDFFF) {
       table[byte] = 0;
       anyHalves = true;
@@ -103,6 +149,9 @@ AsciiStreamRestyler::AsciiStreamRestyler(const CompiledAlphabet& compiled) {
       table[byte] = Entry(EncodeUtf8(std::u16string_view(&unit, 1)));
     }
   }
+#if QUILLORA_CLI_X86
+  useSsse3 = __builtin_cpu_supports("ssse3");
+#endif
 }
 
 std::size_t AsciiStreamRestyler::Lone(char* out) {
@@ -119,6 +168,16 @@ std::size_t AsciiStreamRestyler::WriteHeldHigh(char* out) {
 
 std::size_t AsciiStreamRestyler::Translate(const unsigned char* in, std::size_t count, char* out) {
   if (anyHalves) return TranslateWithHalves(in, count, out);
+  if (bytesToBytes) {
+#if QUILLORA_CLI_X86
+    if (useSsse3) {
+      MapBytesSsse3(bytes, in, count, out);
+      return count;
+    }
+#endif
+    MapBytes(bytes, in, count, out);
+    return count;
+  }
   char* at = out;
   for (std::size_t k = 0; k < count; ++k) {
     const std::uint32_t entry = table[in[k]];

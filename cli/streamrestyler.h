@@ -89,6 +89,10 @@ class AsciiStreamRestyler final : public StreamRestyler {
   // The outcome unit of each ASCII byte.
   std::array<char16_t, 128> outcome{};
   bool anyHalves = false;
+  // Every ASCII byte becomes one ASCII byte: the outcome has the input's length, byte for byte.
+  bool bytesToBytes = false;
+  bool useSsse3 = false;
+  std::array<unsigned char, 256> bytes{};
   // A high surrogate outcome at the end of the last piece, waiting for the next byte.
   char16_t heldHigh = 0;
   // A sequence cut by the end of the last piece.

@@ -11,6 +11,9 @@ namespace quillora::cli {
 /// processor allows; always the same answer as Utf8ValidLengthScalar.
 std::size_t Utf8ValidLength(const char* bytes, std::size_t count);
 
+/// The same with SSE2 only, as on processors without SSSE3 (scalar without SSE2).
+std::size_t Utf8ValidLengthSse2(const char* bytes, std::size_t count);
+
 /// The same, one sequence at a time: the reference the vectorised check is held to, and what
 /// finds the exact offset once that check has seen an error.
 std::size_t Utf8ValidLengthScalar(const char* bytes, std::size_t count);
