@@ -13,10 +13,7 @@
 #include "cli/streams.h"
 #include "cli/utf8codec.h"
 #include "engine/applyalphabet.h"
-
-#ifndef QUILLORA_VERSION
-#define QUILLORA_VERSION "unknown"
-#endif
+#include "quillora/version.h"
 
 namespace quillora::cli {
 namespace {
@@ -144,7 +141,7 @@ std::optional<std::size_t> SelectAlphabet(const Options& options, const Alphabet
 // surrogates UTF-8 cannot show.
 class TextWriter {
  public:
-  TextWriter(Output& output, bool codeUnits) : output(output), codeUnits(codeUnits) {}
+  TextWriter(Output& sink, bool asCodeUnits) : output(sink), codeUnits(asCodeUnits) {}
 
   void Begin() {
     encoder = Utf8Encoder();
@@ -345,7 +342,7 @@ int RunRestyle(const std::vector<Argument>& arguments, const RunSettings& settin
     }
     case Mode::Version: {
       Output output(platform::StandardOutput);
-      output.Write(std::string(ProgramName) + " " + QUILLORA_VERSION + "\n");
+      output.Write(std::string(ProgramName) + " " + std::string(quillora::Version) + "\n");
       return Finish(output, nullptr, 0);
     }
     case Mode::CheckTemplate: {

@@ -89,8 +89,8 @@ __attribute__((target("ssse3"))) void MapBytesSsse3(const std::array<unsigned ch
 
 }  // namespace
 
-Utf16StreamRestyler::Utf16StreamRestyler(const CompiledAlphabet& compiled, bool codeUnits)
-    : compiled(compiled), codeUnits(codeUnits) {}
+Utf16StreamRestyler::Utf16StreamRestyler(const CompiledAlphabet& mapping, bool asCodeUnits)
+    : compiled(mapping), codeUnits(asCodeUnits) {}
 
 std::size_t Utf16StreamRestyler::Encode(const char16_t* in, std::size_t count, char* out) {
   if (codeUnits) return hex.Write(in, count, out);
@@ -126,7 +126,7 @@ std::size_t Utf16StreamRestyler::Finish(char* out) {
   return EndText(out);
 }
 
-AsciiStreamRestyler::AsciiStreamRestyler(const CompiledAlphabet& compiled) {
+AsciiStreamRestyler::AsciiStreamRestyler(const CompiledAlphabet& mapping) {
   bytesToBytes = true;
   for (unsigned byte = 0; byte < 256; ++byte) {
     bytes[byte] = static_cast<unsigned char>(byte);
@@ -135,7 +135,7 @@ AsciiStreamRestyler::AsciiStreamRestyler(const CompiledAlphabet& compiled) {
       table[byte] = Entry(std::string(1, static_cast<char>(byte)));
       continue;
     }
-    const char16_t unit = compiled.Map(static_cast<char16_t>(byte));
+    const char16_t unit = mapping.Map(static_cast<char16_t>(byte));
     outcome[byte] = unit;
     if (unit < 0x80) {
       bytes[byte] = static_cast<unsigned char>(unit);
@@ -228,9 +228,9 @@ std::size_t AsciiStreamRestyler::TranslateWithHalves(const unsigned char* in, st
   return static_cast<std::size_t>(at - out);
 }
 
-std::size_t AsciiStreamRestyler::Restyle(const char* bytes, std::size_t count, char* out) {
+std::size_t AsciiStreamRestyler::Restyle(const char* input, std::size_t count, char* out) {
   if (failed) return 0;
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+  const auto* in = reinterpret_cast<const unsigned char*>(input);
   const std::uint64_t base = consumed;
   consumed += count;
   std::size_t written = 0;

@@ -49,7 +49,7 @@ class StreamRestyler {
 /// Decode, map, encode: works for every alphabet, and writes code units in hex on request.
 class Utf16StreamRestyler final : public StreamRestyler {
  public:
-  Utf16StreamRestyler(const CompiledAlphabet& compiled, bool codeUnits);
+  Utf16StreamRestyler(const CompiledAlphabet& mapping, bool asCodeUnits);
 
   std::size_t Restyle(const char* in, std::size_t count, char* out) override;
   std::size_t Finish(char* out) override;
@@ -72,7 +72,7 @@ class Utf16StreamRestyler final : public StreamRestyler {
 /// outcome is half of a surrogate pair. Writes exactly what Utf16StreamRestyler writes.
 class AsciiStreamRestyler final : public StreamRestyler {
  public:
-  explicit AsciiStreamRestyler(const CompiledAlphabet& compiled);
+  explicit AsciiStreamRestyler(const CompiledAlphabet& mapping);
 
   std::size_t Restyle(const char* in, std::size_t count, char* out) override;
   std::size_t Finish(char* out) override;

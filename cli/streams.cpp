@@ -29,7 +29,7 @@ std::string InvalidUtf8Message(std::string_view what, std::uint64_t offset, unsi
   return message;
 }
 
-Output::Output(int fd, std::size_t capacity) : fd(fd), buffer(capacity) {}
+Output::Output(int descriptor, std::size_t capacity) : fd(descriptor), buffer(capacity) {}
 
 Output::~Output() { Flush(); }
 
@@ -52,8 +52,8 @@ void Output::Flush() {
   used = 0;
 }
 
-InputSource::InputSource(int fd, bool again, std::size_t memoryLimit)
-    : fd(fd), again(again), memoryLimit(memoryLimit) {
+InputSource::InputSource(int descriptor, bool readAgain, std::size_t memoryBound)
+    : fd(descriptor), again(readAgain), memoryLimit(memoryBound) {
   regularFile = platform::IsRegularFile(fd);
   if (again && regularFile) {
     start = platform::Position(fd);

@@ -45,7 +45,7 @@ struct InputFailure {
 /// whatever the size.
 class InputSource {
  public:
-  InputSource(int fd, bool again, std::size_t memoryLimit);
+  InputSource(int descriptor, bool readAgain, std::size_t memoryBound);
   ~InputSource();
   InputSource(const InputSource&) = delete;
   InputSource& operator=(const InputSource&) = delete;

@@ -35,11 +35,11 @@ std::string MixedBlock(std::size_t bytes) {
                                         0x0436, 0x4E2D, 0x6587, 0x3042, 0x20AC, 0x1F600};
   std::string block;
   while (block.size() < bytes) {
-    const unsigned pick = random() % 100;
+    const auto pick = static_cast<unsigned>(random() % 100);
     if (pick < 30) {
-      AppendUtf8(U'A' + random() % 26, block);
+      AppendUtf8(static_cast<char32_t>(U'A' + random() % 26), block);
     } else if (pick < 76) {
-      AppendUtf8(U'a' + random() % 26, block);
+      AppendUtf8(static_cast<char32_t>(U'a' + random() % 26), block);
     } else if (pick < 90) {
       AppendUtf8(U' ', block);
     } else if (pick < 92) {
@@ -133,7 +133,7 @@ void BM_Command(benchmark::State& state, std::vector<std::string> command,
       break;
     }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileBytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FileBytes));
 }
 
 }  // namespace

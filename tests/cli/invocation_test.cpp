@@ -454,9 +454,9 @@ const Invocation Errors[] = {
      65},
 };
 
-std::string CaseName(const ::testing::TestParamInfo<std::tuple<Invocation, InputKind>>& info) {
-  return std::string(std::get<0>(info.param).name) +
-         (std::get<1>(info.param) == InputKind::Pipe ? "_FromPipe" : "_FromFile");
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<Invocation, InputKind>>& row) {
+  return std::string(std::get<0>(row.param).name) +
+         (std::get<1>(row.param) == InputKind::Pipe ? "_FromPipe" : "_FromFile");
 }
 
 INSTANTIATE_TEST_SUITE_P(Restyling, InvocationTest,

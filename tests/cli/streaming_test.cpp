@@ -25,12 +25,12 @@ void MakeMixedText(std::size_t utf8Bytes, std::string& utf8, std::u16string& utf
   static constexpr char32_t Rare[] = {0x00E9, 0x00DF, 0x03A9,  0x0416,  0x4E2D,  0x3042,
                                       0x20AC, 0xFFFD, 0x1F600, 0x1D400, 0x10000, 0x10FFFF};
   while (utf8.size() < utf8Bytes) {
-    const unsigned pick = random() % 100;
+    const auto pick = static_cast<unsigned>(random() % 100);
     char32_t point;
     if (pick < 40) {
-      point = U'A' + random() % 26;
+      point = static_cast<char32_t>(U'A' + random() % 26);
     } else if (pick < 75) {
-      point = U'a' + random() % 26;
+      point = static_cast<char32_t>(U'a' + random() % 26);
     } else if (pick < 85) {
       point = U' ';
     } else if (pick < 88) {
@@ -124,9 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
                       std::string(5 << 20, 'A'),
                       "1\t" + std::string(5 << 20, 'A')}),
         ::testing::Values(InputKind::Pipe, InputKind::File)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) +
-             (std::get<1>(info.param) == InputKind::Pipe ? "_FromPipe" : "_FromFile");
+    [](const auto& row) {
+      return std::string(std::get<0>(row.param).name) +
+             (std::get<1>(row.param) == InputKind::Pipe ? "_FromPipe" : "_FromFile");
     });
 
 TEST_P(StreamingTest, AllRestylesLargeInputOncePerAlphabet) {
@@ -150,8 +150,8 @@ TEST_P(StreamingTest, AllRestylesLargeInputOncePerAlphabet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, StreamingTest, ::testing::Values(InputKind::Pipe, InputKind::File),
-                         [](const ::testing::TestParamInfo<InputKind>& info) {
-                           return info.param == InputKind::Pipe ? "FromPipe" : "FromFile";
+                         [](const ::testing::TestParamInfo<InputKind>& row) {
+                           return row.param == InputKind::Pipe ? "FromPipe" : "FromFile";
                          });
 
 // A running quillora-restyle whose standard input the test writes a little at a time, as a
@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           10)}},
                     "",
                     0}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST(RoundTripTest, MadeTemplateListsTheSameLines) {
   const std::string lines =
@@ -342,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WriteFailure{"ClosedPipeIsQuiet", OutputKind::ClosedPipe, ""},
                       WriteFailure{"FullDeviceIsReported", OutputKind::DevFull,
                                    "cannot write standard output: No space left on device"}),
-    [](const ::testing::TestParamInfo<WriteFailure>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<WriteFailure>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace quillora::testing

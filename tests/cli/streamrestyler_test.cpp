@@ -134,7 +134,7 @@ TEST_P(StreamRestylerTest, AsciiTableStopsWhereTheUtf16PathStops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Case, StreamRestylerTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "IgnoreCase" : "MatchCase"; });
+                         [](const auto& row) { return row.param ? "IgnoreCase" : "MatchCase"; });
 
 TEST(StreamRestylerChoiceTest, TableOnlyWhereNothingAboveAsciiCanChange) {
   const CompiledAlphabet short63(std::u16string(63, u'x'), false);

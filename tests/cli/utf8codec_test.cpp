@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidCase{"MixedAfterLongAsciiRun",
                                 "abcdefghijklmnop\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80q",
                                 u"abcdefghijklmnop\u00E9\u20AC\xD83D\xDE00q"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 class DecodeInvalidTest : public ::testing::TestWithParam<InvalidCase> {};
 
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InvalidCase{"SecondOfTwo", "\xC3\xA9\xC3", 2, 0xC3},
                       // The first error counts, not a later one.
                       InvalidCase{"FirstOfTwoErrors", "a\x80\xFF", 1, 0x80}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST(DecoderTest, WritesNothingAfterAnError) {
   Utf8Decoder decoder;
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Fffd + "AB", 1},
         EncodeCase{"HighBeforePair", u"\xD800\xD800\xDC00", Fffd + "\xF0\x90\x80\x80", 1},
         EncodeCase{"HighAtEndAfterAscii", u"ABCDEFG\xDBFF", "ABCDEFG" + Fffd, 1}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST(CodeUnitWriterTest, SeparatesUnitsAcrossCallsAndRestarts) {
   CodeUnitWriter writer;
