@@ -17,14 +17,14 @@ bool MatchesAt(std::u16string_view text, std::size_t at, std::u16string_view sea
 }
 
 std::u16string Restyled(const detail::UnitMapping& mapping, std::u16string_view text) {
-  // Copied and restyled a piece at a time, so the pass finds each piece still in cache.
-  constexpr std::size_t piece = 4096;
+  // No uninitialised growth in C++20: each piece's zero fill stays in L1 (measured fastest).
+  constexpr std::size_t piece = 1024;
   std::u16string outcome;
   outcome.reserve(text.size());
   for (std::size_t at = 0; at < text.size(); at += piece) {
     const std::size_t count = std::min(piece, text.size() - at);
-    outcome.append(text.substr(at, count));
-    detail::RunPass(mapping, outcome.data() + at, count, outcome.data() + at);
+    outcome.resize(at + count);
+    detail::RunPass(mapping, text.data() + at, count, outcome.data() + at);
   }
   return outcome;
 }
