@@ -101,12 +101,6 @@ void BuildWindow(UnitMapping& m) {
   }
 }
 
-// Whether the window alone holds every unit the table changes.
-bool WindowCoversTable(const UnitMapping& m) {
-  if (m.span == 0x10000) return false;
-  return m.windowFold != 0 || m.windowOfDeltas || (m.windowLo == m.lo && m.windowUnits >= m.span);
-}
-
 void CopyPass(const UnitMapping&, const char16_t* in, std::size_t count, char16_t* out) {
   if (in != out) std::copy(in, in + count, out);
 }
@@ -300,6 +294,12 @@ UnitMapping::Run Avx2PassWith(std::size_t tables) {
   }
 }
 
+// Whether the window alone holds every unit the table changes.
+bool WindowCoversTable(const UnitMapping& m) {
+  if (m.span == 0x10000) return false;
+  return m.windowFold != 0 || m.windowOfDeltas || (m.windowLo == m.lo && m.windowUnits >= m.span);
+}
+
 UnitMapping::Run Avx2PassFor(const UnitMapping& m) {
   if (m.windowFold != 0) return &Avx2Pass<2, Outside::Unchanged, true>;
   if (m.windowOfDeltas && m.span == 0x10000) return &Avx2DeltaPass<8, Outside::Everywhere>;
@@ -437,7 +437,8 @@ UnitMapping ComposeMapping(std::u16string_view alphabet, bool ignoreCase) {
     ComposeFull(alphabet, ignoreCase, m.table.data());
   }
   if (m.span != 0) BuildWindow(m);
-  return WithPass(std::move(m), ChoosePass(m));
+  const Pass pass = ChoosePass(m);
+  return WithPass(std::move(m), pass);
 }
 
 }  // namespace quillora::detail

@@ -244,6 +244,19 @@ TEST(CompiledAlphabetApply, InPlaceMatchesCopy) {
   }
 }
 
+// Kept by callers as a member, replaced when the alphabet changes: an empty one to start with,
+// and copies that outlive the original.
+TEST(CompiledAlphabetApply, DefaultAndCopiesRestyleAsCompiled) {
+  CompiledAlphabet kept;
+  EXPECT_EQ(Hex(kept.Apply(u"ABC abc")), Hex(u"ABC abc"));
+  {
+    const CompiledAlphabet compiled(u"xyz", true);
+    kept = compiled;
+  }
+  EXPECT_EQ(Hex(kept.Apply(u"ABC abc")), Hex(u"xyz xyz"));
+  EXPECT_EQ(kept.Map(u'b'), u'y');
+}
+
 struct WholeRangeCase {
   const char* name;
   std::u16string alphabet;
