@@ -58,8 +58,10 @@ bool FoldsToLetters(const UnitMapping& m) {
   if (m.span == 0x10000) return false;
   for (std::size_t offset = 0; offset < m.span; ++offset) {
     const auto unit = static_cast<char16_t>(m.lo + offset);
-    const std::optional<char16_t> partner = CasePartner(unit);
-    if (partner ? MapUnit(m, *partner) != m.table[offset] : m.table[offset] != unit) return false;
+    if (!CasePartner(unit) && m.table[offset] != unit) return false;
+  }
+  for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+    if (MapUnit(m, letter) != MapUnit(m, static_cast<char16_t>(letter | 0x20))) return false;
   }
   return true;
 }
@@ -88,10 +90,14 @@ void BuildWindow(UnitMapping& m) {
   m.windowTables = 1;
   while (m.windowTables * 16 < m.windowUnits) m.windowTables *= 2;
   const std::size_t units = m.windowTables * 16;
-  std::array<char16_t, 128> mapped{};
-  for (std::size_t e = 0; e < m.windowUnits; ++e) {
+  std::array<char16_t, 128> mapped;  // filled up to `units` below, no more is read
+  for (std::size_t e = 0; e < units; ++e) {
     const auto unit = static_cast<char16_t>(m.windowLo + e);
-    mapped[e] = m.windowOfDeltas ? MapUnit(m, unit) ^ unit : MapUnit(m, unit);
+    if (e >= m.windowUnits) {
+      mapped[e] = 0;
+    } else {
+      mapped[e] = m.windowOfDeltas ? MapUnit(m, unit) ^ unit : MapUnit(m, unit);
+    }
   }
   for (std::size_t e = 0; e < units; ++e) {
     // Each table holds its own entries XORed with the next table's.
@@ -437,8 +443,9 @@ UnitMapping ComposeMapping(std::u16string_view alphabet, bool ignoreCase) {
     ComposeFull(alphabet, ignoreCase, m.table.data());
   }
   if (m.span != 0) BuildWindow(m);
-  const Pass pass = ChoosePass(m);
-  return WithPass(std::move(m), pass);
+  m.pass = ChoosePass(m);
+  m.run = RunnerFor(m.pass, m);
+  return m;
 }
 
 }  // namespace quillora::detail
