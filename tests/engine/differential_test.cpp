@@ -124,7 +124,8 @@ TEST(ApplyAlphabetDifferential, LongTextsAgreeAtEveryOffset) {
     for (bool ignoreCase : {false, true}) {
       const CompiledAlphabet compiled(alphabet, ignoreCase);
       const std::u16string background(300, u'.');
-      ExpectSameAsSteps(alphabet, GeneratedText(random, 1000), ignoreCase, "long mixed text");
+      // Past two of the pieces a new outcome grows by, and not a whole number of them.
+      ExpectSameAsSteps(alphabet, GeneratedText(random, 2100), ignoreCase, "long mixed text");
       for (std::size_t at = 0; at < background.size(); ++at) {
         std::u16string text = background;
         text[at] = static_cast<char16_t>(u'A' + at % 58);
