@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "engine/alphabetpositions.h"
 
 // Not for mingw: GCC keeps the Win64 stack only 16-byte aligned, so spilled 32-byte vectors
-// in the AVX2 pass could fault on real Windows. The SSE2 pass serves there.
+// in the AVX2 pass could fault on real Windows. The windowed table (SSE2) serves there.
 #if defined(__x86_64__) && defined(__GNUC__) && !(defined(_WIN32) && !defined(__clang__))
 #define QUILLORA_X86_DISPATCH 1
 #include <immintrin.h>
@@ -79,13 +80,13 @@ void BuildWindow(UnitMapping& m) {
     m.windowLo = static_cast<char16_t>(m.lo - 1);
     m.windowUnits = m.span + 1;
   } else if (m.span == 0x10000) {
-    // Unit 0 searches for nothing, so its entry is 0 as the scheme needs.
+    // No position searches for unit 0, so it maps to itself: its entry is 0 as the scheme needs.
     m.windowOfDeltas = true;
     m.windowLo = 0;
     m.windowUnits = 128;
   } else {
-    m.windowLo = m.span == 0x10000 ? 0 : m.lo;
-    m.windowUnits = std::min<std::size_t>(m.span, 128);
+    m.windowLo = m.lo;
+    m.windowUnits = 128;
   }
   m.windowTables = 1;
   while (m.windowTables * 16 < m.windowUnits) m.windowTables *= 2;
