@@ -10,9 +10,11 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,6 +63,11 @@ Toolkit& State() {
 
 QString ToQString(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Counts past what a text can hold stand for "to the end".
+qsizetype ToSize(std::size_t count) {
+  return static_cast<qsizetype>(std::min<std::size_t>(count, std::numeric_limits<int>::max()));
 }
 
 void Raise(Event value, Control control = NoControl, EventType type = NoType) {
@@ -256,6 +263,25 @@ void SetText(Control number, std::u16string_view text) {
   } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
     box->setText(ToQString(text));
   }
+}
+
+TextChange TakeChange(Control number) {
+  auto* field = qobject_cast<TextField*>(ControlWidget(number));
+  return field ? field->TakeChange() : TextChange{};
+}
+
+std::u16string GetText(Control number, std::size_t start, std::size_t count) {
+  auto* field = qobject_cast<TextField*>(ControlWidget(number));
+  if (!field) return {};
+  return field->Span(ToSize(start), ToSize(count)).toStdU16String();
+}
+
+void ReplaceText(Control number, std::size_t start, std::size_t count, std::u16string_view text) {
+  auto* field = qobject_cast<TextField*>(ControlWidget(number));
+  if (!field) return;
+  ++State().writes[number];
+  const QSignalBlocker blocker(field);
+  field->ReplaceSpan(ToSize(start), ToSize(count), ToQString(text));
 }
 
 Event WaitForEvent() {
