@@ -38,7 +38,7 @@
 #include "ui/refreshresult.h"
 #include "ui/shutdown.h"
 #include "ui/startup.h"
-#include "ui/toolkit/qt/testhooks.h"
+#include "ui/toolkit/qt/testing/testhooks.h"
 #include "ui/toolkit/toolkit.h"
 
 extern char** environ;
@@ -353,11 +353,11 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QTemporaryDir folder;
   QDir::setCurrent(folder.path());
-  tk::testing::UseTrackedEscapeKey(true);
   if (!quillora::ui::StartUp()) {
     std::fprintf(stderr, "cannot open the window: %s\n", tk::FailureReason().c_str());
     return 1;
   }
+  tk::testing::TrackEscapeKeyEvents();
   // An alphabet that changes every capital, and both cases.
   tk::SelectEntry(Control::AlphabetSelector, 3);
   Field(Control::InputField)->setFocus();

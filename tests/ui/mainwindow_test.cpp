@@ -30,10 +30,9 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { tk::testing::UseTrackedEscapeKey(true); }
-
   void init() {
     QVERIFY(quillora::ui::OpenMainWindow());
+    tk::testing::TrackEscapeKeyEvents();
     QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
   }
 

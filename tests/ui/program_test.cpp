@@ -60,8 +60,6 @@ class ProgramTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { tk::testing::UseTrackedEscapeKey(true); }
-
   void cleanup() {
     if (tk::testing::Window()) QCOMPARE(quillora::ui::ShutDown(0), 0);
   }
@@ -85,7 +83,7 @@ class ProgramTest : public QObject {
     QFETCH(QStringList, entries);
     WorkingFolder folder(templateBytes);
     QVERIFY(folder.ok);
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
 
     QComboBox* selector = Selector();
     QStringList shown;
@@ -132,7 +130,7 @@ class ProgramTest : public QObject {
     QFETCH(QString, result);
     WorkingFolder folder(TemplateBytes(alphabets));
     QVERIFY(folder.ok);
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
     QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
 
     for (int i = 0; i < entry; ++i) QTest::keyClick(Selector(), Qt::Key_Down);
@@ -177,7 +175,7 @@ class ProgramTest : public QObject {
     QFETCH(int, refreshes);
     WorkingFolder folder;
     QVERIFY(folder.ok);
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
     QWidget* window = tk::testing::Window();
     QVERIFY(QTest::qWaitForWindowActive(window));
     QPlainTextEdit* input = Field(Control::InputField);
@@ -273,7 +271,7 @@ class ProgramTest : public QObject {
 
   void closeRequestEndsTheLoop() {
     WorkingFolder folder;
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
     QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
     QWidget* input = Widget(Control::InputField);
     input->setFocus();
@@ -297,7 +295,7 @@ class ProgramTest : public QObject {
   void escapeHeldEndsTheLoopFirst() {
     QFETCH(bool, listOpen);
     WorkingFolder folder;
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
     QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
     QWidget* input = Widget(Control::InputField);
     input->setFocus();
@@ -318,7 +316,7 @@ class ProgramTest : public QObject {
 
   void escapeTappedBeforeTheWaitDoesNotEnd() {
     WorkingFolder folder;
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
     QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
     QWidget* input = Widget(Control::InputField);
     input->setFocus();
@@ -331,7 +329,7 @@ class ProgramTest : public QObject {
 
   void shutDownDestroysEverything() {
     WorkingFolder folder;
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
     QPointer<QWidget> window = tk::testing::Window();
     QList<QPointer<QWidget>> controls;
     for (const Control number : {Control::InputField, Control::ResultField,

@@ -13,7 +13,8 @@
 #include <string_view>
 
 #include "ui/eventloop.h"
-#include "ui/toolkit/qt/testhooks.h"
+#include "ui/startup.h"
+#include "ui/toolkit/qt/testing/testhooks.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace quillora::uitesting {
@@ -66,6 +67,13 @@ inline bool HandleRaisedEvents() {
   while (toolkit::testing::PendingEvents() > 0) {
     if (!ui::HandleEvent(toolkit::WaitForEvent())) return false;
   }
+  return true;
+}
+
+/// Start-up as the program runs it, with Escape followed through the key events tests send.
+inline bool StartProgram() {
+  if (!ui::StartUp()) return false;
+  toolkit::testing::TrackEscapeKeyEvents();
   return true;
 }
 

@@ -12,52 +12,25 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "ui/toolkit/qt/escapekey.h"
-#include "ui/toolkit/qt/testhooks.h"
 #include "ui/toolkit/qt/textfield.h"
+#include "ui/toolkit/qt/toolkitstate.h"
 #include "ui/toolkit/qt/toplevelwindow.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace quillora::toolkit {
+
+using qt::NoControl;
+using qt::NoType;
+using qt::PlatformMessage;
+using qt::State;
+using qt::Toolkit;
+
 namespace {
-
-// What WaitForEvent returns for a platform message that raised no event.
-constexpr Event PlatformMessage = static_cast<Event>(1);
-constexpr Control NoControl = static_cast<Control>(-1);
-constexpr EventType NoType = static_cast<EventType>(-1);
-
-struct RaisedEvent {
-  Event value = PlatformMessage;
-  Control control = NoControl;
-  EventType type = NoType;
-};
-
-struct Toolkit {
-  std::string name;
-  std::unique_ptr<QApplication> ownedApplication;
-  QIcon icon;
-  std::unique_ptr<TopLevelWindow> window;
-  std::map<Control, QPointer<QWidget>> controls;
-  std::deque<RaisedEvent> pending;
-  Control eventControl = NoControl;
-  EventType eventType = NoType;
-  std::string failure;
-  EscapeKey escape;
-  bool trackedEscape = false;
-  std::map<Control, int> writes;
-};
-
-Toolkit& State() {
-  static Toolkit toolkit;
-  return toolkit;
-}
 
 QString ToQString(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
@@ -67,10 +40,7 @@ void Raise(Event value, Control control = NoControl, EventType type = NoType) {
   State().pending.push_back({value, control, type});
 }
 
-QWidget* ControlWidget(Control number) {
-  const auto found = State().controls.find(number);
-  return found == State().controls.end() ? nullptr : found->second.data();
-}
+using qt::ControlWidget;
 
 void Place(Control number, QWidget* control, Rect bounds) {
   control->setGeometry(bounds.x, bounds.y, bounds.width, bounds.height);
@@ -130,7 +100,7 @@ bool Initialize(const Application& application) {
   toolkit.icon = QIcon(QStringLiteral(":/icons/%1").arg(application.icon));
   QApplication::setWindowIcon(toolkit.icon);
   QGuiApplication::setDesktopFileName(ToQString(application.desktopId));
-  toolkit.escape.Attach(toolkit.trackedEscape);
+  toolkit.escape.Attach(false);
   return true;
 }
 
@@ -264,7 +234,7 @@ Event WaitForEvent() {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   if (toolkit.pending.empty()) return PlatformMessage;
-  const RaisedEvent event = toolkit.pending.front();
+  const qt::RaisedEvent event = toolkit.pending.front();
   toolkit.pending.pop_front();
   if (event.value == Event::ControlEvent) {
     toolkit.eventControl = event.control;
@@ -302,17 +272,17 @@ void Release() {
   toolkit.ownedApplication.reset();
 }
 
-namespace testing {
+namespace qt {
 
-QWidget* Window() { return State().window.get(); }
-QWidget* NativeControl(Control number) { return ControlWidget(number); }
-std::size_t PendingEvents() { return State().pending.size(); }
-int Writes(Control number) {
-  const auto found = State().writes.find(number);
-  return found == State().writes.end() ? 0 : found->second;
+Toolkit& State() {
+  static Toolkit toolkit;
+  return toolkit;
 }
-void UseTrackedEscapeKey(bool tracked) { State().trackedEscape = tracked; }
-bool EscapeKeyFromServer() { return State().escape.UsesServerQuery(); }
 
-}  // namespace testing
+QWidget* ControlWidget(Control number) {
+  const auto found = State().controls.find(number);
+  return found == State().controls.end() ? nullptr : found->second.data();
+}
+
+}  // namespace qt
 }  // namespace quillora::toolkit

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ui/toolkit/toolkit.h"
-#include "ui/toolkit/win32/teststate.h"
+#include "ui/toolkit/win32/nativehandles.h"
 
 namespace quillora::toolkit {
 
@@ -540,12 +540,6 @@ void DestroyToolTip() {
 
 void DestroyWindow() {
   if (state.mainWindow == nullptr) return;
-  std::array<HWND, 4> numbered{};
-  for (const ChildControl& control : state.controls) {
-    const auto index = static_cast<std::size_t>(control.number);
-    if (index < numbered.size()) numbered[index] = control.window;
-  }
-  WriteTestState(numbered);
   ::DestroyWindow(state.mainWindow);
   state.mainWindow = nullptr;
   state.controls.clear();
@@ -568,4 +562,14 @@ void Release() {
   state.font = nullptr;
 }
 
+namespace win32 {
+
+HWND MainWindowHandle() { return state.mainWindow; }
+
+HWND ControlHandle(Control number) {
+  const ChildControl* control = Find(number);
+  return control != nullptr ? control->window : nullptr;
+}
+
+}  // namespace win32
 }  // namespace quillora::toolkit
