@@ -97,29 +97,34 @@ class MainWindowTest : public QObject {
     QTest::addColumn<Control>("number");
     QTest::addColumn<QByteArray>("className");
     QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QRect>("visible");
     QTest::addColumn<QString>("tip");
     QTest::newRow("AlphabetSelector") << Control::AlphabetSelector << QByteArray("QComboBox")
-                                      << QRect(20, 0, 620, 20) << QString();
-    QTest::newRow("IgnoreCaseBox") << Control::IgnoreCaseBox << QByteArray("QCheckBox")
-                                   << QRect(0, 0, 20, 20) << QStringLiteral("no case sensitive");
+                                      << QRect(20, 0, 620, 20) << QRect(0, 0, 620, 20) << QString();
+    QTest::newRow("IgnoreCaseBox")
+        << Control::IgnoreCaseBox << QByteArray("QCheckBox") << QRect(0, 0, 20, 20)
+        << QRect(0, 0, 20, 20) << QStringLiteral("no case sensitive");
     QTest::newRow("InputField") << Control::InputField << QByteArray("QPlainTextEdit")
-                                << QRect(0, 20, 640, 230) << QStringLiteral("type text");
-    // Ends at the bottom of the client area, so its horizontal scroll bar can be reached.
+                                << QRect(0, 20, 640, 230) << QRect(0, 0, 640, 230)
+                                << QStringLiteral("type text");
+    // Reaches y = 500: its lowest 20 pixels lie below the client area, cut off.
     QTest::newRow("ResultField") << Control::ResultField << QByteArray("QPlainTextEdit")
-                                 << QRect(0, 250, 640, 230) << QStringLiteral("result");
+                                 << QRect(0, 250, 640, 250) << QRect(0, 0, 640, 230)
+                                 << QStringLiteral("result");
   }
 
   void controls() {
     QFETCH(Control, number);
     QFETCH(QByteArray, className);
     QFETCH(QRect, geometry);
+    QFETCH(QRect, visible);
     QFETCH(QString, tip);
     QWidget* control = Widget(number);
     QVERIFY(control);
     QVERIFY(control->inherits(className.constData()));
     QCOMPARE(control->parentWidget(), tk::testing::Window());
     QCOMPARE(control->geometry(), geometry);
-    QVERIFY(tk::testing::Window()->rect().contains(control->geometry()));
+    QCOMPARE(control->visibleRegion().boundingRect(), visible);
     QVERIFY(control->isVisible());
     QVERIFY(control->focusPolicy() & Qt::TabFocus);
     QCOMPARE(control->font(), QFontDatabase::systemFont(QFontDatabase::GeneralFont));
@@ -183,12 +188,15 @@ class MainWindowTest : public QObject {
 
   void fields_data() {
     QTest::addColumn<Control>("number");
-    QTest::newRow("InputField") << Control::InputField;
-    QTest::newRow("ResultField") << Control::ResultField;
+    QTest::addColumn<bool>("barShown");
+    QTest::newRow("InputField") << Control::InputField << true;
+    // Its horizontal scroll bar runs along the cut-off edge; caret and keys still scroll it.
+    QTest::newRow("ResultField") << Control::ResultField << false;
   }
 
   void fields() {
     QFETCH(Control, number);
+    QFETCH(bool, barShown);
     auto* field = qobject_cast<QPlainTextEdit*>(Widget(number));
     QVERIFY(!field->isReadOnly());
     QCOMPARE(field->lineWrapMode(), QPlainTextEdit::NoWrap);
@@ -196,15 +204,23 @@ class MainWindowTest : public QObject {
     QCOMPARE(field->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QVERIFY(field->verticalScrollBar()->isVisible());
     QVERIFY(field->horizontalScrollBar()->isVisible());
-    // The bar lies inside the window, where the mouse can reach it.
     const QRect bar(field->horizontalScrollBar()->mapTo(tk::testing::Window(), QPoint(0, 0)),
                     field->horizontalScrollBar()->size());
-    QVERIFY(tk::testing::Window()->rect().contains(bar));
+    QCOMPARE(tk::testing::Window()->rect().intersects(bar), barShown);
 
     tk::SetText(number, std::u16string(2000, u'W'));
     QApplication::processEvents();
     QCOMPARE(field->document()->lineCount(), 1);
     QVERIFY(field->horizontalScrollBar()->maximum() > 0);
+
+    // Sideways by keyboard: the view follows the caret to the line's end and back.
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Home);
+    QCOMPARE(field->horizontalScrollBar()->value(), 0);
+    QTest::keyClick(field, Qt::Key_End);
+    QCOMPARE(field->horizontalScrollBar()->value(), field->horizontalScrollBar()->maximum());
+    QTest::keyClick(field, Qt::Key_Home);
+    QCOMPARE(field->horizontalScrollBar()->value(), 0);
   }
 
   void textRoundTrip_data() {

@@ -74,7 +74,7 @@ class ToolkitTest : public ::testing::Test {
     CreateDropDownList(AlphabetSelector, {20, 0, 620, 20});
     CreateCheckBox(IgnoreCaseBox, {0, 0, 20, 20}, u"");
     CreateTextField(InputField, {0, 20, 640, 230}, u"", Fields);
-    CreateTextField(ResultField, {0, 250, 640, 230}, u"", Fields);
+    CreateTextField(ResultField, {0, 250, 640, 250}, u"", Fields);
     AttachToolTip(InputField, u"type text");
     AttachToolTip(ResultField, u"result");
     AttachToolTip(IgnoreCaseBox, u"no case sensitive");
@@ -245,8 +245,24 @@ INSTANTIATE_TEST_SUITE_P(
                     ES_MULTILINE | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL,
                     ES_READONLY,
                     WS_EX_CLIENTEDGE,
-                    {0, 250, 640, 480}}),
+                    // Its lowest 20 pixels lie below the client area, cut off.
+                    {0, 250, 640, 500}}),
     [](const ::testing::TestParamInfo<ControlCase>& info) { return info.param.name; });
+
+// The result field's horizontal scroll bar is cut off; the caret still scrolls it sideways.
+TEST_F(ToolkitTest, FieldsScrollSidewaysWithTheCaret) {
+  for (const Control number : {InputField, ResultField}) {
+    SetText(number, std::u16string(2000, u'W'));
+    ::SetFocus(ControlWindow(number));
+    Press({VK_END});
+    RunUntilIdle();
+    EXPECT_GT(::GetScrollPos(ControlWindow(number), SB_HORZ), 0) << static_cast<int>(number);
+    Press({VK_HOME});
+    RunUntilIdle();
+    EXPECT_EQ(::GetScrollPos(ControlWindow(number), SB_HORZ), 0) << static_cast<int>(number);
+    EXPECT_EQ(::SendMessageW(ControlWindow(number), EM_GETLINECOUNT, 0, 0), 1);
+  }
+}
 
 TEST_F(ToolkitTest, ControlsFollowTheirCreationOrder) {
   std::vector<HWND> children;
