@@ -29,6 +29,11 @@ bool OpenMainWindow() {
   // below the client area, cut off; the caret and the keyboard still scroll it sideways.
   tk::CreateTextField(Control::ResultField, {0, 250, 640, 250}, u"", fieldOptions);
 
+  // The names are for assistive technology only; the tips describe the controls to it as well.
+  tk::SetAccessibleName(Control::AlphabetSelector, u"alphabet");
+  tk::SetAccessibleName(Control::IgnoreCaseBox, u"no case sensitive");
+  tk::SetAccessibleName(Control::InputField, u"type text");
+  tk::SetAccessibleName(Control::ResultField, u"result");
   tk::AttachToolTip(Control::InputField, u"type text");
   tk::AttachToolTip(Control::ResultField, u"result");
   tk::AttachToolTip(Control::IgnoreCaseBox, u"no case sensitive");

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -129,6 +130,40 @@ class MainWindowTest : public QObject {
     QVERIFY(control->focusPolicy() & Qt::TabFocus);
     QCOMPARE(control->font(), QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     QCOMPARE(control->toolTip(), tip);
+  }
+
+  void accessibleNamesAndRoles_data() {
+    QTest::addColumn<Control>("number");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("AlphabetSelector")
+        << Control::AlphabetSelector << QAccessible::ComboBox << "alphabet" << QString();
+    QTest::newRow("IgnoreCaseBox")
+        << Control::IgnoreCaseBox << QAccessible::CheckBox << "no case sensitive"
+        << "no case sensitive";
+    QTest::newRow("InputField") << Control::InputField << QAccessible::EditableText << "type text"
+                                << "type text";
+    QTest::newRow("ResultField") << Control::ResultField << QAccessible::EditableText << "result"
+                                 << "result";
+  }
+
+  void accessibleNamesAndRoles() {
+    QFETCH(Control, number);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QAccessibleInterface* control = QAccessible::queryAccessibleInterface(Widget(number));
+    QVERIFY(control);
+    QCOMPARE(control->role(), role);
+    QCOMPARE(control->text(QAccessible::Name), name);
+    QCOMPARE(control->text(QAccessible::Description), description);
+    QAccessibleInterface* window = control->parent();
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Quillora"));
+    // The names add nothing visible: the box keeps its empty caption.
+    QCOMPARE(tk::GetText(Control::IgnoreCaseBox), std::u16string());
   }
 
   void tabOrderIsTheCreationOrder() {

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/toolkit/qt/accessibility.h"
 #include "ui/toolkit/qt/textfield.h"
 #include "ui/toolkit/qt/toolkitstate.h"
 #include "ui/toolkit/qt/toplevelwindow.h"
@@ -96,6 +98,10 @@ bool Initialize(const Application& application) {
   toolkit.writes.clear();
   toolkit.name = application.name;
   if (!QApplication::instance()) StartApplication();
+  if (!toolkit.windowAccessible) {
+    QAccessible::installFactory(AccessibleFor);
+    toolkit.windowAccessible = true;
+  }
   // Resource icons are compiled in under their number, as on Windows.
   toolkit.icon = QIcon(QStringLiteral(":/icons/%1").arg(application.icon));
   QApplication::setWindowIcon(toolkit.icon);
@@ -179,8 +185,15 @@ void CreateTextField(Control number, Rect bounds, std::u16string_view text, Fiel
   Place(number, field, bounds);
 }
 
+void SetAccessibleName(Control number, std::u16string_view name) {
+  if (QWidget* control = ControlWidget(number)) control->setAccessibleName(ToQString(name));
+}
+
 void AttachToolTip(Control number, std::u16string_view tip) {
-  if (QWidget* control = ControlWidget(number)) control->setToolTip(ToQString(tip));
+  if (QWidget* control = ControlWidget(number)) {
+    control->setToolTip(ToQString(tip));
+    control->setAccessibleDescription(ToQString(tip));
+  }
 }
 
 void AppendEntry(Control number, int position, std::u16string_view text) {

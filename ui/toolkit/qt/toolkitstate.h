@@ -39,6 +39,8 @@ struct Toolkit {
   Control eventControl = NoControl;
   EventType eventType = NoType;
   std::string failure;
+  /// Qt keeps the accessibility factory until the process ends.
+  bool windowAccessible = false;
   EscapeKey escape;
   /// SetText calls per control since Initialize.
   std::map<Control, int> writes;

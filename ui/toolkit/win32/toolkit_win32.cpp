@@ -4,8 +4,12 @@
 #include <windows.h>
 // windows.h first: the common-controls and theme headers build on its types.
 #include <commctrl.h>
+#include <objbase.h>
 #include <shlwapi.h>
 #include <uxtheme.h>
+// initguid.h first: this file holds the accessibility GUIDs it uses.
+#include <initguid.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <array>
@@ -60,6 +64,8 @@ struct State {
   EventType eventType = NoType;
   int writing = 0;  // > 0 while the program itself changes a control
   std::string failure;
+  bool comStarted = false;
+  IAccPropServices* accessibility = nullptr;  // null where the platform has no such service
 };
 
 State state;
@@ -92,6 +98,14 @@ const ChildControl* Find(HWND window) {
     if (window != nullptr && control.window == window) return &control;
   }
   return nullptr;
+}
+
+// Gives assistive technology a text property of a control's client object.
+void Annotate(HWND control, const MSAAPROPID& property, std::u16string_view text) {
+  if (state.accessibility == nullptr || control == nullptr) return;
+  const std::wstring value = Wide(text);
+  state.accessibility->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                      property, value.c_str());
 }
 
 HWND WindowOf(Control number, Kind kind) {
@@ -324,6 +338,17 @@ bool Initialize(const Application& application) {
     }
   }
 
+  if (!state.comStarted) {
+    state.comStarted = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  }
+  if (state.comStarted && state.accessibility == nullptr) {
+    void* services = nullptr;
+    if (SUCCEEDED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IAccPropServices, &services))) {
+      state.accessibility = static_cast<IAccPropServices*>(services);
+    }
+  }
+
   if (state.shortcuts == nullptr) {
     std::array<ACCEL, 2> keys{{
         {FVIRTKEY, VK_TAB, FocusNextCommand},
@@ -412,10 +437,16 @@ void CreateTextField(Control number, Rect bounds, std::u16string_view text, Fiel
   CreateChild(number, Kind::TextField, WC_EDITW, text, style, WS_EX_CLIENTEDGE, bounds);
 }
 
+void SetAccessibleName(Control number, std::u16string_view name) {
+  const ChildControl* child = Find(number);
+  if (child != nullptr) Annotate(child->window, PROPID_ACC_NAME, name);
+}
+
 void AttachToolTip(Control number, std::u16string_view tip) {
   const ChildControl* child = Find(number);
   if (child == nullptr) return;
   HWND control = child->window;
+  Annotate(control, PROPID_ACC_DESCRIPTION, tip);
   if (state.toolTip == nullptr) {
     state.toolTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                       WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
@@ -540,6 +571,13 @@ void DestroyToolTip() {
 
 void DestroyWindow() {
   if (state.mainWindow == nullptr) return;
+  if (state.accessibility != nullptr) {
+    const MSAAPROPID annotated[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
+    for (const ChildControl& control : state.controls) {
+      state.accessibility->ClearHwndProps(control.window, static_cast<DWORD>(OBJID_CLIENT),
+                                          CHILDID_SELF, annotated, 2);
+    }
+  }
   ::DestroyWindow(state.mainWindow);
   state.mainWindow = nullptr;
   state.controls.clear();
@@ -550,6 +588,10 @@ void Release() {
   state.pending.clear();
   state.eventControl = NoControl;
   state.eventType = NoType;
+  if (state.accessibility != nullptr) state.accessibility->Release();
+  state.accessibility = nullptr;
+  if (state.comStarted) ::CoUninitialize();
+  state.comStarted = false;
   if (state.shortcuts != nullptr) ::DestroyAcceleratorTable(state.shortcuts);
   state.shortcuts = nullptr;
   if (state.windowClass != 0) ::UnregisterClassW(MainWindowClass, state.instance);
