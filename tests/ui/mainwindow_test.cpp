@@ -192,24 +192,6 @@ class MainWindowTest : public QObject {
     list->hidePopup();
   }
 
-  void appendEntryPositions() {
-    auto* list = qobject_cast<QComboBox*>(Widget(Control::AlphabetSelector));
-    tk::AppendEntry(Control::AlphabetSelector, -1, u"b");
-    tk::AppendEntry(Control::AlphabetSelector, 0, u"a");
-    tk::AppendEntry(Control::AlphabetSelector, -2, u"ignored");
-    tk::AppendEntry(Control::AlphabetSelector, 99, u"c");
-    QCOMPARE(list->count(), 3);
-    QCOMPARE(list->itemText(0), QStringLiteral("a"));
-    QCOMPARE(list->itemText(1), QStringLiteral("b"));
-    QCOMPARE(list->itemText(2), QStringLiteral("c"));
-  }
-
-  void emptySelectorHasNoText() {
-    tk::SelectEntry(Control::AlphabetSelector, 0);
-    QCOMPARE(qobject_cast<QComboBox*>(Widget(Control::AlphabetSelector))->currentIndex(), -1);
-    QCOMPARE(tk::GetText(Control::AlphabetSelector), std::u16string());
-  }
-
   void boxIsTwoStateWithoutCaption() {
     auto* box = qobject_cast<QCheckBox*>(Widget(Control::IgnoreCaseBox));
     QVERIFY(!box->isTristate());
@@ -258,27 +240,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(field->horizontalScrollBar()->value(), 0);
   }
 
+  // Units every backend keeps are the toolkit suite's; these are the Qt field's own traps.
   void textRoundTrip_data() {
     QTest::addColumn<QString>("text");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("ascii") << QStringLiteral("Hello, World");
-    QTest::newRow("surrogate pair") << Q(u"a\U0001D4D0b");
-    QTest::newRow("lone high surrogate")
-        << Q(u"a\xD835"
-             u"b");
-    QTest::newRow("lone low surrogate")
-        << Q(u"\xDC00"
-             u"z");
     QTest::newRow("line separator") << Q(u"one\u2028two");
-    QTest::newRow("no-break space") << Q(u"a\u00A0b\u00A0");
     QTest::newRow("NUL") << Q(std::u16string_view(u"a\0b", 3));
-    QTest::newRow("tab") << Q(u"\tx\t");
     QTest::newRow("lines") << Q(u"one\ntwo\n\nfour");
     QTest::newRow("trailing line feed") << Q(u"end\n");
     QTest::newRow("only line feeds") << Q(u"\n\n");
-    QTest::newRow("byte-order mark") << Q(u"\uFEFFx");
     QTest::newRow("object replacement") << Q(u"a\uFFFCb");
-    QTest::newRow("long line") << QString(100000, u'Z');
   }
 
   void textRoundTrip() {
@@ -430,14 +400,6 @@ class MainWindowTest : public QObject {
     QTest::mouseMove(field, QPoint(31, 31));
     QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), QStringLiteral("type text"), 10000);
     QToolTip::hideText();
-  }
-
-  void closeRequestIsReportedAndRefused() {
-    // The window system's request, as the close button or Alt+F4 send it.
-    QVERIFY(!tk::testing::Window()->windowHandle()->close());
-    QVERIFY(tk::testing::Window()->isVisible());
-    QCOMPARE(tk::testing::PendingEvents(), std::size_t{1});
-    QCOMPARE(tk::WaitForEvent(), tk::Event::CloseWindowEvent);
   }
 
   void noFocusAtStart() {

@@ -19,8 +19,9 @@
 
 namespace quillora::uitesting {
 
+// Unit for unit: QString::fromUtf16 would drop a leading U+FEFF.
 inline QString Q(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
 }
 
 inline std::u16string U(const QString& text) { return text.toStdU16String(); }

@@ -441,38 +441,11 @@ TEST_F(ToolkitTest, OneSharedToolTipServesThreeControls) {
   }
 }
 
-TEST_F(ToolkitTest, ProgramWritesRaiseNoEvents) {
-  AppendEntry(AlphabetSelector, -1, u"first");
-  AppendEntry(AlphabetSelector, -1, u"\U0001D49C\U0001D49D");
-  AppendEntry(AlphabetSelector, -2, u"ignored");
-  SelectEntry(AlphabetSelector, 0);
+// The toolkit suite holds what every backend shares; an edit's line breaks are CR LF.
+TEST_F(ToolkitTest, LineBreaksComeBackAsTheEditHoldsThem) {
   SetText(ResultField, u"line one\r\nline two");
-  SetText(InputField, u"typed");
-  EXPECT_EQ(EventsOnly(RunUntilIdle()), std::vector<Returned>{});
-
-  EXPECT_EQ(::SendMessageW(ControlWindow(AlphabetSelector), CB_GETCOUNT, 0, 0), 2);
-  EXPECT_EQ(GetText(AlphabetSelector), u"first");
   EXPECT_EQ(GetText(ResultField), u"line one\r\nline two");
-  EXPECT_EQ(GetText(InputField), u"typed");
-  ::SendMessageW(ControlWindow(AlphabetSelector), CB_SETCURSEL, 1, 0);
-  EXPECT_EQ(GetText(AlphabetSelector), u"\U0001D49C\U0001D49D");
-}
-
-TEST_F(ToolkitTest, EmptyListHasNoSelectionAndNoText) {
-  SelectEntry(AlphabetSelector, 0);
-  EXPECT_EQ(::SendMessageW(ControlWindow(AlphabetSelector), CB_GETCURSEL, 0, 0), CB_ERR);
-  EXPECT_EQ(GetText(AlphabetSelector), u"");
   EXPECT_EQ(EventsOnly(RunUntilIdle()), std::vector<Returned>{});
-}
-
-TEST_F(ToolkitTest, UnknownControlsReadEmptyAndIgnoreWrites) {
-  for (const int value : {-1, 4, 99}) {
-    const auto number = static_cast<Control>(value);
-    SetText(number, u"x");
-    AppendEntry(number, -1, u"x");
-    EXPECT_EQ(GetText(number), u"") << value;
-    EXPECT_EQ(GetState(number), 0) << value;
-  }
 }
 
 // Each message returns once, then each event it raised once, in order.

@@ -34,8 +34,9 @@ using qt::Toolkit;
 
 namespace {
 
+// Unit for unit: QString::fromUtf16 would drop a leading U+FEFF as a byte-order mark.
 QString ToQString(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
 }
 
 void Raise(Event value, Control control = NoControl, EventType type = NoType) {
@@ -43,6 +44,9 @@ void Raise(Event value, Control control = NoControl, EventType type = NoType) {
 }
 
 using qt::ControlWidget;
+
+// One control per number: a second creation under a number in use is ignored.
+bool CanCreate(Control number) { return State().window && ControlWidget(number) == nullptr; }
 
 void Place(Control number, QWidget* control, Rect bounds) {
   control->setGeometry(bounds.x, bounds.y, bounds.width, bounds.height);
@@ -150,7 +154,7 @@ bool OpenWindow(Rect bounds, std::u16string_view title, WindowOptions options) {
 }
 
 void CreateDropDownList(Control number, Rect bounds) {
-  if (!State().window) return;
+  if (!CanCreate(number)) return;
   auto* list = new QComboBox(State().window.get());
   list->setEditable(false);
   // Entries may be long; the fixed geometry makes measuring them all for a size hint pointless.
@@ -161,7 +165,7 @@ void CreateDropDownList(Control number, Rect bounds) {
 }
 
 void CreateCheckBox(Control number, Rect bounds, std::u16string_view caption) {
-  if (!State().window) return;
+  if (!CanCreate(number)) return;
   auto* box = new QCheckBox(ToQString(caption), State().window.get());
   box->setTristate(false);
   QObject::connect(box, &QCheckBox::clicked, box,
@@ -170,7 +174,7 @@ void CreateCheckBox(Control number, Rect bounds, std::u16string_view caption) {
 }
 
 void CreateTextField(Control number, Rect bounds, std::u16string_view text, FieldOptions options) {
-  if (!State().window) return;
+  if (!CanCreate(number)) return;
   auto* field = new TextField(State().window.get());
   field->setLineWrapMode(QPlainTextEdit::NoWrap);
   field->setTabChangesFocus(true);
@@ -200,11 +204,14 @@ void AppendEntry(Control number, int position, std::u16string_view text) {
   auto* list = qobject_cast<QComboBox*>(ControlWidget(number));
   if (!list || position < -1) return;
   const QSignalBlocker blocker(list);
+  const bool wasEmpty = list->count() == 0;
   if (position == -1 || position >= list->count()) {
     list->addItem(ToQString(text));
   } else {
     list->insertItem(position, ToQString(text));
   }
+  // A combo box selects its first entry by itself; only SelectEntry selects here.
+  if (wasEmpty) list->setCurrentIndex(-1);
 }
 
 void SelectEntry(Control number, int index) {

@@ -469,16 +469,19 @@ void AttachToolTip(Control number, std::u16string_view tip) {
 void AppendEntry(Control number, int position, std::u16string_view text) {
   HWND list = WindowOf(number, Kind::DropDownList);
   if (list == nullptr || position < -1) return;
+  // A combo box refuses a position past its end; that appends here.
+  const LRESULT count = ::SendMessageW(list, CB_GETCOUNT, 0, 0);
+  const WPARAM at = position > count ? static_cast<WPARAM>(-1) : static_cast<WPARAM>(position);
   const std::wstring entry = Wide(text);
   ProgramWrite writing;
-  ::SendMessageW(list, CB_INSERTSTRING, static_cast<WPARAM>(position),
-                 reinterpret_cast<LPARAM>(entry.c_str()));
+  ::SendMessageW(list, CB_INSERTSTRING, at, reinterpret_cast<LPARAM>(entry.c_str()));
 }
 
 void SelectEntry(Control number, int index) {
   HWND list = WindowOf(number, Kind::DropDownList);
-  if (list == nullptr) return;
-  if (::SendMessageW(list, CB_GETCOUNT, 0, 0) <= 0) return;
+  if (list == nullptr || index < 0) return;
+  // A combo box clears its selection for an index it does not have; that changes nothing here.
+  if (index >= ::SendMessageW(list, CB_GETCOUNT, 0, 0)) return;
   ProgramWrite writing;
   ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
