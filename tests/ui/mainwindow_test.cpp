@@ -87,11 +87,11 @@ class MainWindowTest : public QObject {
     QCOMPARE(tk::CentredPosition(outer, screen), position);
   }
 
-  void openWindowUsesTheCentredPosition() {
-    QWidget* window = tk::testing::Window();
-    const QRect frame = window->frameGeometry();
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    QCOMPARE(frame.topLeft(), tk::CentredPosition(frame.size(), screen));
+  void openWindowIsCentredOnTheScreen() {
+    // The offscreen platform: an 800 x 800 screen and a frame 2 pixels wide all round.
+    QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 800));
+    QCOMPARE(tk::testing::Window()->frameGeometry(), QRect(78, 158, 644, 484));
+    QCOMPARE(tk::testing::Window()->geometry(), QRect(80, 160, 640, 480));
   }
 
   void controls_data() {
