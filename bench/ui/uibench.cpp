@@ -43,7 +43,7 @@
 #include "ui/refreshresult.h"
 #include "ui/shutdown.h"
 #include "ui/startup.h"
-#include "ui/toolkit/qt/testhooks.h"
+#include "ui/toolkit/qt/testing/testhooks.h"
 #include "ui/toolkit/toolkit.h"
 
 extern char** environ;
@@ -553,8 +553,8 @@ int MeasurePasteMemory(const std::string& who) {
   if (who == "quillora") {
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
-    tk::testing::UseTrackedEscapeKey(true);
     if (!quillora::ui::StartUp()) return 1;
+    tk::testing::TrackEscapeKeyEvents();
     tk::SelectEntry(Control::AlphabetSelector, 3);
     qobject_cast<QCheckBox*>(tk::testing::NativeControl(Control::IgnoreCaseBox))->setChecked(true);
     quillora::ui::RefreshResult();
@@ -663,11 +663,11 @@ int main(int argc, char** argv) {
   }
   QTemporaryDir folder;
   QDir::setCurrent(folder.path());
-  tk::testing::UseTrackedEscapeKey(true);
   if (!quillora::ui::StartUp()) {
     std::fprintf(stderr, "cannot open the window: %s\n", tk::FailureReason().c_str());
     return 1;
   }
+  tk::testing::TrackEscapeKeyEvents();
   // An alphabet that changes every capital, and both cases.
   tk::SelectEntry(Control::AlphabetSelector, 3);
   Field(Control::InputField)->setFocus();

@@ -85,8 +85,6 @@ class RefreshByEditTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { tk::testing::UseTrackedEscapeKey(true); }
-
   void cleanup() {
     if (tk::testing::Window()) QCOMPARE(quillora::ui::ShutDown(0), 0);
   }
@@ -107,7 +105,7 @@ class RefreshByEditTest : public QObject {
     QFETCH(int, startLength);
     WorkingFolder folder(TemplateBytes(Alphabets));
     QVERIFY(folder.ok);
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
     QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
     QPlainTextEdit* input = Field(Control::InputField);
     QPlainTextEdit* result = Field(Control::ResultField);
@@ -241,7 +239,7 @@ class RefreshByEditTest : public QObject {
     QFETCH(int, inserted);
     WorkingFolder folder(TemplateBytes({"xy"}));
     QVERIFY(folder.ok);
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
     QPlainTextEdit* input = Field(Control::InputField);
     input->setFocus();
     tk::SetText(Control::InputField, u"abc");
@@ -336,7 +334,7 @@ class RefreshByEditTest : public QObject {
     QFETCH(QString, read);
     QFETCH(QString, afterReplacing);
     WorkingFolder folder;
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
     tk::SetText(Control::ResultField, u"ab\nc");
     const auto from = static_cast<std::size_t>(start);
     const auto units = static_cast<std::size_t>(count);
@@ -353,7 +351,7 @@ class RefreshByEditTest : public QObject {
   void newAlphabetRestylesEverything() {
     WorkingFolder folder(TemplateBytes({"xy", "pq"}));
     QVERIFY(folder.ok);
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
     QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
     QPlainTextEdit* input = Field(Control::InputField);
     input->setFocus();
@@ -372,7 +370,7 @@ class RefreshByEditTest : public QObject {
   void textSetAsAWholeIsFollowed() {
     WorkingFolder folder(TemplateBytes({"xy"}));
     QVERIFY(folder.ok);
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
     tk::SetText(Control::InputField, u"AAA");
     quillora::ui::RefreshResult();
     QCOMPARE(tk::GetText(Control::ResultField), u"xxx");

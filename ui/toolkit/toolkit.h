@@ -117,7 +117,8 @@ bool Initialize(const Application& application);
 std::string FailureReason();
 
 /// Opens the one top-level window with a client area of `bounds`' size at its position, or
-/// centred on the primary screen with WindowOption::Centred. False when it cannot be opened.
+/// centred on the primary screen with WindowOption::Centred; assistive technology sees it as
+/// a frame named by its title. False when it cannot be opened.
 bool OpenWindow(Rect bounds, std::u16string_view title, WindowOptions options);
 
 /// Create a control under `number`, visible and a tab stop, with the default GUI font; the
@@ -126,7 +127,11 @@ void CreateDropDownList(Control number, Rect bounds);
 void CreateCheckBox(Control number, Rect bounds, std::u16string_view caption);
 void CreateTextField(Control number, Rect bounds, std::u16string_view text, FieldOptions options);
 
-/// Attaches a tool tip to a control, replacing any tip it had.
+/// The name assistive technology gives the control; it adds no visible text.
+void SetAccessibleName(Control number, std::u16string_view name);
+
+/// Attaches a tool tip to a control, replacing any tip it had. The tip describes the control
+/// to assistive technology as well.
 void AttachToolTip(Control number, std::u16string_view tip);
 
 /// Appends an entry to a drop-down list; position -1 means at the end. Raises no event.

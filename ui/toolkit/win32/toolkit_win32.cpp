@@ -4,8 +4,12 @@
 #include <windows.h>
 // windows.h first: the common-controls and theme headers build on its types.
 #include <commctrl.h>
+#include <objbase.h>
 #include <shlwapi.h>
 #include <uxtheme.h>
+// initguid.h first: this file holds the accessibility GUIDs it uses.
+#include <initguid.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <array>
@@ -16,7 +20,7 @@
 #include <vector>
 
 #include "ui/toolkit/toolkit.h"
-#include "ui/toolkit/win32/teststate.h"
+#include "ui/toolkit/win32/nativehandles.h"
 
 namespace quillora::toolkit {
 
@@ -71,6 +75,8 @@ struct State {
   int writing = 0;  // > 0 while the program itself changes a control
   std::string failure;
   std::map<Control, FieldText> fieldTexts;
+  bool comStarted = false;
+  IAccPropServices* accessibility = nullptr;  // null where the platform has no such service
 };
 
 State state;
@@ -103,6 +109,14 @@ const ChildControl* Find(HWND window) {
     if (window != nullptr && control.window == window) return &control;
   }
   return nullptr;
+}
+
+// Gives assistive technology a text property of a control's client object.
+void Annotate(HWND control, const MSAAPROPID& property, std::u16string_view text) {
+  if (state.accessibility == nullptr || control == nullptr) return;
+  const std::wstring value = Wide(text);
+  state.accessibility->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                      property, value.c_str());
 }
 
 HWND WindowOf(Control number, Kind kind) {
@@ -355,6 +369,17 @@ bool Initialize(const Application& application) {
     }
   }
 
+  if (!state.comStarted) {
+    state.comStarted = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  }
+  if (state.comStarted && state.accessibility == nullptr) {
+    void* services = nullptr;
+    if (SUCCEEDED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IAccPropServices, &services))) {
+      state.accessibility = static_cast<IAccPropServices*>(services);
+    }
+  }
+
   if (state.shortcuts == nullptr) {
     std::array<ACCEL, 2> keys{{
         {FVIRTKEY, VK_TAB, FocusNextCommand},
@@ -445,10 +470,16 @@ void CreateTextField(Control number, Rect bounds, std::u16string_view text, Fiel
   }
 }
 
+void SetAccessibleName(Control number, std::u16string_view name) {
+  const ChildControl* child = Find(number);
+  if (child != nullptr) Annotate(child->window, PROPID_ACC_NAME, name);
+}
+
 void AttachToolTip(Control number, std::u16string_view tip) {
   const ChildControl* child = Find(number);
   if (child == nullptr) return;
   HWND control = child->window;
+  Annotate(control, PROPID_ACC_DESCRIPTION, tip);
   if (state.toolTip == nullptr) {
     state.toolTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                       WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
@@ -471,16 +502,19 @@ void AttachToolTip(Control number, std::u16string_view tip) {
 void AppendEntry(Control number, int position, std::u16string_view text) {
   HWND list = WindowOf(number, Kind::DropDownList);
   if (list == nullptr || position < -1) return;
+  // A combo box refuses a position past its end; that appends here.
+  const LRESULT count = ::SendMessageW(list, CB_GETCOUNT, 0, 0);
+  const WPARAM at = position > count ? static_cast<WPARAM>(-1) : static_cast<WPARAM>(position);
   const std::wstring entry = Wide(text);
   ProgramWrite writing;
-  ::SendMessageW(list, CB_INSERTSTRING, static_cast<WPARAM>(position),
-                 reinterpret_cast<LPARAM>(entry.c_str()));
+  ::SendMessageW(list, CB_INSERTSTRING, at, reinterpret_cast<LPARAM>(entry.c_str()));
 }
 
 void SelectEntry(Control number, int index) {
   HWND list = WindowOf(number, Kind::DropDownList);
-  if (list == nullptr) return;
-  if (::SendMessageW(list, CB_GETCOUNT, 0, 0) <= 0) return;
+  if (list == nullptr || index < 0) return;
+  // A combo box clears its selection for an index it does not have; that changes nothing here.
+  if (index >= ::SendMessageW(list, CB_GETCOUNT, 0, 0)) return;
   ProgramWrite writing;
   ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
@@ -657,12 +691,13 @@ void DestroyToolTip() {
 
 void DestroyWindow() {
   if (state.mainWindow == nullptr) return;
-  std::array<HWND, 4> numbered{};
-  for (const ChildControl& control : state.controls) {
-    const auto index = static_cast<std::size_t>(control.number);
-    if (index < numbered.size()) numbered[index] = control.window;
+  if (state.accessibility != nullptr) {
+    const MSAAPROPID annotated[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
+    for (const ChildControl& control : state.controls) {
+      state.accessibility->ClearHwndProps(control.window, static_cast<DWORD>(OBJID_CLIENT),
+                                          CHILDID_SELF, annotated, 2);
+    }
   }
-  WriteTestState(numbered);
   ::DestroyWindow(state.mainWindow);
   state.mainWindow = nullptr;
   state.controls.clear();
@@ -674,6 +709,10 @@ void Release() {
   state.pending.clear();
   state.eventControl = NoControl;
   state.eventType = NoType;
+  if (state.accessibility != nullptr) state.accessibility->Release();
+  state.accessibility = nullptr;
+  if (state.comStarted) ::CoUninitialize();
+  state.comStarted = false;
   if (state.shortcuts != nullptr) ::DestroyAcceleratorTable(state.shortcuts);
   state.shortcuts = nullptr;
   if (state.windowClass != 0) ::UnregisterClassW(MainWindowClass, state.instance);
@@ -686,4 +725,14 @@ void Release() {
   state.font = nullptr;
 }
 
+namespace win32 {
+
+HWND MainWindowHandle() { return state.mainWindow; }
+
+HWND ControlHandle(Control number) {
+  const ChildControl* control = Find(number);
+  return control != nullptr ? control->window : nullptr;
+}
+
+}  // namespace win32
 }  // namespace quillora::toolkit
