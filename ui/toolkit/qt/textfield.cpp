@@ -169,9 +169,9 @@ TextChange TextField::TakeChange() {
 }
 
 QMimeData* TextField::createMimeDataFromSelection() const {
-  auto* data = new QMimeData;
-  data->setText(WithLineFeeds(textCursor().selectedText()));
-  return data;
+  auto* mime = new QMimeData;
+  mime->setText(WithLineFeeds(textCursor().selectedText()));
+  return mime;
 }
 
 bool TextField::canInsertFromMimeData(const QMimeData* source) const {
