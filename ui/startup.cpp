@@ -11,7 +11,7 @@ bool StartUp() {
   namespace tk = quillora::toolkit;
   if (!OpenMainWindow()) return false;
   const LoadedAlphabets loaded = LoadAlphabets();
-  for (const std::u16string& alphabet : loaded.alphabets) {
+  for (const std::u16string_view alphabet : loaded.alphabets) {
     tk::AppendEntry(tk::AlphabetSelector, -1, alphabet);
   }
   tk::SelectEntry(tk::AlphabetSelector, 0);

@@ -10,7 +10,7 @@ namespace quillora {
 namespace {
 
 struct BuiltInRow {
-  int number;
+  std::size_t number;
   const char* hex;
 };
 
@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         BuiltInRow{18,
                    "01FA 0062 0063 0064 20AC 0066 0067 040B 0069 006A 006B 006C 043C 043F 00D8 "
                    "03C1 0071 042F 06A9 0054 00DC 0076 0077 0078 0079 007A"}),
-    [](const ::testing::TestParamInfo<BuiltInRow>& info) {
-      return "Entry" + std::to_string(info.param.number);
+    [](const ::testing::TestParamInfo<BuiltInRow>& test) {
+      return "Entry" + std::to_string(test.param.number);
     });
 
 }  // namespace
