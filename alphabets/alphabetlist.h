@@ -109,9 +109,10 @@ class AlphabetList {
   // A line gathered in pieces, as a reader finds them: it joins the list at EndLine and is
   // dropped by DropLine or by the next StartLine.
   void StartLine() { used = Stored(); }
-  /// Room for `count` more units of the open line, left for the caller to write at once.
-  char16_t* ExtendLine(std::size_t count) {
-    if (count > capacity - used) Grow(used + count);
+  /// Room for `count` more units of the open line, left for the caller to write at once, and
+  /// for `overrun` units past them that the caller may scribble on.
+  char16_t* ExtendLine(std::size_t count, std::size_t overrun = 0) {
+    if (count + overrun > capacity - used) Grow(used + count + overrun);
     return units.get() + std::exchange(used, used + count);
   }
   std::size_t OpenLineLength() const { return used - Stored(); }

@@ -175,7 +175,8 @@ bool Utf16TextReader::OpenForReading(TemplateFile file, const ReaderOptions& opt
   lineUnitLimit = options.lineUnitLimit;
   if (options.blockMode == BlockMode::WithBlock) {
     // Without the block's memory the reader still works, straight on the file.
-    blockBuffer.reset(new (std::nothrow) unsigned char[LoadSize]);
+    // Padded, so that a 16-byte compare or move may run past the loaded bytes.
+    blockBuffer.reset(new (std::nothrow) unsigned char[LoadSize + BlockPadding]());
   }
   return true;
 }
@@ -334,35 +335,112 @@ bool Utf16TextReader::NextLine(AlphabetList& list) {
   return GatherLine(gathered);
 }
 
-bool Utf16TextReader::NextLines(AlphabetList& list, std::size_t count) {
-  for (std::size_t taken = 0; taken < count; ++taken) {
-    if (blockBuffer && remaining >= 2) {
-      // A line that lies in the block whole, with all of its line end, is taken right here;
-      // every other goes the general way below, with the same outcome.
-      const unsigned char* start = blockBuffer.get() + (filled - remaining);
-      const std::size_t available = static_cast<std::size_t>(remaining) / 2;
-      const std::size_t run = ScanRun(start, available);
-      if (run < available && run <= lineUnitLimit) {
-        const char16_t end = UnitAt(start + 2 * run);
-        if (end != 0x000D || run + 1 < available) {
-          try {
-            list.StartLine();
-            CopyUnits(list.ExtendLine(run), start, run);
-            list.EndLine();
-          } catch (const std::exception&) {
-            list.DropLine();
-            return false;
-          }
-          std::size_t consumed = run + 1;
-          if (end == 0x000D && UnitAt(start + 2 * consumed) == 0x000A) ++consumed;
-          remaining -= static_cast<std::int32_t>(2 * consumed);
-          lastLineRanOut = false;
-          continue;
-        }
+std::size_t Utf16TextReader::TakeLinesInBlock(AlphabetList& list, std::size_t count) {
+  std::size_t taken = 0;
+  const unsigned char* const base = blockBuffer.get();
+  std::int32_t lineStart = filled - remaining;
+  // Whole units only: a lone final byte is the general path's business.
+  const std::int32_t end = filled - ((filled - lineStart) & 1);
+  const auto take = [&](std::int32_t lineEnd) {
+    const auto units = static_cast<std::size_t>(lineEnd - lineStart) / 2;
+    if (units > lineUnitLimit) return false;
+    list.StartLine();
+    char16_t* destination = list.ExtendLine(units, Overrun);
+    if constexpr (std::endian::native == std::endian::little) {
+      // Whole 16-byte moves, past the line's end into the list's spare room and the block's
+      // padding: the next line overwrites what the last move put beyond this one.
+      for (std::size_t i = 0; i < units; i += Overrun) {
+        std::memcpy(destination + i, base + lineStart + 2 * i, 2 * Overrun);
       }
+    } else {
+      CopyUnits(destination, base + lineStart, units);
     }
-    if (AtEnd()) return true;
-    if (!NextLine(list)) return false;
+    list.EndLine();
+    return true;
+  };
+#if defined(__SSE2__)
+  // One pass over the block, eight units a compare; every line end found in a compare ends
+  // a line, and the next line starts right after it (after both units of a CR LF).
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i lineFeed = _mm_set1_epi16(0x000A);
+  const __m128i carriageReturn = _mm_set1_epi16(0x000D);
+  std::int32_t at = lineStart;
+  while (at < end && taken < count) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, nul), _mm_cmpeq_epi16(v, lineFeed)),
+                     _mm_cmpeq_epi16(v, carriageReturn))));
+    // Lanes past the loaded bytes hold the block's padding, not the file.
+    if (end - at < 16) mask &= (1u << (end - at)) - 1;
+    std::int32_t next = at + 16;
+    bool stop = false;
+    while (mask != 0) {
+      const std::int32_t lineEnd = at + std::countr_zero(mask);
+      std::int32_t after = lineEnd + 2;
+      if (UnitAt(base + lineEnd) == 0x000D) {
+        // Its line feed, if it has one, is in the next load.
+        if (after >= end) {
+          stop = true;
+          break;
+        }
+        if (UnitAt(base + after) == 0x000A) after += 2;
+      }
+      if (!take(lineEnd)) return taken;
+      lineStart = after;
+      remaining = filled - lineStart;
+      lastLineRanOut = false;
+      if (++taken == count) {
+        stop = true;
+        break;
+      }
+      if (after - at >= 16) {
+        next = after;
+        break;
+      }
+      mask &= ~((1u << (after - at)) - 1);
+    }
+    if (stop) break;
+    at = next;
+  }
+#else
+  while (taken < count && end - lineStart >= 2) {
+    const auto available = static_cast<std::size_t>(end - lineStart) / 2;
+    const std::size_t run = ScanRun(base + lineStart, available);
+    if (run == available) break;
+    const auto lineEnd = lineStart + static_cast<std::int32_t>(2 * run);
+    std::int32_t after = lineEnd + 2;
+    if (UnitAt(base + lineEnd) == 0x000D) {
+      if (after >= end) break;
+      if (UnitAt(base + after) == 0x000A) after += 2;
+    }
+    if (!take(lineEnd)) break;
+    lineStart = after;
+    remaining = filled - lineStart;
+    lastLineRanOut = false;
+    ++taken;
+  }
+#endif
+  return taken;
+}
+
+bool Utf16TextReader::NextLines(AlphabetList& list, std::size_t count) {
+  std::size_t taken = 0;
+  try {
+    while (taken < count) {
+      // Lines that lie in the block whole, with all of their line end, are taken in one
+      // sweep; the one that crosses into the next load goes the general way, with the
+      // same outcome.
+      if (blockBuffer && remaining >= 2) {
+        taken += TakeLinesInBlock(list, count - taken);
+        if (taken == count) break;
+      }
+      if (AtEnd()) break;
+      if (!NextLine(list)) return false;
+      ++taken;
+    }
+  } catch (const std::exception&) {  // std::bad_alloc or std::length_error
+    list.DropLine();
+    return false;
   }
   return true;
 }

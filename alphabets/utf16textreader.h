@@ -92,6 +92,11 @@ class Utf16TextReader {
   void ConsumeLineFeedAfterCr();
   template <typename Line>
   bool GatherLine(Line& line);
+  std::size_t TakeLinesInBlock(AlphabetList& list, std::size_t count);
+
+  static constexpr std::int32_t BlockPadding = 16;
+  // Units a line's copy may write past its end.
+  static constexpr std::size_t Overrun = 8;
   void MoveFrom(Utf16TextReader& other) noexcept;
 
   file::Handle fileHandle;
