@@ -147,9 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, TemplateReadTest,
     ::testing::Combine(::testing::ValuesIn(Cases()),
                        ::testing::Values(BlockMode::WithBlock, BlockMode::WithoutBlock)),
-    [](const ::testing::TestParamInfo<std::tuple<TemplateCase, BlockMode>>& test) {
-      return std::string(std::get<0>(test.param).name) +
-             (std::get<1>(test.param) == BlockMode::WithBlock ? "_WithBlock" : "_WithoutBlock");
+    [](const ::testing::TestParamInfo<std::tuple<TemplateCase, BlockMode>>& row) {
+      return std::string(std::get<0>(row.param).name) +
+             (std::get<1>(row.param) == BlockMode::WithBlock ? "_WithBlock" : "_WithoutBlock");
     });
 
 // The line rules, unit by unit, as plainly as they can be written.
