@@ -84,12 +84,14 @@ BENCHMARK(BM_LoadAlphabets)
     ->Arg(ShortLines)
     ->Arg(LongestLine)
     ->Arg(AlphabetLine)
+    ->Repetitions(5)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fread)
     ->ArgName("file")
     ->Arg(ShortLines)
     ->Arg(LongestLine)
     ->Arg(AlphabetLine)
+    ->Repetitions(5)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -99,15 +101,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write the benchmark files\n");
     return 1;
   }
-  // Targets: loading takes at most 3 times as long as reading the bytes.
+  // Targets: loading takes at most 3 times as long as reading the same bytes.
   const int status = quillora::bench::RunAndPrintRatios(
-      argc, argv,
+      argc, argv, {},
       {{"65,536 alphabets of 26 units: LoadAlphabets vs fread 64 KiB", "BM_LoadAlphabets/file:0",
-        "BM_Fread/file:0", 1.0 / 3},
+        "BM_Fread/file:0", 3},
        {"one 32M-unit line: LoadAlphabets vs fread 64 KiB", "BM_LoadAlphabets/file:1",
-        "BM_Fread/file:1", 1.0 / 3},
+        "BM_Fread/file:1", 3},
        {"one 65,536-unit line: LoadAlphabets vs fread 64 KiB", "BM_LoadAlphabets/file:2",
-        "BM_Fread/file:2", 1.0 / 3}});
+        "BM_Fread/file:2", 3}});
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   return status;
