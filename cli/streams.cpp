@@ -3,27 +3,27 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cli/utf16.h"
 #include "cli/utf8codec.h"
 
 namespace quillora::cli {
 namespace {
 
 InputFailure ReadFailure(int error) {
-  return {74, "cannot read standard input: " + platform::ErrorText(error)};
+  return {ExitCode::IoError, "cannot read standard input: " + platform::ErrorText(error)};
 }
 
 InputFailure SpoolFailure(int error) {
-  return {74, "cannot keep standard input in a temporary file: " + platform::ErrorText(error)};
+  return {ExitCode::IoError,
+          "cannot keep standard input in a temporary file: " + platform::ErrorText(error)};
 }
 
 }  // namespace
 
 std::string InvalidUtf8Message(std::string_view what, std::uint64_t offset, unsigned char byte) {
-  static constexpr char Digits[] = "0123456789ABCDEF";
   std::string message(what);
-  message += " is not valid UTF-8: byte 0x";
-  message += Digits[byte >> 4];
-  message += Digits[byte & 0xF];
+  message += " is not valid UTF-8: byte ";
+  message += utf16::HexByte(byte);
   message += " at offset ";
   message += std::to_string(offset);
   return message;
@@ -78,11 +78,13 @@ InputFailure CheckedInput::Check() {
     // Stops at the first bad byte: the rest is never needed, and an endless bad stream ends.
     if (decoder.Failed()) break;
     if (inPlace) continue;
-    if (InputFailure kept = Keep(chunk.data(), got.bytes); kept.exitCode != 0) return kept;
+    if (InputFailure kept = Keep(chunk.data(), got.bytes); kept.exitCode != ExitCode::Success)
+      return kept;
   }
   decoder.Finish();
   if (decoder.Failed()) {
-    return {65, InvalidUtf8Message("standard input", decoder.ErrorOffset(), decoder.ErrorByte())};
+    return {ExitCode::DataError,
+            InvalidUtf8Message("standard input", decoder.ErrorOffset(), decoder.ErrorByte())};
   }
   return Rewind();
 }
@@ -112,9 +114,10 @@ InputFailure CheckedInput::Keep(const char* bytes, std::size_t count) {
 InputFailure CheckedInput::Rewind() {
   memoryRead = 0;
   if (inPlace) {
-    if (!platform::SeekTo(fd, start)) return {74, "cannot read standard input again"};
+    if (!platform::SeekTo(fd, start))
+      return {ExitCode::IoError, "cannot read standard input again"};
   } else if (spoolFd >= 0 && !platform::SeekTo(spoolFd, 0)) {
-    return {74, "cannot read the temporary copy of standard input again"};
+    return {ExitCode::IoError, "cannot read the temporary copy of standard input again"};
   }
   return {};
 }

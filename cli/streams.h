@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/exitcode.h"
 #include "cli/platform.h"
 
 namespace quillora::cli {
@@ -35,7 +36,7 @@ class Output {
 
 /// Why preparing or reading the input stopped: the exit code and a one-line message.
 struct InputFailure {
-  int exitCode = 0;
+  ExitCode exitCode = ExitCode::Success;
   std::string message;
 };
 
@@ -50,7 +51,7 @@ class CheckedInput {
   CheckedInput(const CheckedInput&) = delete;
   CheckedInput& operator=(const CheckedInput&) = delete;
 
-  /// Reads and checks the whole input; exitCode 0 when it is valid UTF-8 and was read whole.
+  /// Reads and checks the whole input; exitCode Success when it is valid UTF-8 and was read whole.
   InputFailure Prepare();
   /// Goes back to the start of the input.
   InputFailure Rewind();
