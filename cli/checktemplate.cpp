@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "alphabets/builtinalphabets.h"
+#include "cli/utf16.h"
 #include "cli/utf8codec.h"
 
 namespace quillora::cli {
@@ -13,19 +14,10 @@ namespace {
 
 constexpr std::size_t HeadBytes = 1 << 16;
 
-std::string Hex4(char32_t value) {
-  static constexpr char Digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (int shift = value > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) {
-    text += Digits[(value >> shift) & 0xF];
-  }
-  return text;
-}
-
 // A unit as the user can read it in a message: printable ASCII as itself, else U+XXXX.
 std::string Shown(char16_t unit) {
   if (unit > 0x20 && unit < 0x7F) return std::string("'") + static_cast<char>(unit) + "'";
-  return "U+" + Hex4(unit);
+  return "U+" + utf16::HexCodePoint(unit);
 }
 
 // The unit that position `position` (1-based) stands for; 0 for none.
@@ -34,9 +26,6 @@ char16_t SearchUnit(std::size_t position) { return static_cast<char16_t>(64 + po
 bool IsLatinLetter(char16_t unit) {
   return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
 }
-
-bool IsHigh(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLow(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 std::string Plural(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -96,10 +85,11 @@ std::string DescribeLine(std::u16string_view line, std::size_t number,
   std::vector<std::size_t> pairs;
   std::vector<std::size_t> lone;
   for (std::size_t k = 0; k < line.size(); ++k) {
-    if (IsHigh(line[k]) && k + 1 < line.size() && IsLow(line[k + 1])) {
+    if (utf16::IsHighSurrogate(line[k]) && k + 1 < line.size() &&
+        utf16::IsLowSurrogate(line[k + 1])) {
       pairs.push_back(k + 1);
       ++k;
-    } else if (IsHigh(line[k]) || IsLow(line[k])) {
+    } else if (utf16::IsSurrogate(line[k])) {
       lone.push_back(k + 1);
     }
   }
@@ -155,8 +145,6 @@ bool LooksLikeBigEndian(std::string_view head) {
   }
   return evenZeros * 4 >= head.size() / 2 && oddZeros * 4 <= evenZeros;
 }
-
-}  // namespace
 
 std::string DescribeTemplate(std::string_view head, std::uintmax_t size,
                              const TemplateResult& lines, std::u16string_view shownName) {
@@ -218,6 +206,8 @@ std::string DescribeTemplate(std::string_view head, std::uintmax_t size,
   return report;
 }
 
+}  // namespace
+
 TemplateCheck CheckTemplate(const std::filesystem::path& path, std::u16string_view shownName,
                             bool named) {
   TemplateCheck check;
@@ -226,7 +216,7 @@ TemplateCheck CheckTemplate(const std::filesystem::path& path, std::u16string_vi
   if (!lines.opened) {
     if (named) {
       check.error = "cannot open " + name + ": " + lines.failure;
-      check.exitCode = 66;
+      check.exitCode = ExitCode::NoInput;
     } else {
       check.report = name + " cannot be opened here (" + lines.failure + "); the window offers " +
                      "its " + std::to_string(BuiltInAlphabetCount) + " built-in alphabets\n";
@@ -241,7 +231,7 @@ TemplateCheck CheckTemplate(const std::filesystem::path& path, std::u16string_vi
   std::uintmax_t size = std::filesystem::file_size(path, ignored);
   if (ignored) size = head.size();
   check.report = DescribeTemplate(head, size, lines, shownName);
-  check.exitCode = lines.alphabets.empty() ? 1 : 0;
+  check.exitCode = lines.alphabets.empty() ? ExitCode::NoAlphabet : ExitCode::Success;
   return check;
 }
 

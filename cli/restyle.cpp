@@ -18,53 +18,16 @@
 namespace quillora::cli {
 namespace {
 
-constexpr const char* ProgramName = "quillora-restyle";
-
-constexpr const char* HelpText =
-    "Usage: quillora-restyle [OPTIONS] [TEXT...]\n"
-    "Restyles TEXT (the arguments joined by single spaces) or, without TEXT, all\n"
-    "of standard input, and writes the outcome to standard output, in UTF-8.\n"
-    "\n"
-    "  -a, --alphabet N          use alphabet N as --list numbers them (default 1)\n"
-    "  -A, --alphabet-text TEXT  use TEXT itself as the alphabet\n"
-    "  -i, --ignore-case         replace small letters a-z as well as capitals\n"
-    "  -t, --template FILE       take the alphabets from FILE (template format)\n"
-    "  -b, --built-in            take the 18 built-in alphabets\n"
-    "  -l, --list                print the alphabets: number, tab, alphabet\n"
-    "      --all                 restyle with every alphabet: number, tab, outcome\n"
-    "      --code-units          print UTF-16 code units in hex instead of text\n"
-    "      --check-template [FILE]  explain a template (default template.txt)\n"
-    "      --make-template       turn UTF-8 lines on standard input into a template\n"
-    "  -h, --help                show this help\n"
-    "      --version             show the version\n"
-    "\n"
-    "Without -t or -b the alphabets come from template.txt in the working\n"
-    "directory, or from the built-in table where there is none.\n"
-    "\n"
-    "Standard input is restyled as it is read; on input that is not UTF-8 the\n"
-    "outcome before the bad byte is written, then the error (status 65). --all\n"
-    "keeps piped input for its later passes: up to 4 MiB in memory, beyond that\n"
-    "in a temporary file.\n"
-    "\n"
-    "Exit status: 0 success; 1 --check-template found no alphabet; 2 wrong usage;\n"
-    "65 input that is not UTF-8; 66 template that cannot be opened; 74 read or\n"
-    "write failure.\n";
-
-void PrintError(std::string_view message) {
-  std::string line = std::string(ProgramName) + ": " + std::string(message) + "\n";
-  platform::Write(platform::StandardError, line.data(), line.size());
-}
-
-int UsageError(std::string_view message) {
+ExitCode UsageError(std::string_view message) {
   PrintError(message);
-  PrintError("try 'quillora-restyle --help'");
-  return ExitUsage;
+  PrintError("Try 'quillora-restyle --help' for more information.");
+  return ExitCode::Usage;
 }
 
 struct Alphabets {
   AlphabetList list;
   std::string source;
-  int exitCode = 0;
+  ExitCode exitCode = ExitCode::Success;
 };
 
 Alphabets GatherAlphabets(const Options& options) {
@@ -88,7 +51,7 @@ Alphabets GatherAlphabets(const Options& options) {
   if (!read.opened) {
     if (named) {
       PrintError("cannot open template " + name + ": " + read.failure);
-      alphabets.exitCode = ExitNoInput;
+      alphabets.exitCode = ExitCode::NoInput;
     } else {
       builtIn();
     }
@@ -188,7 +151,8 @@ InputFailure DecodeInput(InputSource& input, Output& output, std::size_t chunkBy
   for (;;) {
     if (input.MayWait()) output.Flush();
     std::size_t got = 0;
-    if (InputFailure failure = input.Read(bytes.data(), bytes.size(), got); failure.exitCode != 0) {
+    if (InputFailure failure = input.Read(bytes.data(), bytes.size(), got);
+        failure.exitCode != ExitCode::Success) {
       return failure;
     }
     if (got == 0) break;
@@ -198,7 +162,7 @@ InputFailure DecodeInput(InputSource& input, Output& output, std::size_t chunkBy
   }
   decoder.Finish();
   if (decoder.Failed()) {
-    return {ExitDataError,
+    return {ExitCode::DataError,
             InvalidUtf8Message("standard input", decoder.ErrorOffset(), decoder.ErrorByte())};
   }
   return {};
@@ -232,18 +196,18 @@ InputFailure MakeTemplate(InputSource& input, Output& output, std::size_t chunkB
         output.Write(encoded);
         return !output.Failed();
       });
-  if (failure.exitCode != 0 || output.Failed()) return failure;
+  if (failure.exitCode != ExitCode::Success || output.Failed()) return failure;
   if (!atLineStart) output.Write("\r\0\n\0", 4);
   return {};
 }
 
-int Finish(Output& output, const TextWriter* writer, int exitCode) {
+ExitCode Finish(Output& output, const TextWriter* writer, ExitCode exitCode) {
   output.Flush();
   if (output.Failed()) {
     if (!platform::IsBrokenPipe(output.Error())) {
       PrintError("cannot write standard output: " + platform::ErrorText(output.Error()));
     }
-    return ExitIoError;
+    return ExitCode::IoError;
   }
   if (writer != nullptr && writer->LoneSurrogates() > 0) {
     const std::uint64_t count = writer->LoneSurrogates();
@@ -254,9 +218,9 @@ int Finish(Output& output, const TextWriter* writer, int exitCode) {
   return exitCode;
 }
 
-int Restyle(const Options& options, const RunSettings& settings) {
+ExitCode Restyle(const Options& options, const RunSettings& settings) {
   const Alphabets alphabets = GatherAlphabets(options);
-  if (alphabets.exitCode != 0) return alphabets.exitCode;
+  if (alphabets.exitCode != ExitCode::Success) return alphabets.exitCode;
 
   std::optional<std::size_t> selected;
   if (options.mode == Mode::Restyle) {
@@ -275,7 +239,7 @@ int Restyle(const Options& options, const RunSettings& settings) {
       writer.Text(alphabets.list[k]);
       output.Write(lineEnd);
     }
-    return Finish(output, &writer, 0);
+    return Finish(output, &writer, ExitCode::Success);
   }
 
   // Read as it comes: each piece's outcome goes out before the next piece is read.
@@ -293,7 +257,8 @@ int Restyle(const Options& options, const RunSettings& settings) {
       return {};
     }
     if (!std::exchange(firstPass, false)) {
-      if (InputFailure rewound = input->Rewind(); rewound.exitCode != 0) return rewound;
+      if (InputFailure rewound = input->Rewind(); rewound.exitCode != ExitCode::Success)
+        return rewound;
     }
     const std::unique_ptr<StreamRestyler> restyler =
         MakeStreamRestyler(compiled, alphabet.size(), options.codeUnits);
@@ -305,45 +270,43 @@ int Restyle(const Options& options, const RunSettings& settings) {
   if (options.mode == Mode::All) {
     for (std::size_t k = 0; k < alphabets.list.size() && !output.Failed(); ++k) {
       output.Write(std::to_string(k + 1) + "\t");
-      if (InputFailure failure = restyleOnce(alphabets.list[k]); failure.exitCode != 0) {
+      if (InputFailure failure = restyleOnce(alphabets.list[k]);
+          failure.exitCode != ExitCode::Success) {
         output.Flush();
         PrintError(failure.message);
         return failure.exitCode;
       }
       output.Write(lineEnd);
     }
-    return Finish(output, &writer, 0);
+    return Finish(output, &writer, ExitCode::Success);
   }
 
-  if (InputFailure failure = restyleOnce(alphabets.list[*selected]); failure.exitCode != 0) {
+  if (InputFailure failure = restyleOnce(alphabets.list[*selected]);
+      failure.exitCode != ExitCode::Success) {
     output.Flush();
     PrintError(failure.message);
     return failure.exitCode;
   }
   if (options.codeUnits) output.Write(lineEnd);
-  return Finish(output, &writer, 0);
+  return Finish(output, &writer, ExitCode::Success);
 }
 
 }  // namespace
 
-int RunRestyle(const std::vector<Argument>& arguments, const RunSettings& settings) {
+ExitCode RunRestyle(const std::vector<Argument>& arguments, const RunSettings& settings) {
   const ParseResult parsed = ParseCommandLine(arguments);
-  if (parsed.exitCode == ExitUsage) return UsageError(parsed.error);
-  if (parsed.exitCode != 0) {
-    PrintError(parsed.error);
-    return parsed.exitCode;
-  }
+  if (parsed.exitCode != ExitCode::Success) return parsed.exitCode;
   const Options& options = parsed.options;
   switch (options.mode) {
     case Mode::Help: {
       Output output(platform::StandardOutput);
-      output.Write(HelpText);
-      return Finish(output, nullptr, 0);
+      output.Write(HelpText());
+      return Finish(output, nullptr, ExitCode::Success);
     }
     case Mode::Version: {
       Output output(platform::StandardOutput);
       output.Write(std::string(ProgramName) + " " + std::string(quillora::Version) + "\n");
-      return Finish(output, nullptr, 0);
+      return Finish(output, nullptr, ExitCode::Success);
     }
     case Mode::CheckTemplate: {
       const bool named = options.checkPath.has_value();
@@ -359,12 +322,12 @@ int RunRestyle(const std::vector<Argument>& arguments, const RunSettings& settin
       InputSource input(platform::StandardInput, false, settings.memoryLimit);
       Output output(platform::StandardOutput);
       if (InputFailure failure = MakeTemplate(input, output, settings.chunkBytes);
-          failure.exitCode != 0) {
+          failure.exitCode != ExitCode::Success) {
         output.Flush();
         PrintError(failure.message);
         return failure.exitCode;
       }
-      return Finish(output, nullptr, 0);
+      return Finish(output, nullptr, ExitCode::Success);
     }
     default:
       return Restyle(options, settings);

@@ -342,10 +342,17 @@ const Invocation Others[] = {
 };
 
 const Invocation Errors[] = {
-    {"UnknownLongOption", {"--bogus", "x"}, "", {}, {}, "", "unknown option '--bogus'", 2},
-    {"UnknownShortOption", {"-z"}, "", {}, {}, "", "unknown option '-z'", 2},
-    {"MissingValue", {"x", "-a"}, "", {}, {}, "", "option -a needs a value", 2},
-    {"FlagWithValue", {"--list=3"}, "", {}, {}, "", "option --list takes no value", 2},
+    {"UnknownLongOption",
+     {"--bogus", "x"},
+     "",
+     {},
+     {},
+     "",
+     "unrecognized option '--bogus'\n.*Try 'quillora-restyle --help'",
+     2},
+    {"UnknownShortOption", {"-z"}, "", {}, {}, "", "invalid option -- 'z'", 2},
+    {"MissingValue", {"x", "-a"}, "", {}, {}, "", "option requires an argument -- 'a'", 2},
+    {"FlagWithValue", {"--list=3"}, "", {}, {}, "", "option '--list' doesn't allow an argument", 2},
     {"NumberNotNumeric", {"-a", "x3", "A"}, "", {}, {}, "", "-a needs a whole number, not 'x3'", 2},
     {"NumberZero", {"-a", "0", "A"}, "", {}, {}, "", "no alphabet 0: .* holds 18 alphabets", 2},
     {"NumberTooLarge",
