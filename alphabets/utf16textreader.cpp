@@ -131,7 +131,7 @@ std::int32_t Utf16TextReader::TakeBytes(unsigned char* destination, std::int32_t
   remaining = 0;
   Load();
   const std::int32_t more = std::min(n - left, remaining);
-  std::memcpy(destination + left, blockBuffer.get(), more);
+  std::memcpy(destination + left, blockBuffer.get(), static_cast<std::size_t>(more));
   remaining -= more;
   return left + more;
 }

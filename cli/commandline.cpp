@@ -10,10 +10,7 @@
 #include "cli/streams.h"
 #include "cli/utf16.h"
 #include "cli/utf8codec.h"
-
-#ifndef QUILLORA_VERSION
-#define QUILLORA_VERSION "unknown"
-#endif
+#include "quillora/version.h"
 
 namespace quillora::cli {
 namespace {
@@ -504,6 +501,11 @@ std::string HelpText() {
       "Without -t or -b the alphabets come from template.txt in the working\n"
       "directory, or from the built-in table where there is none.\n"
       "\n"
+      "Standard input is restyled as it is read; on input that is not UTF-8 the\n"
+      "outcome before the bad byte is written, then the error (status 65). --all\n"
+      "keeps piped input for its later passes: up to 4 MiB in memory, beyond that\n"
+      "in a temporary file.\n"
+      "\n"
       "Examples:\n"
       "  quillora-restyle -a circled -i Hello   print Hello in circled letters\n"
       "  quillora-restyle --plain < styled.txt  turn styled text back into letters\n"
@@ -515,7 +517,7 @@ std::string HelpText() {
 }
 
 std::string VersionText() {
-  return std::string(ProgramName) + " (Quillora) " + QUILLORA_VERSION +
+  return std::string(ProgramName) + " (Quillora) " + quillora::Version +
          "\n"
          "Copyright (c) 2026 The Quillora authors\n"
          "License MIT: <https://opensource.org/licenses/MIT>.\n"

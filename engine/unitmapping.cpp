@@ -104,7 +104,7 @@ void PortablePass(const UnitMapping& m, const char16_t* in, std::size_t count, c
 // 32 units per round: units inside the window are looked up with byte shuffles (low and high
 // bytes apart, 16 entries per shuffle table); with `Patch`, units of the table's range outside
 // the window are then looked up one by one.
-template <int Tables, bool Patch>
+template <std::size_t Tables, bool Patch>
 __attribute__((target("avx2"))) void Avx2Pass(const UnitMapping& m, const char16_t* in,
                                               std::size_t count, char16_t* out) {
   const __m256i windowLo = _mm256_set1_epi16(static_cast<short>(m.windowLo));
@@ -115,7 +115,7 @@ __attribute__((target("avx2"))) void Avx2Pass(const UnitMapping& m, const char16
   const __m256i step = _mm256_set1_epi8(0x10);
   __m256i lowBytes[Tables];
   __m256i highBytes[Tables];
-  for (int t = 0; t < Tables; ++t) {
+  for (std::size_t t = 0; t < Tables; ++t) {
     lowBytes[t] = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 16 * t)));
     highBytes[t] = _mm256_broadcastsi128_si256(
@@ -153,7 +153,7 @@ __attribute__((target("avx2"))) void Avx2Pass(const UnitMapping& m, const char16
       __m256i index = _mm256_add_epi8(_mm256_packus_epi16(ya, yb), bias);
       __m256i low = _mm256_shuffle_epi8(lowBytes[0], index);
       __m256i high = _mm256_shuffle_epi8(highBytes[0], index);
-      for (int t = 1; t < Tables; ++t) {
+      for (std::size_t t = 1; t < Tables; ++t) {
         index = _mm256_sub_epi8(index, step);
         low = _mm256_xor_si256(low, _mm256_shuffle_epi8(lowBytes[t], index));
         high = _mm256_xor_si256(high, _mm256_shuffle_epi8(highBytes[t], index));

@@ -58,7 +58,8 @@ std::u16string MixedText(std::size_t bytes) {
       for (std::uint32_t k = 0; k < length; ++k) {
         char16_t letter = static_cast<char16_t>(u'a' + random.Below(26));
         if (random.Below(60) == 0) letter = accented[random.Below(accented.size())];
-        if (k == 0 && (sentenceStart || random.Below(12) == 0)) letter -= 32 * (letter <= u'z');
+        if (k == 0 && (sentenceStart || random.Below(12) == 0))
+          letter = static_cast<char16_t>(letter - 32 * (letter <= u'z'));
         text += letter;
       }
       sentenceStart = false;
@@ -76,7 +77,8 @@ std::u16string MixedText(std::size_t bytes) {
 const std::u16string& Text(std::int64_t bytes) {
   static std::map<std::int64_t, std::u16string> texts;
   auto found = texts.find(bytes);
-  if (found == texts.end()) found = texts.emplace(bytes, MixedText(bytes)).first;
+  if (found == texts.end())
+    found = texts.emplace(bytes, MixedText(static_cast<std::size_t>(bytes))).first;
   return found->second;
 }
 

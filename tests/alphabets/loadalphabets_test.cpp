@@ -216,8 +216,8 @@ std::vector<UnopenableCase> UnopenableCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, UnopenableTemplateTest, ::testing::ValuesIn(UnopenableCases()),
-                         [](const ::testing::TestParamInfo<UnopenableCase>& info) {
-                           return info.param.name;
+                         [](const ::testing::TestParamInfo<UnopenableCase>& row) {
+                           return row.param.name;
                          });
 
 struct OpenableCase {
@@ -264,8 +264,8 @@ std::vector<OpenableCase> OpenableCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, OpenableTemplateTest, ::testing::ValuesIn(OpenableCases()),
-                         [](const ::testing::TestParamInfo<OpenableCase>& info) {
-                           return info.param.name;
+                         [](const ::testing::TestParamInfo<OpenableCase>& row) {
+                           return row.param.name;
                          });
 
 // Other readers may hold the file too: only a writer keeps it from opening.
@@ -344,8 +344,8 @@ TEST_P(LineMemoryTest, KeepsTheAlphabetsBeforeTheLineAndClosesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, LineMemoryTest,
                          ::testing::Values(BlockMode::WithBlock, BlockMode::WithoutBlock),
-                         [](const ::testing::TestParamInfo<BlockMode>& info) {
-                           return info.param == BlockMode::WithBlock ? "WithBlock" : "WithoutBlock";
+                         [](const ::testing::TestParamInfo<BlockMode>& row) {
+                           return row.param == BlockMode::WithBlock ? "WithBlock" : "WithoutBlock";
                          });
 
 }  // namespace

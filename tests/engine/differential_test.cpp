@@ -149,7 +149,7 @@ TEST(UnitMappingPasses, EveryPassAgreesWithTheMapping) {
       for (char16_t& unit : expected) unit = detail::MapUnit(mapping, unit);
       const auto passes = detail::UsablePasses(mapping);
       for (std::size_t p = 0; p < passes.size(); ++p) {
-        for (std::size_t start : {0, 1, 5, 17, 31}) {
+        for (std::size_t start : {0u, 1u, 5u, 17u, 31u}) {
           const std::size_t count = text.size() - start - start % 3;
           std::u16string out(count, u'\0');
           passes[p](mapping, text.data() + start, count, out.data());
@@ -171,7 +171,7 @@ TEST(CompiledAlphabetApply, InPlaceMatchesCopy) {
   const std::u16string alphabet = GeneratedAlphabet(random, 58);
   const CompiledAlphabet compiled(alphabet, true);
   const std::u16string text = GeneratedText(random, 1000);
-  for (std::size_t start : {0, 1, 3, 8}) {
+  for (std::size_t start : {0u, 1u, 3u, 8u}) {
     std::u16string buffer = text;
     compiled.Apply(buffer.data() + start, buffer.size() - start, buffer.data() + start);
     const std::u16string copied = compiled.Apply(std::u16string_view(text).substr(start));
@@ -225,8 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Each replacement is the next position's search unit: one long chain.
                       WholeRangeCase{"ShiftedChain", ShiftedByOne(70)},
                       WholeRangeCase{"SurrogateFirst", u"\U0001D400x"}),
-    [](const ::testing::TestParamInfo<WholeRangeCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<WholeRangeCase>& row) {
+      return std::string(row.param.name);
     });
 
 }  // namespace

@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ES_READONLY,
                     WS_EX_CLIENTEDGE,
                     {0, 250, 640, 480}}),
-    [](const ::testing::TestParamInfo<ControlCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ControlCase>& row) { return row.param.name; });
 
 TEST_F(ToolkitTest, ControlsFollowTheirCreationOrder) {
   std::vector<HWND> children;
@@ -432,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FocusCase{"ShiftTabOutOfResultField", {ShiftTab, ShiftTab}, InputField},
                       FocusCase{
                           "CtrlTabIsNotTaken", {Tab, {VK_CONTROL, VK_TAB}}, AlphabetSelector}),
-    [](const ::testing::TestParamInfo<FocusCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FocusCase>& row) { return row.param.name; });
 
 TEST_F(ToolkitTest, EnterStartsANewLineInAField) {
   for (int i = 0; i < 3; ++i) Press(Tab);

@@ -77,9 +77,9 @@ void TextField::ReplaceContent(const QString& text) {
 }
 
 QMimeData* TextField::createMimeDataFromSelection() const {
-  auto* data = new QMimeData;
-  data->setText(WithLineFeeds(textCursor().selectedText()));
-  return data;
+  auto* mime = new QMimeData;
+  mime->setText(WithLineFeeds(textCursor().selectedText()));
+  return mime;
 }
 
 }  // namespace quillora::toolkit
