@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "engine/alphabetpositions.h"
+
 // Not for mingw: GCC keeps the Win64 stack only 16-byte aligned, so spilled 32-byte vectors
 // in the AVX2 pass could fault on real Windows. The SSE2 pass serves there.
 #if defined(__x86_64__) && defined(__GNUC__) && !(defined(_WIN32) && !defined(__clang__))
@@ -18,20 +20,18 @@ namespace {
 // Alphabets up to this length only reach units from 'A' upwards; longer ones wrap past U+FFFF.
 constexpr std::size_t LongestUnwrapped = 0x10000 - 0x41;
 
-constexpr bool IsAsciiLetter(char16_t unit) {
-  return static_cast<char16_t>((unit | 0x20) - u'a') < 26;
-}
-
 // Composed from the last step back to the first: after handling step i, the table holds what
 // steps i..length together make of each unit, so step i only needs the later steps' view of
-// its own replacement unit. Position i stands for the unit 64 + i, wrapping past U+FFFF.
+// its own replacement unit.
 void ComposeFull(std::u16string_view alphabet, bool ignoreCase, char16_t* table) {
   for (std::size_t i = alphabet.size(); i >= 1; --i) {
-    const char16_t searchUnit = static_cast<char16_t>(64 + i);
-    if (searchUnit == 0) continue;  // this position stands for nothing
+    const std::optional<char16_t> searchUnit = SearchUnitAt(i);
+    if (!searchUnit) continue;
     const char16_t becomes = table[alphabet[i - 1]];
-    table[searchUnit] = becomes;
-    if (ignoreCase && IsAsciiLetter(searchUnit)) table[searchUnit ^ 0x20] = becomes;
+    table[*searchUnit] = becomes;
+    if (const auto partner = CasePartner(*searchUnit); ignoreCase && partner) {
+      table[*partner] = becomes;
+    }
   }
 }
 
@@ -40,13 +40,14 @@ void ComposeFull(std::u16string_view alphabet, bool ignoreCase, char16_t* table)
 void ComposeWindowed(std::u16string_view alphabet, bool ignoreCase, char16_t* table,
                      std::size_t span) {
   for (std::size_t i = alphabet.size(); i >= 1; --i) {
-    const std::size_t searchOffset = i - 1;
     const char16_t replacement = alphabet[i - 1];
     const std::size_t replacementOffset = static_cast<char16_t>(replacement - u'A');
     const char16_t becomes = replacementOffset < span ? table[replacementOffset] : replacement;
-    table[searchOffset] = becomes;
-    const char16_t searchUnit = static_cast<char16_t>(u'A' + searchOffset);
-    if (ignoreCase && IsAsciiLetter(searchUnit)) table[(searchUnit ^ 0x20) - u'A'] = becomes;
+    const char16_t searchUnit = *SearchUnitAt(i);  // no wrap, so never none
+    table[searchUnit - u'A'] = becomes;
+    if (const auto partner = CasePartner(searchUnit); ignoreCase && partner) {
+      table[*partner - u'A'] = becomes;
+    }
   }
 }
 
@@ -79,9 +80,14 @@ void FullTablePass(const UnitMapping& m, const char16_t* in, std::size_t count, 
   for (std::size_t k = 0; k < count; ++k) out[k] = table[in[k]];
 }
 
-void PortablePass(const UnitMapping& m, const char16_t* in, std::size_t count, char16_t* out) {
-  std::size_t k = 0;
+void WindowedTablePass(const UnitMapping& m, const char16_t* in, std::size_t count, char16_t* out) {
+  for (std::size_t k = 0; k < count; ++k) out[k] = MapUnit(m, in[k]);
+}
+
 #if defined(__SSE2__)
+void WindowedTableSse2Pass(const UnitMapping& m, const char16_t* in, std::size_t count,
+                           char16_t* out) {
+  std::size_t k = 0;
   // Blocks without a unit in range, the common case for prose, are copied as they are.
   const __m128i lo = _mm_set1_epi16(static_cast<short>(m.lo));
   const __m128i last = _mm_set1_epi16(static_cast<short>(m.span - 1));
@@ -95,9 +101,9 @@ void PortablePass(const UnitMapping& m, const char16_t* in, std::size_t count, c
     }
     for (std::size_t j = k; j < k + 8; ++j) out[j] = MapUnit(m, in[j]);
   }
-#endif
-  for (; k < count; ++k) out[k] = MapUnit(m, in[k]);
+  WindowedTablePass(m, in + k, count - k, out + k);
 }
+#endif
 
 #if defined(QUILLORA_X86_DISPATCH)
 
@@ -175,7 +181,7 @@ __attribute__((target("avx2"))) void Avx2Pass(const UnitMapping& m, const char16
 }
 
 template <bool Patch>
-UnitMapping::Pass Avx2PassWith(std::size_t tables) {
+UnitMapping::Run Avx2PassWith(std::size_t tables) {
   switch (tables) {
     case 1:
       return &Avx2Pass<1, Patch>;
@@ -188,7 +194,7 @@ UnitMapping::Pass Avx2PassWith(std::size_t tables) {
   }
 }
 
-UnitMapping::Pass Avx2PassFor(const UnitMapping& m) {
+UnitMapping::Run Avx2PassFor(const UnitMapping& m) {
   const bool patch = m.windowLo != m.lo || m.windowTables * 16 < m.span;
   return patch ? Avx2PassWith<true>(m.windowTables) : Avx2PassWith<false>(m.windowTables);
 }
@@ -201,33 +207,104 @@ bool HasAvx2() {
   return has;
 }
 
+#else
+
+bool HasAvx2() { return false; }
+
 #endif
+
+UnitMapping::Run RunnerFor(Pass pass, [[maybe_unused]] const UnitMapping& m) {
+  switch (pass) {
+    case Pass::Copy:
+      return &CopyPass;
+    case Pass::FullTable:
+      return &FullTablePass;
+    case Pass::WindowedTable:
+      return &WindowedTablePass;
+    case Pass::WindowedTableSse2:
+#if defined(__SSE2__)
+      return &WindowedTableSse2Pass;
+#else
+      break;
+#endif
+    case Pass::ShuffleWindowAvx2:
+#if defined(QUILLORA_X86_DISPATCH)
+      return Avx2PassFor(m);
+#else
+      break;
+#endif
+  }
+  return nullptr;
+}
 
 }  // namespace
 
-std::vector<UnitMapping::Pass> UsablePasses(const UnitMapping& mapping) {
-  if (mapping.span == 0) return {&CopyPass};
-  std::vector<UnitMapping::Pass> passes;
-#if defined(QUILLORA_X86_DISPATCH)
-  if (HasAvx2()) passes.push_back(Avx2PassFor(mapping));
+std::string_view PassName(Pass pass) {
+  switch (pass) {
+    case Pass::Copy:
+      return "copy";
+    case Pass::FullTable:
+      return "full table";
+    case Pass::WindowedTable:
+      return "windowed table";
+    case Pass::WindowedTableSse2:
+      return "windowed table (SSE2)";
+    case Pass::ShuffleWindowAvx2:
+      return "shuffle window (AVX2)";
+  }
+  return "unknown";
+}
+
+bool CanRun(Pass pass, const UnitMapping& mapping) {
+  switch (pass) {
+    case Pass::Copy:
+      return mapping.span == 0;
+    case Pass::FullTable:
+      return mapping.span == 0x10000;
+    case Pass::WindowedTable:
+      return true;
+    case Pass::WindowedTableSse2:
+#if defined(__SSE2__)
+      return true;
+#else
+      return false;
 #endif
-  if (mapping.span == 0x10000) passes.push_back(&FullTablePass);
-  passes.push_back(&PortablePass);
+    case Pass::ShuffleWindowAvx2:
+      return mapping.span != 0 && HasAvx2();
+  }
+  return false;
+}
+
+Pass ChoosePass(const UnitMapping& mapping) {
+  if (CanRun(Pass::Copy, mapping)) return Pass::Copy;
+  for (Pass pass : AllPasses) {
+    if (CanRun(pass, mapping)) return pass;
+  }
+  return Pass::WindowedTable;
+}
+
+std::vector<Pass> UsablePasses(const UnitMapping& mapping) {
+  std::vector<Pass> passes;
+  for (Pass pass : AllPasses) {
+    if (CanRun(pass, mapping)) passes.push_back(pass);
+  }
   return passes;
+}
+
+UnitMapping WithPass(UnitMapping mapping, Pass pass) {
+  mapping.pass = pass;
+  mapping.run = RunnerFor(pass, mapping);
+  return mapping;
 }
 
 UnitMapping ComposeMapping(std::u16string_view alphabet, bool ignoreCase) {
   UnitMapping m;
   const std::size_t length = alphabet.size();
-  if (length == 0) {
-    m.pass = &CopyPass;
-    return m;
-  }
   if (length <= LongestUnwrapped) {
     m.lo = u'A';
     std::size_t end = 0x41 + length;
     // With the flag, 'A'.. also reach their small partners.
-    if (ignoreCase) end = std::max(end, 0x61 + std::min<std::size_t>(length, 26));
+    if (ignoreCase && length != 0) end = std::max(end, 0x61 + std::min<std::size_t>(length, 26));
     m.span = end - m.lo;
     m.table.resize(m.span);
     std::iota(m.table.begin(), m.table.end(), m.lo);
@@ -238,15 +315,8 @@ UnitMapping ComposeMapping(std::u16string_view alphabet, bool ignoreCase) {
     std::iota(m.table.begin(), m.table.end(), char16_t{0});
     ComposeFull(alphabet, ignoreCase, m.table.data());
   }
-  BuildWindow(m);
-#if defined(QUILLORA_X86_DISPATCH)
-  if (HasAvx2()) {
-    m.pass = Avx2PassFor(m);
-    return m;
-  }
-#endif
-  m.pass = m.span == 0x10000 ? &FullTablePass : &PortablePass;
-  return m;
+  if (m.span != 0) BuildWindow(m);
+  return WithPass(std::move(m), ChoosePass(m));
 }
 
 }  // namespace quillora::detail
