@@ -17,14 +17,16 @@ bool MatchesAt(std::u16string_view text, std::size_t at, std::u16string_view sea
 }
 
 std::u16string Restyled(const detail::UnitMapping& mapping, std::u16string_view text) {
-  // Copied and restyled a piece at a time, so the pass finds each piece still in cache.
-  constexpr std::size_t piece = 4096;
+  // C++20 strings cannot grow uninitialised; grown a piece at a time, each piece's zero fill
+  // stays in L1 just before the pass overwrites it: measured faster than one fill of the whole
+  // string, a copy restyled in place or a staging buffer appended.
+  constexpr std::size_t piece = 1024;
   std::u16string outcome;
   outcome.reserve(text.size());
   for (std::size_t at = 0; at < text.size(); at += piece) {
     const std::size_t count = std::min(piece, text.size() - at);
-    outcome.append(text.substr(at, count));
-    detail::RunPass(mapping, outcome.data() + at, count, outcome.data() + at);
+    outcome.resize(at + count);
+    detail::RunPass(mapping, text.data() + at, count, outcome.data() + at);
   }
   return outcome;
 }

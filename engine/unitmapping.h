@@ -34,9 +34,12 @@ struct UnitMapping {
   char16_t lo = 0;
   std::size_t span = 0;
   std::vector<char16_t> table;
-  // The units [windowLo, windowLo + 16 * windowTables) again, as 16-entry byte tables for
-  // vector shuffles: low bytes first, then high bytes, each table XORed with the next.
+  // The units u with (u | windowFold) in [windowLo, windowLo + windowUnits) again, as 16-entry
+  // byte tables for vector shuffles (windowTables of them): low bytes first, then high bytes,
+  // each table XORed with the next. A fold of 0x20 lets both cases of a letter share an entry.
   char16_t windowLo = 0;
+  char16_t windowFold = 0;
+  std::size_t windowUnits = 0;
   std::size_t windowTables = 0;
   std::array<std::uint8_t, 256> windowBytes{};
   // The chosen pass, and the code that runs it for this mapping's shape.
