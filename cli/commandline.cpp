@@ -2,19 +2,23 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
+#include "cli/builtinnames.h"
 #include "cli/streams.h"
 #include "cli/utf16.h"
 #include "cli/utf8codec.h"
+#include "quillora/version.h"
 
 namespace quillora::cli {
 namespace {
 
 constexpr OptionSpec Table[] = {
-    {OptionId::Alphabet, "alphabet", 'a', ArgumentKind::Required, "N",
-     "use alphabet N as --list numbers them (default 1)"},
+    {OptionId::Alphabet, "alphabet", 'a', ArgumentKind::Required, "N|NAME",
+     "use alphabet N as --list numbers them (default 1),\n"
+     "or the built-in alphabet called NAME"},
     {OptionId::AlphabetText, "alphabet-text", 'A', ArgumentKind::Required, "TEXT",
      "use TEXT itself as the alphabet"},
     {OptionId::IgnoreCase, "ignore-case", 'i', ArgumentKind::None, "",
@@ -22,8 +26,13 @@ constexpr OptionSpec Table[] = {
     {OptionId::Template, "template", 't', ArgumentKind::Required, "FILE",
      "take the alphabets from FILE (template format)"},
     {OptionId::BuiltIn, "built-in", 'b', ArgumentKind::None, "", "take the 18 built-in alphabets"},
+    {OptionId::NoNewline, "no-newline", 'n', ArgumentKind::None, "",
+     "end the outcome of TEXT without a newline"},
+    {OptionId::Plain, "plain", 'p', ArgumentKind::None, "",
+     "turn styled text back into plain letters"},
     {OptionId::List, "list", 'l', ArgumentKind::None, "",
-     "print the alphabets: number, tab, alphabet"},
+     "print the alphabets: number, tab, alphabet, and for\n"
+     "the built-in ones a tab and the name"},
     {OptionId::All, "all", 0, ArgumentKind::None, "",
      "restyle with every alphabet: number, tab, outcome"},
     {OptionId::CodeUnits, "code-units", 0, ArgumentKind::None, "",
@@ -52,6 +61,8 @@ const OptionSpec* SpecOf(int value) {
 
 const char* ModeName(Mode mode) {
   switch (mode) {
+    case Mode::Plain:
+      return "--plain";
     case Mode::List:
       return "--list";
     case Mode::All:
@@ -60,6 +71,42 @@ const char* ModeName(Mode mode) {
       return "--check-template";
     case Mode::MakeTemplate:
       return "--make-template";
+    default:
+      return "";
+  }
+}
+
+// Whether `mode` has a use for option `id`; modes themselves are checked apart.
+bool Uses(Mode mode, OptionId id) {
+  switch (id) {
+    case OptionId::Alphabet:
+    case OptionId::NoNewline:
+      return mode == Mode::Restyle || mode == Mode::Plain;
+    case OptionId::IgnoreCase:
+      return mode == Mode::Restyle || mode == Mode::All;
+    case OptionId::AlphabetText:
+    case OptionId::Template:
+    case OptionId::BuiltIn:
+    case OptionId::CodeUnits:
+      return mode == Mode::Restyle || mode == Mode::Plain || mode == Mode::List ||
+             mode == Mode::All;
+    default:
+      return true;
+  }
+}
+
+const char* WhatItDoes(Mode mode) {
+  switch (mode) {
+    case Mode::Plain:
+      return "--plain turns styled text back into letters";
+    case Mode::List:
+      return "--list prints the alphabets themselves";
+    case Mode::All:
+      return "--all restyles with every alphabet";
+    case Mode::CheckTemplate:
+      return "--check-template takes no other options and no TEXT";
+    case Mode::MakeTemplate:
+      return "--make-template takes no other options and no TEXT";
     default:
       return "";
   }
@@ -94,7 +141,7 @@ void UsageHint() { PrintError("Try 'quillora-restyle --help' for more informatio
 
 class Parser {
  public:
-  explicit Parser(const std::vector<Argument>& given) : arguments(given) {}
+  explicit Parser(const std::vector<Argument>& list) : arguments(list) {}
 
   ParseResult Parse() {
     storage.reserve(arguments.size() + 1);
@@ -212,18 +259,19 @@ class Parser {
   void Apply(const OptionSpec& spec, const std::string& shownName, std::vector<char*>& argv,
              int argc) {
     Options& options = result.options;
+    given.push_back({spec.id, shownName});
     switch (spec.id) {
       case OptionId::Alphabet:
-        options.alphabetNumber = ValueAt(optarg).text;
-        return;
       case OptionId::AlphabetText: {
         const Argument value = ValueAt(optarg);
         if (!value.validText) {
           Fail(ExitCode::DataError,
                InvalidUtf8Message("the value of " + shownName, value.errorOffset, value.errorByte));
-          return;
+        } else if (spec.id == OptionId::AlphabetText) {
+          options.alphabetText = value.text;
+        } else {
+          SetAlphabet(value.text, shownName);
         }
-        options.alphabetText = value.text;
         return;
       }
       case OptionId::Template: {
@@ -238,8 +286,14 @@ class Parser {
       case OptionId::BuiltIn:
         options.builtIn = true;
         return;
+      case OptionId::NoNewline:
+        options.noNewline = true;
+        return;
       case OptionId::CodeUnits:
         options.codeUnits = true;
+        return;
+      case OptionId::Plain:
+        SetMode(Mode::Plain);
         return;
       case OptionId::List:
         SetMode(Mode::List);
@@ -277,6 +331,34 @@ class Parser {
     }
   }
 
+  // -a N or -a NAME.
+  void SetAlphabet(const std::u16string& value, const std::string& shownName) {
+    Options& options = result.options;
+    options.alphabetGiven = value;
+    options.alphabetNumber.reset();
+    options.alphabetName.reset();
+    if (const std::optional<std::size_t> named = BuiltInByName(value)) {
+      options.alphabetName = named;
+      return;
+    }
+    const bool digits = !value.empty() && std::ranges::all_of(value, [](char16_t unit) {
+      return unit >= u'0' && unit <= u'9';
+    });
+    if (!digits) {
+      Usage(shownName +
+            " needs a whole number or the name of a built-in alphabet (see --list), "
+            "not '" +
+            EncodeUtf8(value) + "'");
+      return;
+    }
+    std::size_t number = 0;
+    for (char16_t unit : value) {
+      // Saturates: any number this large is out of range anyway.
+      number = number > 100000000 ? number : number * 10 + static_cast<std::size_t>(unit - u'0');
+    }
+    options.alphabetNumber = number;
+  }
+
   // mingw-w64's getopt_long calls a prefix ambiguous without naming the options it could be,
   // which glibc's message does.
   void NameCandidates([[maybe_unused]] const std::vector<char*>& argv, [[maybe_unused]] int index) {
@@ -302,26 +384,32 @@ class Parser {
 
   void Check() {
     const Options& options = result.options;
-    if (options.mode == Mode::CheckTemplate || options.mode == Mode::MakeTemplate) {
-      if (options.alphabetNumber || options.alphabetText || options.ignoreCase || options.builtIn ||
-          options.codeUnits || options.templatePath || options.text) {
-        Usage(std::string(ModeName(options.mode)) + " takes no other options and no TEXT");
+    const Mode mode = options.mode;
+    for (const auto& [id, shownName] : given) {
+      if (!Uses(mode, id)) {
+        Usage(shownName + " cannot be used with " + ModeName(mode) + ": " + WhatItDoes(mode));
+        return;
       }
-      return;
     }
-    if (options.alphabetText && options.alphabetNumber) {
+    if (options.text &&
+        (mode == Mode::List || mode == Mode::CheckTemplate || mode == Mode::MakeTemplate)) {
+      Usage(mode == Mode::List ? std::string("--list takes no TEXT") : WhatItDoes(mode));
+    } else if (options.alphabetText && (options.alphabetNumber || options.alphabetName)) {
       Usage("-A and -a cannot be used together");
     } else if (options.alphabetText && (options.templatePath || options.builtIn)) {
       Usage("-A cannot be used together with -t or -b");
     } else if (options.templatePath && options.builtIn) {
       Usage("-t and -b cannot be used together");
-    } else if (options.mode == Mode::List && options.text) {
-      Usage("--list takes no TEXT");
+    } else if (options.templatePath && options.alphabetName) {
+      Usage("-t cannot be used with -a " + EncodeUtf8(options.alphabetGiven) +
+            ": a name always means a built-in alphabet");
     }
   }
 
   const std::vector<Argument>& arguments;
   std::vector<std::string> storage;
+  // The options given other than modes, as the user wrote them.
+  std::vector<std::pair<OptionId, std::string>> given;
   bool done = false;
   ParseResult result;
 };
@@ -401,7 +489,12 @@ std::string HelpText() {
     } else {
       line.append(Column - line.size(), ' ');
     }
-    help += line + spec.help + "\n";
+    std::string explanation = spec.help;
+    for (std::size_t at = explanation.find('\n'); at != std::string::npos;
+         at = explanation.find('\n', at + 1)) {
+      explanation.insert(at + 1, Column, ' ');
+    }
+    help += line + explanation + "\n";
   }
   help +=
       "\n"
@@ -413,10 +506,23 @@ std::string HelpText() {
       "keeps piped input for its later passes: up to 4 MiB in memory, beyond that\n"
       "in a temporary file.\n"
       "\n"
+      "Examples:\n"
+      "  quillora-restyle -a circled -i Hello   print Hello in circled letters\n"
+      "  quillora-restyle --plain < styled.txt  turn styled text back into letters\n"
+      "\n"
       "Exit status: 0 success; 1 --check-template found no alphabet; 2 wrong usage;\n"
       "65 input that is not UTF-8; 66 template that cannot be opened; 74 read or\n"
       "write failure.\n";
   return help;
+}
+
+std::string VersionText() {
+  return std::string(ProgramName) + " (Quillora) " + quillora::Version +
+         "\n"
+         "Copyright (c) 2026 The Quillora authors\n"
+         "License MIT: <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<Argument>& arguments) {

@@ -43,7 +43,7 @@ Argument ArgumentFromUtf16(std::u16string_view units);
 /// The platform's arguments as `Argument`s.
 std::vector<Argument> ConvertArguments(const std::vector<platform::NativeArgument>& arguments);
 
-enum class Mode { Restyle, List, All, CheckTemplate, MakeTemplate, Help, Version };
+enum class Mode { Restyle, Plain, List, All, CheckTemplate, MakeTemplate, Help, Version };
 
 /// Every option quillora-restyle knows.
 enum class OptionId {
@@ -52,6 +52,8 @@ enum class OptionId {
   IgnoreCase,
   Template,
   BuiltIn,
+  NoNewline,
+  Plain,
   List,
   All,
   CodeUnits,
@@ -82,16 +84,25 @@ std::span<const OptionSpec> OptionTable();
 /// The text of --help, its option lines made from the table.
 std::string HelpText();
 
+/// The text of --version.
+std::string VersionText();
+
 /// What the command line asks for.
 struct Options {
   Mode mode = Mode::Restyle;
-  /// -a N, counted from 1; unset means 1. Kept as given until the list's size is known.
-  std::optional<std::u16string> alphabetNumber;
+  /// -a N, counted from 1; unset means 1. Saturates: a huge N stays out of range.
+  std::optional<std::size_t> alphabetNumber;
+  /// -a NAME: the index of the built-in alphabet it names, whatever template.txt holds.
+  std::optional<std::size_t> alphabetName;
+  /// The value of -a as given, for messages.
+  std::u16string alphabetGiven;
   /// -A TEXT.
   std::optional<std::u16string> alphabetText;
   bool ignoreCase = false;
   bool builtIn = false;
   bool codeUnits = false;
+  /// -n: no line end after the outcome of TEXT.
+  bool noNewline = false;
   /// -t FILE, and how the user wrote it.
   std::optional<std::filesystem::path> templatePath;
   std::u16string templateName;

@@ -7,13 +7,14 @@
 
 #include "alphabets/builtinalphabets.h"
 #include "alphabets/loadalphabets.h"
+#include "cli/builtinnames.h"
 #include "cli/checktemplate.h"
+#include "cli/plain.h"
 #include "cli/platform.h"
 #include "cli/streamrestyler.h"
 #include "cli/streams.h"
 #include "cli/utf8codec.h"
 #include "engine/applyalphabet.h"
-#include "quillora/version.h"
 
 namespace quillora::cli {
 namespace {
@@ -27,11 +28,19 @@ ExitCode UsageError(std::string_view message) {
 struct Alphabets {
   AlphabetList list;
   std::string source;
+  /// True when `list` is the built-in table, whose entries have names.
+  bool builtIn = false;
   ExitCode exitCode = ExitCode::Success;
 };
 
 Alphabets GatherAlphabets(const Options& options) {
   Alphabets alphabets;
+  if (options.alphabetName) {
+    // A name means the built-in alphabet whatever template.txt holds: not even read.
+    alphabets.list.emplace_back(BuiltInAlphabets[*options.alphabetName]);
+    alphabets.source = "-a";
+    return alphabets;
+  }
   if (options.alphabetText) {
     alphabets.list.push_back(*options.alphabetText);
     alphabets.source = "-A";
@@ -40,6 +49,7 @@ Alphabets GatherAlphabets(const Options& options) {
   const auto builtIn = [&] {
     alphabets.list.assign(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
     alphabets.source = "the built-in table";
+    alphabets.builtIn = true;
   };
   if (options.builtIn) {
     builtIn();
@@ -69,29 +79,13 @@ Alphabets GatherAlphabets(const Options& options) {
 // The alphabet -a names, or the reason it names none.
 std::optional<std::size_t> SelectAlphabet(const Options& options, const Alphabets& alphabets,
                                           std::string& error) {
-  std::size_t number = 1;
-  if (options.alphabetNumber) {
-    const std::u16string& given = *options.alphabetNumber;
-    bool digits = !given.empty();
-    number = 0;
-    for (char16_t unit : given) {
-      if (unit < u'0' || unit > u'9') {
-        digits = false;
-        break;
-      }
-      // Saturates: any number this large is out of range anyway.
-      number = number > 100000000 ? number : number * 10 + (unit - u'0');
-    }
-    if (!digits) {
-      error = "-a needs a whole number, not '" + EncodeUtf8(given) + "'";
-      return std::nullopt;
-    }
-  }
+  if (options.alphabetName) return 0;
+  const std::size_t number = options.alphabetNumber.value_or(1);
   const std::size_t count = alphabets.list.size();
   if (number < 1 || number > count) {
     error = "there is no alphabet " +
-            (options.alphabetNumber ? EncodeUtf8(*options.alphabetNumber) : std::string("1")) +
-            ": " + alphabets.source +
+            (options.alphabetNumber ? EncodeUtf8(options.alphabetGiven) : std::string("1")) + ": " +
+            alphabets.source +
             (count == 0 ? " holds no alphabets"
                         : " holds " + std::to_string(count) + " alphabet" +
                               (count == 1 ? "" : "s") + ", 1 to " + std::to_string(count));
@@ -168,6 +162,26 @@ InputFailure DecodeInput(InputSource& input, Output& output, std::size_t chunkBy
   return {};
 }
 
+// Turns the input back into plain letters, piece by piece.
+InputFailure PlainInput(InputSource& input, PlainConverter& plain, TextWriter& writer,
+                        Output& output, std::size_t chunkBytes) {
+  std::u16string converted;
+  writer.Begin();
+  InputFailure failure =
+      DecodeInput(input, output, chunkBytes, [&](const char16_t* units, std::size_t count) {
+        converted.clear();
+        plain.Convert(std::u16string_view(units, count), converted);
+        writer.Units(converted.data(), converted.size());
+        return !output.Failed();
+      });
+  if (failure.exitCode != ExitCode::Success || output.Failed()) return failure;
+  converted.clear();
+  plain.Finish(converted);
+  writer.Units(converted.data(), converted.size());
+  writer.End();
+  return {};
+}
+
 // Template lines end where the window's reader ends them: LF, CR LF, CR or NUL.
 InputFailure MakeTemplate(InputSource& input, Output& output, std::size_t chunkBytes) {
   std::string encoded;
@@ -223,7 +237,9 @@ ExitCode Restyle(const Options& options, const RunSettings& settings) {
   if (alphabets.exitCode != ExitCode::Success) return alphabets.exitCode;
 
   std::optional<std::size_t> selected;
-  if (options.mode == Mode::Restyle) {
+  if (options.mode == Mode::Restyle ||
+      (options.mode == Mode::Plain &&
+       (options.alphabetNumber || options.alphabetName || options.alphabetText))) {
     std::string error;
     selected = SelectAlphabet(options, alphabets, error);
     if (!selected) return UsageError(error);
@@ -232,11 +248,17 @@ ExitCode Restyle(const Options& options, const RunSettings& settings) {
   Output output(platform::StandardOutput);
   TextWriter writer(output, options.codeUnits);
   const std::string lineEnd = "\n";
+  // TEXT ends with a newline, as echo does; standard input keeps its bytes exactly.
+  const bool endLine = options.text ? !options.noNewline : options.codeUnits;
 
   if (options.mode == Mode::List) {
     for (std::size_t k = 0; k < alphabets.list.size() && !output.Failed(); ++k) {
       output.Write(std::to_string(k + 1) + "\t");
       writer.Text(alphabets.list[k]);
+      if (alphabets.builtIn) {
+        output.Write("\t");
+        output.Write(BuiltInNames[k]);
+      }
       output.Write(lineEnd);
     }
     return Finish(output, &writer, ExitCode::Success);
@@ -281,13 +303,45 @@ ExitCode Restyle(const Options& options, const RunSettings& settings) {
     return Finish(output, &writer, ExitCode::Success);
   }
 
+  if (options.mode == Mode::Plain) {
+    std::vector<std::u16string_view> known(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
+    if (!alphabets.builtIn && !options.alphabetName && !options.alphabetText) {
+      known.insert(known.end(), alphabets.list.begin(), alphabets.list.end());
+    }
+    std::optional<std::u16string_view> alphabet;
+    if (selected) alphabet = alphabets.list[*selected];
+    PlainConverter plain(alphabet, known);
+    InputFailure failure;
+    if (options.text) {
+      std::u16string converted;
+      plain.Convert(*options.text, converted);
+      plain.Finish(converted);
+      writer.Text(converted);
+    } else {
+      failure = PlainInput(*input, plain, writer, output, settings.chunkBytes);
+    }
+    if (failure.exitCode != ExitCode::Success) {
+      output.Flush();
+      PrintError(failure.message);
+      return failure.exitCode;
+    }
+    if (endLine) output.Write(lineEnd);
+    if (const std::uint64_t count = plain.Ambiguous(); count > 0 && !output.Failed()) {
+      output.Flush();
+      PrintError(
+          "warning: " + std::to_string(count) + (count == 1 ? " unit stands" : " units stand") +
+          " for more than one letter and stayed as " + (count == 1 ? "it was" : "they were"));
+    }
+    return Finish(output, &writer, ExitCode::Success);
+  }
+
   if (InputFailure failure = restyleOnce(alphabets.list[*selected]);
       failure.exitCode != ExitCode::Success) {
     output.Flush();
     PrintError(failure.message);
     return failure.exitCode;
   }
-  if (options.codeUnits) output.Write(lineEnd);
+  if (endLine) output.Write(lineEnd);
   return Finish(output, &writer, ExitCode::Success);
 }
 
@@ -305,7 +359,7 @@ ExitCode RunRestyle(const std::vector<Argument>& arguments, const RunSettings& s
     }
     case Mode::Version: {
       Output output(platform::StandardOutput);
-      output.Write(std::string(ProgramName) + " " + std::string(quillora::Version) + "\n");
+      output.Write(VersionText());
       return Finish(output, nullptr, ExitCode::Success);
     }
     case Mode::CheckTemplate: {

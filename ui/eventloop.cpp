@@ -1,27 +1,37 @@
 #include "ui/eventloop.h"
 
 #include "ui/refreshresult.h"
-#include "ui/toolkit/toolkit.h"
 
 namespace quillora::ui {
 
-bool HandleEvent(std::int32_t lastEvent) {
-  namespace tk = quillora::toolkit;
+namespace tk = quillora::toolkit;
+using tk::Control;
+using tk::Event;
+using tk::EventType;
+
+bool HandleEvent(Event lastEvent) {
   // Looked at before the event: a key typed or a change made while Escape is held never shows.
-  if (tk::EscapeKeyState() & 0x8000) return false;
-  if (lastEvent == tk::ControlEvent) {
-    const int control = tk::EventControl();
-    const int type = tk::CurrentEventType();
-    const bool change =
-        type == tk::TypeChange && (control == tk::InputField || control == tk::AlphabetSelector);
-    const bool click = type == tk::TypeClick && control == tk::IgnoreCaseBox;
-    if (change || click) RefreshResult();
+  if (tk::EscapeHeld()) return false;
+  if (lastEvent == Event::ControlEvent) {
+    switch (tk::EventControl()) {
+      case Control::InputField:
+      case Control::AlphabetSelector:
+        if (tk::CurrentEventType() == EventType::TypeChange) RefreshResult();
+        break;
+      case Control::IgnoreCaseBox:
+        if (tk::CurrentEventType() == EventType::TypeClick) RefreshResult();
+        break;
+      case Control::ResultField:
+        break;
+    }
   }
-  return lastEvent != tk::CloseWindowEvent;
+  return lastEvent != Event::CloseWindowEvent;
 }
 
 void RunEventLoop() {
-  while (HandleEvent(quillora::toolkit::WaitForEvent())) {
+  for (;;) {
+    const Event lastEvent = tk::WaitForEvent();
+    if (!HandleEvent(lastEvent)) return;
   }
 }
 

@@ -9,10 +9,11 @@ namespace quillora::ui {
 
 void RefreshResult() {
   namespace tk = quillora::toolkit;
-  const std::u16string alphabet = tk::GetText(tk::AlphabetSelector);
-  const std::u16string text = tk::GetText(tk::InputField);
-  const bool ignoreCase = tk::GetState(tk::IgnoreCaseBox) != 0;
-  tk::SetText(tk::ResultField, ApplyAlphabet(alphabet, text, ignoreCase));
+  using tk::Control;
+  const std::u16string alphabet = tk::GetText(Control::AlphabetSelector);
+  const std::u16string text = tk::GetText(Control::InputField);
+  const bool ignoreCase = tk::GetState(Control::IgnoreCaseBox) != 0;
+  tk::SetText(Control::ResultField, ApplyAlphabet(alphabet, text, ignoreCase));
 }
 
 }  // namespace quillora::ui

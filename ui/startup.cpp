@@ -9,11 +9,13 @@ namespace quillora::ui {
 
 bool StartUp() {
   namespace tk = quillora::toolkit;
+  using tk::Control;
   if (!OpenMainWindow()) return false;
-  for (const std::u16string& alphabet : LoadAlphabets()) {
-    tk::AppendEntry(tk::AlphabetSelector, -1, alphabet);
+  const LoadedAlphabets loaded = LoadAlphabets();
+  for (const std::u16string& alphabet : loaded.alphabets) {
+    tk::AppendEntry(Control::AlphabetSelector, -1, alphabet);
   }
-  tk::SelectEntry(tk::AlphabetSelector, 0);
+  tk::SelectEntry(Control::AlphabetSelector, 0);
   RefreshResult();
   return true;
 }

@@ -61,7 +61,7 @@ const std::filesystem::path& FileFor(const benchmark::State& state) {
 
 void BM_LoadAlphabets(benchmark::State& state) {
   for (auto _ : state) {
-    quillora::AlphabetList alphabets = quillora::LoadAlphabets(FileFor(state));
+    quillora::AlphabetList alphabets = quillora::LoadAlphabets(FileFor(state)).alphabets;
     benchmark::DoNotOptimize(alphabets.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FileBytes));
@@ -80,7 +80,7 @@ void BM_PlainReads(benchmark::State& state) {
 
 // What the result alone costs: the same list copied into fresh memory, with no file to read.
 void BM_CopyResult(benchmark::State& state) {
-  const quillora::AlphabetList loaded = quillora::LoadAlphabets(FileFor(state));
+  const quillora::AlphabetList loaded = quillora::LoadAlphabets(FileFor(state)).alphabets;
   for (auto _ : state) {
     quillora::AlphabetList copy = loaded;
     benchmark::DoNotOptimize(copy.data());

@@ -46,6 +46,7 @@ extern char** environ;
 namespace {
 
 namespace tk = quillora::toolkit;
+using quillora::toolkit::Control;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::int64_t KB = 1024;
@@ -74,8 +75,8 @@ QString Prose(std::int64_t characters, int lineLength) {
   return text;
 }
 
-QPlainTextEdit* Field(int number) {
-  return qobject_cast<QPlainTextEdit*>(tk::testing::Control(number));
+QPlainTextEdit* Field(Control number) {
+  return qobject_cast<QPlainTextEdit*>(tk::testing::NativeControl(number));
 }
 
 void SendKey(QWidget* target, int key, const QString& text) {
@@ -101,25 +102,25 @@ void WaitUntilExposed(QWidget* widget) {
 
 // What the result field shows for `input` with the selected alphabet and case flag.
 QString Outcome(const QString& input) {
-  return QString::fromStdU16String(quillora::ApplyAlphabet(tk::GetText(tk::AlphabetSelector),
-                                                           input.toStdU16String(),
-                                                           tk::GetState(tk::IgnoreCaseBox) != 0));
+  return QString::fromStdU16String(
+      quillora::ApplyAlphabet(tk::GetText(Control::AlphabetSelector), input.toStdU16String(),
+                              tk::GetState(Control::IgnoreCaseBox) != 0));
 }
 
 // The same refresh with the result written by Qt's setPlainText, the obvious way.
 void RefreshWithSetPlainText() {
   while (tk::testing::PendingEvents() > 0) tk::WaitForEvent();
-  QPlainTextEdit* result = Field(tk::ResultField);
+  QPlainTextEdit* result = Field(Control::ResultField);
   const QSignalBlocker blocker(result);
-  result->setPlainText(Outcome(QString::fromStdU16String(tk::GetText(tk::InputField))));
+  result->setPlainText(Outcome(QString::fromStdU16String(tk::GetText(Control::InputField))));
 }
 
 // One character typed at the end of the input until the result field shows the new outcome.
 void BM_Keystroke(benchmark::State& state, std::int64_t characters, int lineLength,
                   bool withSetPlainText) {
-  QPlainTextEdit* input = Field(tk::InputField);
-  QPlainTextEdit* result = Field(tk::ResultField);
-  tk::SetText(tk::InputField, Prose(characters, lineLength).toStdU16String());
+  QPlainTextEdit* input = Field(Control::InputField);
+  QPlainTextEdit* result = Field(Control::ResultField);
+  tk::SetText(Control::InputField, Prose(characters, lineLength).toStdU16String());
   quillora::ui::RefreshResult();
   WaitUntilExposed(input);
   input->moveCursor(QTextCursor::End);
@@ -136,10 +137,10 @@ void BM_Keystroke(benchmark::State& state, std::int64_t characters, int lineLeng
     withSetPlainText ? RefreshWithSetPlainText() : HandleRaisedEvents();
     state.ResumeTiming();
   }
-  const std::u16string expected =
-      quillora::ApplyAlphabet(tk::GetText(tk::AlphabetSelector), tk::GetText(tk::InputField),
-                              tk::GetState(tk::IgnoreCaseBox) != 0);
-  if (tk::GetText(tk::ResultField) != expected) state.SkipWithError("result differs");
+  const std::u16string expected = quillora::ApplyAlphabet(
+      tk::GetText(Control::AlphabetSelector), tk::GetText(Control::InputField),
+      tk::GetState(Control::IgnoreCaseBox) != 0);
+  if (tk::GetText(Control::ResultField) != expected) state.SkipWithError("result differs");
   state.SetBytesProcessed(state.iterations() * characters);
 }
 
@@ -358,9 +359,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   // An alphabet that changes every capital, and both cases.
-  tk::SelectEntry(tk::AlphabetSelector, 3);
-  Field(tk::InputField)->setFocus();
-  qobject_cast<QCheckBox*>(tk::testing::Control(tk::IgnoreCaseBox))->setChecked(true);
+  tk::SelectEntry(Control::AlphabetSelector, 3);
+  Field(Control::InputField)->setFocus();
+  qobject_cast<QCheckBox*>(tk::testing::NativeControl(Control::IgnoreCaseBox))->setChecked(true);
 
   for (const Size& size : Sizes) {
     for (const auto& [shape, lineLength] : {std::pair{"lines", 80}, std::pair{"one_line", 0}}) {

@@ -81,12 +81,14 @@ struct ParseCase {
   std::vector<std::u16string> wideArguments = {};
   ExitCode exitCode = ExitCode::Success;
   Mode mode = Mode::Restyle;
-  std::optional<std::u16string> alphabetNumber = {};
+  std::optional<std::size_t> alphabetNumber = {};
+  std::optional<std::size_t> alphabetName = {};
   std::optional<std::u16string> alphabetText = {};
   std::optional<std::u16string> text = {};
   bool ignoreCase = false;
   bool builtIn = false;
   bool codeUnits = false;
+  bool noNewline = false;
   std::optional<std::u16string> templateName = {};
   std::optional<std::u16string> checkName = {};
   /// Standard error, exactly.
@@ -128,6 +130,8 @@ TEST_P(ParseTest, GivesOptionsOrExitCodeAndMessage) {
   const cli::Options& options = result.options;
   EXPECT_EQ(options.mode, expected.mode);
   EXPECT_EQ(options.alphabetNumber, expected.alphabetNumber);
+  EXPECT_EQ(options.alphabetName, expected.alphabetName);
+  EXPECT_EQ(options.noNewline, expected.noNewline);
   EXPECT_EQ(options.alphabetText, expected.alphabetText);
   EXPECT_EQ(options.text, expected.text);
   EXPECT_EQ(options.ignoreCase, expected.ignoreCase);
@@ -147,7 +151,7 @@ const ParseCase Accepted[] = {
     {.name = "NothingMeansStandardInput"},
     {.name = "TextJoinedBySpaces",
      .arguments = {"-a", "2", "Hello", "World"},
-     .alphabetNumber = u"2",
+     .alphabetNumber = 2,
      .text = u"Hello World"},
     {.name = "OptionsAfterText",
      .arguments = {"Hello", "-i", "World"},
@@ -155,31 +159,52 @@ const ParseCase Accepted[] = {
      .ignoreCase = true},
     {.name = "BundledShortOptionsWithAttachedValue",
      .arguments = {"-bia10", "abc"},
-     .alphabetNumber = u"10",
+     .alphabetNumber = 10,
      .text = u"abc",
      .ignoreCase = true,
      .builtIn = true},
-    {.name = "LongOptionWithEquals", .arguments = {"--alphabet=10"}, .alphabetNumber = u"10"},
+    {.name = "LongOptionWithEquals", .arguments = {"--alphabet=10"}, .alphabetNumber = 10},
     {.name = "LongOptionWithSeparateValue",
      .arguments = {"--alphabet", "10"},
-     .alphabetNumber = u"10"},
+     .alphabetNumber = 10},
     {.name = "UniquePrefixes",
      .arguments = {"--ign", "--alphabet-t=xy", "--co"},
      .alphabetText = u"xy",
      .ignoreCase = true,
      .codeUnits = true},
-    {.name = "ExactNameBeatsLongerOnes", .arguments = {"--alphabet=3"}, .alphabetNumber = u"3"},
-    {.name = "ValueMayStartWithDash", .arguments = {"-a", "-1"}, .alphabetNumber = u"-1"},
+    {.name = "ExactNameBeatsLongerOnes", .arguments = {"--alphabet=3"}, .alphabetNumber = 3},
+    {.name = "ValueMayStartWithDash", .arguments = {"-A", "-x"}, .alphabetText = u"-x"},
+    {.name = "AlphabetByName",
+     .arguments = {"-a", "circled", "x"},
+     .alphabetName = 9,
+     .text = u"x"},
+    {.name = "DuplicateBuiltInHasItsOwnName",
+     .arguments = {"--alphabet=marks-again"},
+     .alphabetName = 16},
+    {.name = "LastAlphabetWins", .arguments = {"-a", "circled", "-a4"}, .alphabetNumber = 4},
+    {.name = "NoNewline", .arguments = {"-n", "x"}, .text = u"x", .noNewline = true},
+    {.name = "NoNewlineWithStandardInputChangesNothing",
+     .arguments = {"--no-newline"},
+     .noNewline = true},
+    {.name = "Plain", .arguments = {"-p"}, .mode = Mode::Plain},
+    {.name = "PlainWithAlphabetAndCodeUnits",
+     .arguments = {"--pl", "-a", "3", "--code-units", "x"},
+     .mode = Mode::Plain,
+     .alphabetNumber = 3,
+     .text = u"x",
+     .codeUnits = true},
+    {.name = "ListOfTemplateInCodeUnits",
+     .arguments = {"-l", "-t", "mine.txt", "--code-units"},
+     .mode = Mode::List,
+     .codeUnits = true,
+     .templateName = u"mine.txt"},
     {.name = "EmptyValue",
      .arguments = {"--alphabet-text=", "x"},
      .alphabetText = u"",
      .text = u"x"},
     {.name = "DoubleDashEndsOptions", .arguments = {"--", "-a", "2"}, .text = u"-a 2"},
     {.name = "TextBeforeDoubleDash", .arguments = {"x", "--", "--list"}, .text = u"x --list"},
-    {.name = "SingleDashIsText",
-     .arguments = {"-a", "2", "-"},
-     .alphabetNumber = u"2",
-     .text = u"-"},
+    {.name = "SingleDashIsText", .arguments = {"-a", "2", "-"}, .alphabetNumber = 2, .text = u"-"},
     {.name = "TemplateFile",
      .arguments = {"-t", "mine.txt", "--list"},
      .mode = Mode::List,
@@ -259,6 +284,13 @@ const ParseCase Refused[] = {
                 "'--check-template'\n" +
                 Hint,
      .windowsMessagePart = "possibilities: '--code-units' '--check-template'"},
+    {.name = "PrefixOfTwoWithoutExactName",
+     .arguments = {"--alph=3"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: option '--alph=3' is ambiguous; possibilities: '--alphabet' "
+                "'--alphabet-text'\n" +
+                Hint,
+     .windowsMessagePart = "possibilities: '--alphabet' '--alphabet-text'"},
     {.name = "ErrorBeforeHelp",
      .arguments = {"--bogus", "-h"},
      .exitCode = ExitCode::Usage,
@@ -287,7 +319,65 @@ const ParseCase Refused[] = {
     {.name = "CheckTemplateTakesNoOption",
      .arguments = {"--check-template", "-i"},
      .exitCode = ExitCode::Usage,
-     .message = "quillora-restyle: --check-template takes no other options and no TEXT\n" + Hint},
+     .message = "quillora-restyle: -i cannot be used with --check-template: --check-template "
+                "takes no other options and no TEXT\n" +
+                Hint},
+    {.name = "AlphabetNeitherNumberNorName",
+     .arguments = {"-a", "x3"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -a needs a whole number or the name of a built-in alphabet "
+                "(see --list), not 'x3'\n" +
+                Hint},
+    {.name = "AlphabetNegative",
+     .arguments = {"--alphabet", "-1"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: --alphabet needs a whole number or the name of a built-in "
+                "alphabet (see --list), not '-1'\n" +
+                Hint},
+    {.name = "NamesAreExact",
+     .arguments = {"-a", "Circled"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -a needs a whole number or the name of a built-in alphabet "
+                "(see --list), not 'Circled'\n" +
+                Hint},
+    {.name = "AlphabetNotUtf8",
+     .arguments = {"-a", "\xFF"},
+     .exitCode = ExitCode::DataError,
+     .message = "quillora-restyle: the value of -a is not valid UTF-8: byte 0xFF at offset 0\n"},
+    {.name = "AlphabetWithList",
+     .arguments = {"-a", "3", "--list"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -a cannot be used with --list: --list prints the alphabets "
+                "themselves\n" +
+                Hint},
+    {.name = "AlphabetWithAll",
+     .arguments = {"--all", "--alphabet", "3"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: --alphabet cannot be used with --all: --all restyles with "
+                "every alphabet\n" +
+                Hint},
+    {.name = "IgnoreCaseWithPlain",
+     .arguments = {"-p", "-i"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -i cannot be used with --plain: --plain turns styled text "
+                "back into letters\n" +
+                Hint},
+    {.name = "NoNewlineWithList",
+     .arguments = {"-ln"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -n cannot be used with --list: --list prints the alphabets "
+                "themselves\n" +
+                Hint},
+    {.name = "PlainAndList",
+     .arguments = {"--plain", "--list"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: --plain and --list cannot be used together\n" + Hint},
+    {.name = "NameWithTemplate",
+     .arguments = {"-t", "mine.txt", "-a", "circled"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -t cannot be used with -a circled: a name always means a "
+                "built-in alphabet\n" +
+                Hint},
     {.name = "CheckTemplateTakesOneFile",
      .arguments = {"--check-template", "a.txt", "b.txt"},
      .exitCode = ExitCode::Usage,
@@ -326,7 +416,7 @@ TEST(ParseTest, RunsAgainAfterAnError) {
     EXPECT_EQ(cli::ParseCommandLine(bad).exitCode, ExitCode::Usage);
     const cli::ParseResult result = cli::ParseCommandLine(good);
     EXPECT_EQ(result.exitCode, ExitCode::Success);
-    EXPECT_EQ(result.options.alphabetNumber, u"5");
+    EXPECT_EQ(result.options.alphabetNumber, 5u);
     EXPECT_EQ(result.options.text, u"x");
   }
 }
@@ -343,7 +433,7 @@ TEST(HelpTest, ShowsEveryOptionWithinEightyColumns) {
           << spec.name;
     }
   }
-  EXPECT_NE(help.find("  -a, --alphabet=N          use alphabet N"), std::string::npos);
+  EXPECT_NE(help.find("  -a, --alphabet=N|NAME     use alphabet N"), std::string::npos);
   EXPECT_NE(help.find("      --check-template[=FILE]\n"), std::string::npos);
 }
 

@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QListView>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -23,6 +24,7 @@
 
 using namespace quillora::uitesting;
 namespace tk = quillora::toolkit;
+using quillora::toolkit::Control;
 
 // The window and its controls as OpenMainWindow leaves them, through the Qt backend.
 class MainWindowTest : public QObject {
@@ -94,23 +96,23 @@ class MainWindowTest : public QObject {
   }
 
   void controls_data() {
-    QTest::addColumn<int>("number");
+    QTest::addColumn<Control>("number");
     QTest::addColumn<QByteArray>("className");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("tip");
-    QTest::newRow("AlphabetSelector")
-        << tk::AlphabetSelector << QByteArray("QComboBox") << QRect(20, 0, 620, 20) << QString();
-    QTest::newRow("IgnoreCaseBox") << tk::IgnoreCaseBox << QByteArray("QCheckBox")
+    QTest::newRow("AlphabetSelector") << Control::AlphabetSelector << QByteArray("QComboBox")
+                                      << QRect(20, 0, 620, 20) << QString();
+    QTest::newRow("IgnoreCaseBox") << Control::IgnoreCaseBox << QByteArray("QCheckBox")
                                    << QRect(0, 0, 20, 20) << QStringLiteral("no case sensitive");
-    QTest::newRow("InputField") << tk::InputField << QByteArray("QPlainTextEdit")
+    QTest::newRow("InputField") << Control::InputField << QByteArray("QPlainTextEdit")
                                 << QRect(0, 20, 640, 230) << QStringLiteral("type text");
     // Ends at the bottom of the client area, so its horizontal scroll bar can be reached.
-    QTest::newRow("ResultField") << tk::ResultField << QByteArray("QPlainTextEdit")
+    QTest::newRow("ResultField") << Control::ResultField << QByteArray("QPlainTextEdit")
                                  << QRect(0, 250, 640, 230) << QStringLiteral("result");
   }
 
   void controls() {
-    QFETCH(int, number);
+    QFETCH(Control, number);
     QFETCH(QByteArray, className);
     QFETCH(QRect, geometry);
     QFETCH(QString, tip);
@@ -132,16 +134,18 @@ class MainWindowTest : public QObject {
     for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
       if (w->focusPolicy() & Qt::TabFocus) chain.append(w);
     }
-    const QList<QWidget*> expected{Widget(tk::AlphabetSelector), Widget(tk::IgnoreCaseBox),
-                                   Widget(tk::InputField), Widget(tk::ResultField)};
+    const QList<QWidget*> expected{Widget(Control::AlphabetSelector),
+                                   Widget(Control::IgnoreCaseBox), Widget(Control::InputField),
+                                   Widget(Control::ResultField)};
     QCOMPARE(chain, expected);
     QVERIFY(!(window->focusPolicy() & Qt::TabFocus));
   }
 
   void selectorKeepsOrderAndScrolls() {
-    auto* list = qobject_cast<QComboBox*>(Widget(tk::AlphabetSelector));
+    auto* list = qobject_cast<QComboBox*>(Widget(Control::AlphabetSelector));
     QVERIFY(!list->isEditable());
-    for (int i = 40; i > 0; --i) tk::AppendEntry(tk::AlphabetSelector, -1, U(QString::number(i)));
+    for (int i = 40; i > 0; --i)
+      tk::AppendEntry(Control::AlphabetSelector, -1, U(QString::number(i)));
     QCOMPARE(list->itemText(0), QStringLiteral("40"));
     QCOMPARE(list->itemText(39), QStringLiteral("1"));
     list->showPopup();
@@ -151,11 +155,11 @@ class MainWindowTest : public QObject {
   }
 
   void appendEntryPositions() {
-    auto* list = qobject_cast<QComboBox*>(Widget(tk::AlphabetSelector));
-    tk::AppendEntry(tk::AlphabetSelector, -1, u"b");
-    tk::AppendEntry(tk::AlphabetSelector, 0, u"a");
-    tk::AppendEntry(tk::AlphabetSelector, -2, u"ignored");
-    tk::AppendEntry(tk::AlphabetSelector, 99, u"c");
+    auto* list = qobject_cast<QComboBox*>(Widget(Control::AlphabetSelector));
+    tk::AppendEntry(Control::AlphabetSelector, -1, u"b");
+    tk::AppendEntry(Control::AlphabetSelector, 0, u"a");
+    tk::AppendEntry(Control::AlphabetSelector, -2, u"ignored");
+    tk::AppendEntry(Control::AlphabetSelector, 99, u"c");
     QCOMPARE(list->count(), 3);
     QCOMPARE(list->itemText(0), QStringLiteral("a"));
     QCOMPARE(list->itemText(1), QStringLiteral("b"));
@@ -163,30 +167,30 @@ class MainWindowTest : public QObject {
   }
 
   void emptySelectorHasNoText() {
-    tk::SelectEntry(tk::AlphabetSelector, 0);
-    QCOMPARE(qobject_cast<QComboBox*>(Widget(tk::AlphabetSelector))->currentIndex(), -1);
-    QCOMPARE(tk::GetText(tk::AlphabetSelector), std::u16string());
+    tk::SelectEntry(Control::AlphabetSelector, 0);
+    QCOMPARE(qobject_cast<QComboBox*>(Widget(Control::AlphabetSelector))->currentIndex(), -1);
+    QCOMPARE(tk::GetText(Control::AlphabetSelector), std::u16string());
   }
 
   void boxIsTwoStateWithoutCaption() {
-    auto* box = qobject_cast<QCheckBox*>(Widget(tk::IgnoreCaseBox));
+    auto* box = qobject_cast<QCheckBox*>(Widget(Control::IgnoreCaseBox));
     QVERIFY(!box->isTristate());
     QVERIFY(box->text().isEmpty());
-    QCOMPARE(tk::GetState(tk::IgnoreCaseBox), 0);
+    QCOMPARE(tk::GetState(Control::IgnoreCaseBox), 0);
     QTest::mouseClick(box, Qt::LeftButton);
-    QCOMPARE(tk::GetState(tk::IgnoreCaseBox), 1);
+    QCOMPARE(tk::GetState(Control::IgnoreCaseBox), 1);
     QTest::mouseClick(box, Qt::LeftButton);
-    QCOMPARE(tk::GetState(tk::IgnoreCaseBox), 0);
+    QCOMPARE(tk::GetState(Control::IgnoreCaseBox), 0);
   }
 
   void fields_data() {
-    QTest::addColumn<int>("number");
-    QTest::newRow("InputField") << tk::InputField;
-    QTest::newRow("ResultField") << tk::ResultField;
+    QTest::addColumn<Control>("number");
+    QTest::newRow("InputField") << Control::InputField;
+    QTest::newRow("ResultField") << Control::ResultField;
   }
 
   void fields() {
-    QFETCH(int, number);
+    QFETCH(Control, number);
     auto* field = qobject_cast<QPlainTextEdit*>(Widget(number));
     QVERIFY(!field->isReadOnly());
     QCOMPARE(field->lineWrapMode(), QPlainTextEdit::NoWrap);
@@ -230,7 +234,7 @@ class MainWindowTest : public QObject {
 
   void textRoundTrip() {
     QFETCH(QString, text);
-    for (const int number : {tk::InputField, tk::ResultField}) {
+    for (const Control number : {Control::InputField, Control::ResultField}) {
       tk::SetText(number, U(text));
       QCOMPARE(Q(tk::GetText(number)), text);
     }
@@ -291,18 +295,18 @@ class MainWindowTest : public QObject {
     QFETCH(QString, before);
     QFETCH(QString, after);
     QFETCH(QString, shown);
-    tk::SetText(tk::ResultField, U(before));
-    QCOMPARE(Q(tk::GetText(tk::ResultField)), before);
-    tk::SetText(tk::ResultField, U(after));
-    QCOMPARE(Q(tk::GetText(tk::ResultField)), shown);
+    tk::SetText(Control::ResultField, U(before));
+    QCOMPARE(Q(tk::GetText(Control::ResultField)), before);
+    tk::SetText(Control::ResultField, U(after));
+    QCOMPARE(Q(tk::GetText(Control::ResultField)), shown);
   }
 
   void replacingContentKeepsTheView() {
-    auto* field = qobject_cast<QPlainTextEdit*>(Widget(tk::ResultField));
+    auto* field = qobject_cast<QPlainTextEdit*>(Widget(Control::ResultField));
     QString text;
     for (int line = 0; line < 500; ++line)
       text += QStringLiteral("line %1 ").arg(line) + QString(300, u'a') + u'\n';
-    tk::SetText(tk::ResultField, U(text));
+    tk::SetText(Control::ResultField, U(text));
     QApplication::processEvents();
     field->verticalScrollBar()->setValue(200);
     field->horizontalScrollBar()->setValue(150);
@@ -313,21 +317,21 @@ class MainWindowTest : public QObject {
     field->horizontalScrollBar()->setValue(150);
     text.replace(QStringLiteral("line 300 "), QStringLiteral("LINE 300 "));
     text.replace(QStringLiteral("line 499 "), QStringLiteral("line 499 and more "));
-    tk::SetText(tk::ResultField, U(text));
+    tk::SetText(Control::ResultField, U(text));
     QApplication::processEvents();
-    QCOMPARE(Q(tk::GetText(tk::ResultField)), text);
+    QCOMPARE(Q(tk::GetText(Control::ResultField)), text);
     QCOMPARE(field->verticalScrollBar()->value(), 200);
     QCOMPARE(field->horizontalScrollBar()->value(), 150);
     QCOMPARE(field->textCursor().position(), caret.position());
   }
 
   void programWritesLeaveNoUndoStep() {
-    auto* field = qobject_cast<QPlainTextEdit*>(Widget(tk::ResultField));
-    tk::SetText(tk::ResultField, u"first");
-    tk::SetText(tk::ResultField, u"second");
+    auto* field = qobject_cast<QPlainTextEdit*>(Widget(Control::ResultField));
+    tk::SetText(Control::ResultField, u"first");
+    tk::SetText(Control::ResultField, u"second");
     QVERIFY(!field->document()->isUndoAvailable());
     field->undo();
-    QCOMPARE(tk::GetText(tk::ResultField), u"second");
+    QCOMPARE(tk::GetText(Control::ResultField), u"second");
   }
 
   void copyKeepsEveryUnit_data() {
@@ -340,24 +344,95 @@ class MainWindowTest : public QObject {
 
   void copyKeepsEveryUnit() {
     QFETCH(QString, text);
-    auto* field = qobject_cast<QPlainTextEdit*>(Widget(tk::ResultField));
-    tk::SetText(tk::ResultField, U(text));
+    auto* field = qobject_cast<QPlainTextEdit*>(Widget(Control::ResultField));
+    tk::SetText(Control::ResultField, U(text));
     field->selectAll();
     field->copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
   }
 
-  void toolTips_data() {
+  // What a paste over the selected "p" of "kept", or a drop at its end, makes of the offer.
+  void pasteTakesPlainTextAlone_data() {
     QTest::addColumn<int>("number");
+    QTest::addColumn<QStringList>("formats");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    for (const int number : {tk::InputField, tk::ResultField}) {
+      const QByteArray field = number == tk::InputField ? "input" : "result";
+      // A clipboard whose owner went away before it listed its formats offers none; Qt 6.4's
+      // own paste read the first entry of that empty list (a crash on Ctrl+V).
+      QTest::newRow(field + ", no format at all") << number << QStringList{} << QString() << "kept";
+      QTest::newRow(field + ", empty text") << number << QStringList{"text/plain"} << ""
+                                            << "kept";
+      QTest::newRow(field + ", text replaces the selection")
+          << number << QStringList{"text/plain"} << Q(u"\U0001D4D0\u00A0\n!")
+          << Q(u"ke\U0001D4D0\u00A0\n!t");
+      QTest::newRow(field + ", markup comes in as its text")
+          << number << QStringList{"text/html", "text/plain"} << "<b>B</b>"
+          << "ke<b>B</b>t";
+      QTest::newRow(field + ", markup alone is no text")
+          << number << QStringList{"text/html"} << "<b>B</b>"
+          << "kept";
+    }
+  }
+
+  void pasteTakesPlainTextAlone() {
+    QFETCH(int, number);
+    QFETCH(QStringList, formats);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    auto* field = qobject_cast<QPlainTextEdit*>(Widget(number));
+    const auto offered = [&] {
+      auto* data = new QMimeData;
+      for (const QString& format : formats) {
+        if (format == QStringLiteral("text/plain")) {
+          data->setText(text);
+        } else {
+          data->setData(format, text.toUtf8());
+        }
+      }
+      return data;
+    };
+    for (const bool drop : {false, true}) {
+      tk::SetText(number, u"kept");
+      QTextCursor selection = field->textCursor();
+      selection.setPosition(2);
+      selection.setPosition(3, QTextCursor::KeepAnchor);
+      field->setTextCursor(selection);
+      if (drop) {
+        // Dropped beyond the end of the line; the data must outlive the events.
+        const std::unique_ptr<QMimeData> data(offered());
+        selection.movePosition(QTextCursor::End);
+        const QPoint at = field->cursorRect(selection).center() + QPoint(20, 0);
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field->viewport(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field->viewport(), &dropped);
+        const QString expected =
+            shown == QStringLiteral("kept") ? shown : QStringLiteral("kept") + text;
+        QCOMPARE(Q(tk::GetText(number)), expected);
+        continue;
+      }
+      QGuiApplication::clipboard()->setMimeData(offered());
+      field->paste();
+      QCOMPARE(Q(tk::GetText(number)), shown);
+      // A paste is one step to undo, whatever it holds.
+      field->undo();
+      QCOMPARE(Q(tk::GetText(number)), QStringLiteral("kept"));
+    }
+  }
+
+  void toolTips_data() {
+    QTest::addColumn<Control>("number");
     QTest::addColumn<QString>("tip");
-    QTest::newRow("InputField") << tk::InputField << QStringLiteral("type text");
-    QTest::newRow("ResultField") << tk::ResultField << QStringLiteral("result");
-    QTest::newRow("IgnoreCaseBox") << tk::IgnoreCaseBox << QStringLiteral("no case sensitive");
-    QTest::newRow("AlphabetSelector") << tk::AlphabetSelector << QString();
+    QTest::newRow("InputField") << Control::InputField << QStringLiteral("type text");
+    QTest::newRow("ResultField") << Control::ResultField << QStringLiteral("result");
+    QTest::newRow("IgnoreCaseBox") << Control::IgnoreCaseBox << QStringLiteral("no case sensitive");
+    QTest::newRow("AlphabetSelector") << Control::AlphabetSelector << QString();
   }
 
   void toolTips() {
-    QFETCH(int, number);
+    QFETCH(Control, number);
     QFETCH(QString, tip);
     QWidget* control = Widget(number);
     QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), control->mapToGlobal(QPoint(5, 5)));
@@ -372,7 +447,7 @@ class MainWindowTest : public QObject {
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    QWidget* field = Widget(tk::InputField);
+    QWidget* field = Widget(Control::InputField);
     QTest::mouseMove(field, QPoint(30, 30));
     QTest::mouseMove(field, QPoint(31, 31));
     QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), QStringLiteral("type text"), 10000);
@@ -384,7 +459,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!tk::testing::Window()->windowHandle()->close());
     QVERIFY(tk::testing::Window()->isVisible());
     QCOMPARE(tk::testing::PendingEvents(), std::size_t{1});
-    QCOMPARE(tk::WaitForEvent(), tk::CloseWindowEvent);
+    QCOMPARE(tk::WaitForEvent(), tk::Event::CloseWindowEvent);
   }
 
   void noFocusAtStart() {
@@ -392,31 +467,31 @@ class MainWindowTest : public QObject {
     QVERIFY(focused == nullptr || focused == tk::testing::Window());
     // Keys typed now reach no field.
     QTest::keyClicks(tk::testing::Window(), QStringLiteral("abc"));
-    QCOMPARE(tk::GetText(tk::InputField), std::u16string());
-    QCOMPARE(tk::GetText(tk::ResultField), std::u16string());
+    QCOMPARE(tk::GetText(Control::InputField), std::u16string());
+    QCOMPARE(tk::GetText(Control::ResultField), std::u16string());
   }
 
   void tabMovesFocus_data() {
     QTest::addColumn<bool>("backward");
     QTest::addColumn<int>("presses");
-    QTest::addColumn<int>("focused");
-    QTest::newRow("first Tab") << false << 1 << tk::AlphabetSelector;
-    QTest::newRow("Tab 2") << false << 2 << tk::IgnoreCaseBox;
-    QTest::newRow("Tab 3") << false << 3 << tk::InputField;
-    QTest::newRow("Tab 4") << false << 4 << tk::ResultField;
-    QTest::newRow("Tab wraps") << false << 5 << tk::AlphabetSelector;
-    QTest::newRow("Tab around twice") << false << 9 << tk::AlphabetSelector;
-    QTest::newRow("first Shift+Tab") << true << 1 << tk::ResultField;
-    QTest::newRow("Shift+Tab 2") << true << 2 << tk::InputField;
-    QTest::newRow("Shift+Tab 3") << true << 3 << tk::IgnoreCaseBox;
-    QTest::newRow("Shift+Tab 4") << true << 4 << tk::AlphabetSelector;
-    QTest::newRow("Shift+Tab wraps") << true << 5 << tk::ResultField;
+    QTest::addColumn<Control>("focused");
+    QTest::newRow("first Tab") << false << 1 << Control::AlphabetSelector;
+    QTest::newRow("Tab 2") << false << 2 << Control::IgnoreCaseBox;
+    QTest::newRow("Tab 3") << false << 3 << Control::InputField;
+    QTest::newRow("Tab 4") << false << 4 << Control::ResultField;
+    QTest::newRow("Tab wraps") << false << 5 << Control::AlphabetSelector;
+    QTest::newRow("Tab around twice") << false << 9 << Control::AlphabetSelector;
+    QTest::newRow("first Shift+Tab") << true << 1 << Control::ResultField;
+    QTest::newRow("Shift+Tab 2") << true << 2 << Control::InputField;
+    QTest::newRow("Shift+Tab 3") << true << 3 << Control::IgnoreCaseBox;
+    QTest::newRow("Shift+Tab 4") << true << 4 << Control::AlphabetSelector;
+    QTest::newRow("Shift+Tab wraps") << true << 5 << Control::ResultField;
   }
 
   void tabMovesFocus() {
     QFETCH(bool, backward);
     QFETCH(int, presses);
-    QFETCH(int, focused);
+    QFETCH(Control, focused);
     for (int i = 0; i < presses; ++i) {
       QWidget* target =
           QApplication::focusWidget() ? QApplication::focusWidget() : tk::testing::Window();
@@ -424,12 +499,12 @@ class MainWindowTest : public QObject {
                       backward ? Qt::ShiftModifier : Qt::NoModifier);
     }
     QCOMPARE(QApplication::focusWidget(), Widget(focused));
-    QCOMPARE(tk::GetText(tk::InputField), std::u16string());
-    QCOMPARE(tk::GetText(tk::ResultField), std::u16string());
+    QCOMPARE(tk::GetText(Control::InputField), std::u16string());
+    QCOMPARE(tk::GetText(Control::ResultField), std::u16string());
   }
 
   void focusComesBackAfterSwitching() {
-    QWidget* input = Widget(tk::InputField);
+    QWidget* input = Widget(Control::InputField);
     input->setFocus(Qt::TabFocusReason);
     QCOMPARE(QApplication::focusWidget(), input);
     {
@@ -460,7 +535,7 @@ class MainWindowTest : public QObject {
     QFETCH(QList<int>, steps);
     QFETCH(bool, down);
     QVERIFY(!tk::testing::EscapeKeyFromServer());
-    QWidget* target = Widget(tk::InputField);
+    QWidget* target = Widget(Control::InputField);
     for (const int step : steps) {
       if (step == 4) {
         QEvent deactivate(QEvent::ApplicationDeactivate);
@@ -471,16 +546,17 @@ class MainWindowTest : public QObject {
                     Qt::NoModifier, QString(), step == 3);
       QApplication::sendEvent(target, &key);
     }
-    QCOMPARE(tk::EscapeKeyState(), down ? 0x8000 : 0);
+    QCOMPARE(tk::EscapeHeld(), down);
   }
 
   void escapeSeenWithTheListOpen() {
-    auto* list = qobject_cast<QComboBox*>(Widget(tk::AlphabetSelector));
-    for (const char16_t* entry : {u"one", u"two"}) tk::AppendEntry(tk::AlphabetSelector, -1, entry);
+    auto* list = qobject_cast<QComboBox*>(Widget(Control::AlphabetSelector));
+    for (const char16_t* entry : {u"one", u"two"})
+      tk::AppendEntry(Control::AlphabetSelector, -1, entry);
     list->showPopup();
     QTRY_VERIFY(list->view()->isVisible());
     QTest::keyPress(list->view(), Qt::Key_Escape);
-    QCOMPARE(tk::EscapeKeyState(), 0x8000);
+    QVERIFY(tk::EscapeHeld());
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Escape);
   }
 };

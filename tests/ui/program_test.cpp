@@ -19,6 +19,7 @@
 
 using namespace quillora::uitesting;
 namespace tk = quillora::toolkit;
+using quillora::toolkit::Control;
 
 namespace {
 
@@ -41,12 +42,13 @@ enum class Action {
   Move,
 };
 
-QPlainTextEdit* Field(int number) { return qobject_cast<QPlainTextEdit*>(Widget(number)); }
-QComboBox* Selector() { return qobject_cast<QComboBox*>(Widget(tk::AlphabetSelector)); }
+QPlainTextEdit* Field(Control number) { return qobject_cast<QPlainTextEdit*>(Widget(number)); }
+QComboBox* Selector() { return qobject_cast<QComboBox*>(Widget(Control::AlphabetSelector)); }
 
 std::u16string Expected() {
-  return quillora::ApplyAlphabet(tk::GetText(tk::AlphabetSelector), tk::GetText(tk::InputField),
-                                 tk::GetState(tk::IgnoreCaseBox) != 0);
+  return quillora::ApplyAlphabet(tk::GetText(Control::AlphabetSelector),
+                                 tk::GetText(Control::InputField),
+                                 tk::GetState(Control::IgnoreCaseBox) != 0);
 }
 
 }  // namespace
@@ -90,12 +92,12 @@ class ProgramTest : public QObject {
     for (int i = 0; i < selector->count(); ++i) shown << selector->itemText(i);
     QCOMPARE(shown, entries);
     QCOMPARE(selector->currentIndex(), entries.isEmpty() ? -1 : 0);
-    QCOMPARE(tk::GetState(tk::IgnoreCaseBox), 0);
-    QVERIFY(Field(tk::InputField)->document()->isEmpty());
-    QVERIFY(Field(tk::ResultField)->document()->isEmpty());
+    QCOMPARE(tk::GetState(Control::IgnoreCaseBox), 0);
+    QVERIFY(Field(Control::InputField)->document()->isEmpty());
+    QVERIFY(Field(Control::ResultField)->document()->isEmpty());
     // Filling and selecting raised nothing; the one write is the first refresh.
     QCOMPARE(tk::testing::PendingEvents(), std::size_t{0});
-    QCOMPARE(tk::testing::Writes(tk::ResultField), 1);
+    QCOMPARE(tk::testing::Writes(Control::ResultField), 1);
   }
 
   void resultFollowsTheControls_data() {
@@ -134,18 +136,18 @@ class ProgramTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
 
     for (int i = 0; i < entry; ++i) QTest::keyClick(Selector(), Qt::Key_Down);
-    if (ignoreCase) QTest::mouseClick(Widget(tk::IgnoreCaseBox), Qt::LeftButton);
-    Widget(tk::InputField)->setFocus();
+    if (ignoreCase) QTest::mouseClick(Widget(Control::IgnoreCaseBox), Qt::LeftButton);
+    Widget(Control::InputField)->setFocus();
     for (const QChar c : typed) {
       if (c == u'\n') {
-        QTest::keyClick(Widget(tk::InputField), Qt::Key_Return);
+        QTest::keyClick(Widget(Control::InputField), Qt::Key_Return);
       } else {
-        QTest::keyClicks(Widget(tk::InputField), QString(c));
+        QTest::keyClicks(Widget(Control::InputField), QString(c));
       }
     }
     QVERIFY(HandleRaisedEvents());
-    QCOMPARE(Q(tk::GetText(tk::InputField)), typed);
-    QCOMPARE(Q(tk::GetText(tk::ResultField)), result);
+    QCOMPARE(Q(tk::GetText(Control::InputField)), typed);
+    QCOMPARE(Q(tk::GetText(Control::ResultField)), result);
   }
 
   void eachActionRefreshesOnce_data() {
@@ -178,8 +180,8 @@ class ProgramTest : public QObject {
     QVERIFY(quillora::ui::StartUp());
     QWidget* window = tk::testing::Window();
     QVERIFY(QTest::qWaitForWindowActive(window));
-    QPlainTextEdit* input = Field(tk::InputField);
-    QPlainTextEdit* result = Field(tk::ResultField);
+    QPlainTextEdit* input = Field(Control::InputField);
+    QPlainTextEdit* result = Field(Control::ResultField);
     // Entry 1 makes every capital differ, so each refresh shows.
     QTest::keyClick(Selector(), Qt::Key_Down);
     input->setFocus();
@@ -187,7 +189,7 @@ class ProgramTest : public QObject {
     QTest::keyClick(input, Qt::Key_Left);
     QVERIFY(HandleRaisedEvents());
     QGuiApplication::clipboard()->setText(QStringLiteral("XY"));
-    const int before = tk::testing::Writes(tk::ResultField);
+    const int before = tk::testing::Writes(Control::ResultField);
 
     switch (action) {
       case Action::TypeCharacter:
@@ -236,11 +238,11 @@ class ProgramTest : public QObject {
         break;
       }
       case Action::BoxClick:
-        QTest::mouseClick(Widget(tk::IgnoreCaseBox), Qt::LeftButton);
+        QTest::mouseClick(Widget(Control::IgnoreCaseBox), Qt::LeftButton);
         break;
       case Action::BoxSpace:
-        Widget(tk::IgnoreCaseBox)->setFocus();
-        QTest::keyClick(Widget(tk::IgnoreCaseBox), Qt::Key_Space);
+        Widget(Control::IgnoreCaseBox)->setFocus();
+        QTest::keyClick(Widget(Control::IgnoreCaseBox), Qt::Key_Space);
         break;
       case Action::FocusChange:
         QTest::keyClick(input, Qt::Key_Tab);
@@ -258,14 +260,14 @@ class ProgramTest : public QObject {
         QApplication::processEvents();
         break;
     }
-    const QString typedIntoResult = Q(tk::GetText(tk::ResultField));
+    const QString typedIntoResult = Q(tk::GetText(Control::ResultField));
     QVERIFY(HandleRaisedEvents());
-    QCOMPARE(tk::testing::Writes(tk::ResultField) - before, refreshes);
+    QCOMPARE(tk::testing::Writes(Control::ResultField) - before, refreshes);
     if (refreshes > 0) {
-      QCOMPARE(tk::GetText(tk::ResultField), Expected());
+      QCOMPARE(tk::GetText(Control::ResultField), Expected());
     } else {
       // Nothing replaced what the field shows, typed text included.
-      QCOMPARE(Q(tk::GetText(tk::ResultField)), typedIntoResult);
+      QCOMPARE(Q(tk::GetText(Control::ResultField)), typedIntoResult);
     }
   }
 
@@ -273,15 +275,15 @@ class ProgramTest : public QObject {
     WorkingFolder folder;
     QVERIFY(quillora::ui::StartUp());
     QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
-    QWidget* input = Widget(tk::InputField);
+    QWidget* input = Widget(Control::InputField);
     input->setFocus();
     QTest::keyClicks(input, QStringLiteral("A"));
     tk::testing::Window()->windowHandle()->close();
     QTest::keyClicks(input, QStringLiteral("B"));
-    const int before = tk::testing::Writes(tk::ResultField);
+    const int before = tk::testing::Writes(Control::ResultField);
     quillora::ui::RunEventLoop();
     // The change before the request was handled; the one behind it still waits, unhandled.
-    QCOMPARE(tk::testing::Writes(tk::ResultField) - before, 1);
+    QCOMPARE(tk::testing::Writes(Control::ResultField) - before, 1);
     QCOMPARE(tk::testing::PendingEvents(), std::size_t{1});
     QVERIFY(tk::testing::Window()->isVisible());
   }
@@ -297,7 +299,7 @@ class ProgramTest : public QObject {
     WorkingFolder folder;
     QVERIFY(quillora::ui::StartUp());
     QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
-    QWidget* input = Widget(tk::InputField);
+    QWidget* input = Widget(Control::InputField);
     input->setFocus();
     QTest::keyClicks(input, QStringLiteral("A"));
     QWidget* target = input;
@@ -309,7 +311,7 @@ class ProgramTest : public QObject {
     QTest::keyPress(target, Qt::Key_Escape);
     quillora::ui::RunEventLoop();
     // The change waiting when Escape was found held is never shown.
-    QCOMPARE(tk::GetText(tk::ResultField), u"");
+    QCOMPARE(tk::GetText(Control::ResultField), u"");
     QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : input,
                       Qt::Key_Escape);
   }
@@ -318,13 +320,13 @@ class ProgramTest : public QObject {
     WorkingFolder folder;
     QVERIFY(quillora::ui::StartUp());
     QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
-    QWidget* input = Widget(tk::InputField);
+    QWidget* input = Widget(Control::InputField);
     input->setFocus();
     QTest::keyClick(input, Qt::Key_Escape);
     QTest::keyClicks(input, QStringLiteral("A"));
     tk::testing::Window()->windowHandle()->close();
     quillora::ui::RunEventLoop();
-    QCOMPARE(tk::GetText(tk::ResultField), u"A");
+    QCOMPARE(tk::GetText(Control::ResultField), u"A");
   }
 
   void shutDownDestroysEverything() {
@@ -332,14 +334,17 @@ class ProgramTest : public QObject {
     QVERIFY(quillora::ui::StartUp());
     QPointer<QWidget> window = tk::testing::Window();
     QList<QPointer<QWidget>> controls;
-    for (int number = 0; number < 4; ++number) controls << QPointer(Widget(number));
+    for (const Control number : {Control::InputField, Control::ResultField,
+                                 Control::AlphabetSelector, Control::IgnoreCaseBox}) {
+      controls << QPointer(Widget(number));
+    }
     QCOMPARE(quillora::ui::ShutDown(0), 0);
     QVERIFY(window.isNull());
     for (const QPointer<QWidget>& control : controls) QVERIFY(control.isNull());
     QCOMPARE(tk::testing::Window(), nullptr);
     // What the program reads after the end is empty, never stale.
-    QCOMPARE(tk::GetText(tk::InputField), std::u16string());
-    QCOMPARE(tk::GetState(tk::IgnoreCaseBox), 0);
+    QCOMPARE(tk::GetText(Control::InputField), std::u16string());
+    QCOMPARE(tk::GetState(Control::IgnoreCaseBox), 0);
   }
 };
 

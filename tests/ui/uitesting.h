@@ -69,6 +69,8 @@ inline bool HandleRaisedEvents() {
   return true;
 }
 
-inline QWidget* Widget(int number) { return toolkit::testing::Control(number); }
+inline QWidget* Widget(toolkit::Control number) { return toolkit::testing::NativeControl(number); }
 
 }  // namespace quillora::uitesting
+
+Q_DECLARE_METATYPE(quillora::toolkit::Control)

@@ -18,7 +18,13 @@
 namespace quillora::toolkit {
 namespace {
 
-constexpr unsigned FieldOptions =
+using enum Control;
+using enum Event;
+using enum EventType;
+using enum FieldOption;
+using enum WindowOption;
+
+const FieldOptions Fields =
     MultiLine | VerticalScrollBar | HorizontalScrollBar | AutoVerticalScroll;
 constexpr UINT IdleMessage = WM_APP + 9;
 
@@ -34,14 +40,20 @@ void PrintTo(const Returned& returned, std::ostream* out) {
 }
 
 Returned Message(UINT message) { return {static_cast<std::int32_t>(message), -1, -1}; }
-Returned Control(int control, int type) { return {ControlEvent, control, type}; }
+Returned ControlReport(Control control, EventType type) {
+  return {static_cast<std::int32_t>(ControlEvent), static_cast<int>(control),
+          static_cast<int>(type)};
+}
+const Returned CloseReport{static_cast<std::int32_t>(CloseWindowEvent), -1, -1};
 
 // The window the current case opened (never another program's window of the same class).
 HWND openedWindow = nullptr;
 
 HWND MainWindow() { return openedWindow; }
 
-HWND ControlWindow(int number) { return ::GetDlgItem(MainWindow(), 100 + number); }
+HWND ControlWindow(Control number) {
+  return ::GetDlgItem(MainWindow(), 100 + static_cast<int>(number));
+}
 
 std::wstring ClassOf(HWND window) {
   wchar_t name[64] = {};
@@ -54,15 +66,15 @@ class ToolkitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::SetCursorPos(0, 0);  // keeps tool tips from popping up under a stray pointer
-    ASSERT_TRUE(Initialize()) << FailureReason();
-    window = OpenWindow(0, 0, 0, 640, 480, u"Quillora",
-                        TitleBar | SystemMenu | MinimizeButton | Centred);
-    ASSERT_NE(window, 0u) << FailureReason();
-    openedWindow = reinterpret_cast<HWND>(window);
-    CreateDropDownList(AlphabetSelector, 20, 0, 620, 20, 0);
-    CreateCheckBox(IgnoreCaseBox, 0, 0, 20, 20, u"", 0);
-    CreateTextField(InputField, 0, 20, 640, 230, u"", FieldOptions);
-    CreateTextField(ResultField, 0, 250, 640, 230, u"", FieldOptions);
+    ASSERT_TRUE(Initialize({.name = "quillora", .desktopId = u"", .icon = 1})) << FailureReason();
+    ASSERT_TRUE(
+        OpenWindow({0, 0, 640, 480}, u"Quillora", TitleBar | SystemMenu | MinimizeButton | Centred))
+        << FailureReason();
+    openedWindow = ::FindWindowW(L"QuilloraMainWindow", L"Quillora");
+    CreateDropDownList(AlphabetSelector, {20, 0, 620, 20});
+    CreateCheckBox(IgnoreCaseBox, {0, 0, 20, 20}, u"");
+    CreateTextField(InputField, {0, 20, 640, 230}, u"", Fields);
+    CreateTextField(ResultField, {0, 250, 640, 230}, u"", Fields);
     AttachToolTip(InputField, u"type text");
     AttachToolTip(ResultField, u"result");
     AttachToolTip(IgnoreCaseBox, u"no case sensitive");
@@ -84,13 +96,13 @@ class ToolkitTest : public ::testing::Test {
     });
     std::vector<Returned> returned;
     for (int guard = 0; guard < 100000; ++guard) {
-      const std::int32_t value = WaitForEvent();
-      if (value == static_cast<std::int32_t>(IdleMessage)) return returned;
+      const Event value = WaitForEvent();
+      if (value == static_cast<Event>(IdleMessage)) return returned;
       if (value == ControlEvent) {
-        returned.push_back(Control(EventControl(), CurrentEventType()));
+        returned.push_back(ControlReport(EventControl(), CurrentEventType()));
       } else if (value == CloseWindowEvent) {
-        returned.push_back({CloseWindowEvent, -1, -1});
-      } else if (value != WM_TIMER) {
+        returned.push_back(CloseReport);
+      } else if (value != static_cast<Event>(WM_TIMER)) {
         returned.push_back(Message(static_cast<UINT>(value)));
       }
     }
@@ -101,7 +113,10 @@ class ToolkitTest : public ::testing::Test {
   static std::vector<Returned> EventsOnly(const std::vector<Returned>& all) {
     std::vector<Returned> events;
     for (const Returned& r : all) {
-      if (r.value == ControlEvent || r.value == CloseWindowEvent) events.push_back(r);
+      if (r.value == static_cast<std::int32_t>(ControlEvent) ||
+          r.value == static_cast<std::int32_t>(CloseWindowEvent)) {
+        events.push_back(r);
+      }
     }
     return events;
   }
@@ -126,13 +141,11 @@ class ToolkitTest : public ::testing::Test {
 
   static int FocusedControl() {
     HWND focus = ::GetFocus();
-    for (int number = 0; number < 4; ++number) {
-      if (focus != nullptr && focus == ControlWindow(number)) return number;
+    for (const Control number : {InputField, ResultField, AlphabetSelector, IgnoreCaseBox}) {
+      if (focus != nullptr && focus == ControlWindow(number)) return static_cast<int>(number);
     }
     return -1;
   }
-
-  std::uintptr_t window = 0;
 };
 
 TEST_F(ToolkitTest, WindowHasAFixedClientAreaCentredOnTheScreen) {
@@ -172,7 +185,7 @@ TEST_F(ToolkitTest, WindowHasAFixedClientAreaCentredOnTheScreen) {
 
 struct ControlCase {
   const char* name;
-  int number;
+  Control number;
   const wchar_t* className;
   LONG_PTR styles;
   LONG_PTR absent;
@@ -289,7 +302,7 @@ TEST_F(ToolkitTest, OneSharedToolTipServesThreeControls) {
   EXPECT_EQ(::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 3);
 
   struct Expected {
-    int number;
+    Control number;
     const wchar_t* text;
   };
   for (const Expected& expected :
@@ -302,7 +315,7 @@ TEST_F(ToolkitTest, OneSharedToolTipServesThreeControls) {
     tool.uId = reinterpret_cast<UINT_PTR>(ControlWindow(expected.number));
     tool.lpszText = text;
     const bool found = ::SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool));
-    EXPECT_EQ(found, expected.text[0] != L'\0') << expected.number;
+    EXPECT_EQ(found, expected.text[0] != L'\0') << static_cast<int>(expected.number);
     if (found) {
       EXPECT_EQ(tool.uFlags & (TTF_IDISHWND | TTF_SUBCLASS), TTF_IDISHWND | TTF_SUBCLASS);
       ::SendMessageW(tip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
@@ -336,11 +349,12 @@ TEST_F(ToolkitTest, EmptyListHasNoSelectionAndNoText) {
 }
 
 TEST_F(ToolkitTest, UnknownControlsReadEmptyAndIgnoreWrites) {
-  for (int number : {-1, 4, 99}) {
+  for (const int value : {-1, 4, 99}) {
+    const auto number = static_cast<Control>(value);
     SetText(number, u"x");
     AppendEntry(number, -1, u"x");
-    EXPECT_EQ(GetText(number), u"") << number;
-    EXPECT_EQ(GetState(number), 0) << number;
+    EXPECT_EQ(GetText(number), u"") << value;
+    EXPECT_EQ(GetState(number), 0) << value;
   }
 }
 
@@ -353,13 +367,14 @@ TEST_F(ToolkitTest, UserActionsBecomeEventsAfterTheirMessage) {
 
   struct Action {
     UINT message;
-    int control;
+    Control control;
     WPARAM wParam;
     Returned event;
   };
   for (const Action& action :
-       {Action{BM_CLICK, IgnoreCaseBox, 0, Control(IgnoreCaseBox, TypeClick)},
-        Action{WM_KEYDOWN, AlphabetSelector, VK_DOWN, Control(AlphabetSelector, TypeChange)}}) {
+       {Action{BM_CLICK, IgnoreCaseBox, 0, ControlReport(IgnoreCaseBox, TypeClick)},
+        Action{WM_KEYDOWN, AlphabetSelector, VK_DOWN,
+               ControlReport(AlphabetSelector, TypeChange)}}) {
     ::PostMessageW(ControlWindow(action.control), action.message, action.wParam, 0);
     const std::vector<Returned> returned = RunUntilIdle();
     ASSERT_FALSE(returned.empty());
@@ -371,7 +386,8 @@ TEST_F(ToolkitTest, UserActionsBecomeEventsAfterTheirMessage) {
 
   ::PostMessageW(ControlWindow(InputField), WM_CHAR, L'q', 0);
   std::vector<Returned> typed = EventsOnly(RunUntilIdle());
-  EXPECT_NE(std::find(typed.begin(), typed.end(), Control(InputField, TypeChange)), typed.end());
+  EXPECT_NE(std::find(typed.begin(), typed.end(), ControlReport(InputField, TypeChange)),
+            typed.end());
   EXPECT_EQ(GetText(InputField), u"q");
 }
 
@@ -380,9 +396,8 @@ TEST_F(ToolkitTest, CloseRequestIsReportedAndLeavesTheWindow) {
   ::PostMessageW(MainWindow(), WM_NULL, 0, 0);
   const std::vector<Returned> returned = RunUntilIdle();
   ASSERT_GE(returned.size(), 3u);
-  EXPECT_EQ(
-      std::vector<Returned>(returned.begin(), returned.begin() + 3),
-      (std::vector<Returned>{Message(WM_CLOSE), {CloseWindowEvent, -1, -1}, Message(WM_NULL)}));
+  EXPECT_EQ(std::vector<Returned>(returned.begin(), returned.begin() + 3),
+            (std::vector<Returned>{Message(WM_CLOSE), CloseReport, Message(WM_NULL)}));
   EXPECT_TRUE(::IsWindow(MainWindow()));
 }
 
@@ -391,15 +406,15 @@ TEST_F(ToolkitTest, MessagesNumberedLikeEventsAreNotEvents) {
   ::PostMessageW(MainWindow(), static_cast<UINT>(ControlEvent), 0, 0);
   ::PostMessageW(MainWindow(), static_cast<UINT>(CloseWindowEvent), 0, 0);
   for (const Returned& returned : RunUntilIdle()) {
-    EXPECT_NE(returned.value, ControlEvent);
-    EXPECT_NE(returned.value, CloseWindowEvent);
+    EXPECT_NE(returned.value, static_cast<std::int32_t>(ControlEvent));
+    EXPECT_NE(returned.value, static_cast<std::int32_t>(CloseWindowEvent));
   }
 }
 
 struct FocusCase {
   const char* name;
   std::vector<std::vector<WORD>> presses;
-  int focused;
+  Control focused;
 };
 
 void PrintTo(const FocusCase& row, std::ostream* out) { *out << row.name; }
@@ -412,7 +427,7 @@ TEST_P(FocusTest, TabAndShiftTabCycleInCreationOrder) {
     Press(press);
     RunUntilIdle();
   }
-  EXPECT_EQ(FocusedControl(), GetParam().focused);
+  EXPECT_EQ(FocusedControl(), static_cast<int>(GetParam().focused));
   EXPECT_EQ(GetText(InputField), u"kept") << "Tab reached a text field";
   EXPECT_EQ(GetText(ResultField), u"") << "Tab reached a text field";
 }
@@ -437,19 +452,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ToolkitTest, EnterStartsANewLineInAField) {
   for (int i = 0; i < 3; ++i) Press(Tab);
   RunUntilIdle();
-  ASSERT_EQ(FocusedControl(), InputField);
+  ASSERT_EQ(FocusedControl(), static_cast<int>(InputField));
   Press({'A'});
   Press({VK_RETURN});
   Press({'B'});
   std::vector<Returned> events = EventsOnly(RunUntilIdle());
   EXPECT_EQ(GetText(InputField), u"a\r\nb");
-  EXPECT_EQ(std::count(events.begin(), events.end(), Control(InputField, TypeChange)), 3);
+  EXPECT_EQ(std::count(events.begin(), events.end(), ControlReport(InputField, TypeChange)), 3);
 }
 
 TEST_F(ToolkitTest, FocusComesBackAfterAnotherWindowWasActive) {
   for (int i = 0; i < 3; ++i) Press(Tab);
   RunUntilIdle();
-  ASSERT_EQ(FocusedControl(), InputField);
+  ASSERT_EQ(FocusedControl(), static_cast<int>(InputField));
 
   HWND other = ::CreateWindowExW(0, L"Static", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                                  100, 100, nullptr, nullptr, nullptr, nullptr);
@@ -458,7 +473,7 @@ TEST_F(ToolkitTest, FocusComesBackAfterAnotherWindowWasActive) {
   EXPECT_EQ(FocusedControl(), -1);
   ::SetActiveWindow(MainWindow());
   RunUntilIdle();
-  EXPECT_EQ(FocusedControl(), InputField);
+  EXPECT_EQ(FocusedControl(), static_cast<int>(InputField));
   ::DestroyWindow(other);
 }
 

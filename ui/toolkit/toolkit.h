@@ -3,84 +3,158 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
-// The small window toolkit the program is written against. One backend implements it per
-// platform (Qt 6 now, Win32 later); nothing here names a GUI library type.
+// The small window toolkit the program is written against. Each platform has one backend
+// (toolkit_qt.cpp, toolkit_win32.cpp); nothing here names a GUI library or platform type.
 namespace quillora::toolkit {
 
-// Control numbers; events carry them. The window itself is number 0 as well.
-inline constexpr int MainWindowNumber = 0;
-inline constexpr int InputField = 0;
-inline constexpr int ResultField = 1;
-inline constexpr int AlphabetSelector = 2;
-inline constexpr int IgnoreCaseBox = 3;
+/// A set of options over an enum whose enumerators are single bits.
+template <typename Enum>
+class Flags {
+ public:
+  using Bits = std::underlying_type_t<Enum>;
 
-// Values WaitForEvent returns that the loop looks at; every other value means "nothing to do".
-inline constexpr std::int32_t ControlEvent = 13100;
-inline constexpr std::int32_t CloseWindowEvent = 13116;
+  constexpr Flags() = default;
+  // Implicit: one flag is the set that holds it alone.
+  constexpr Flags(Enum flag) : bits(static_cast<Bits>(flag)) {}
 
-// Types of a ControlEvent.
-inline constexpr int TypeChange = 0x300;  // text edited / selection changed
-inline constexpr int TypeClick = 0;       // check box toggled
+  constexpr Flags operator|(Flags other) const { return FromBits(bits | other.bits); }
+  constexpr Flags& operator|=(Flags other) {
+    bits |= other.bits;
+    return *this;
+  }
+  constexpr bool Has(Enum flag) const { return (bits & static_cast<Bits>(flag)) != 0; }
+  constexpr bool operator==(const Flags&) const = default;
 
-// Window options for OpenWindow.
-enum WindowOption : unsigned {
+ private:
+  static constexpr Flags FromBits(Bits value) {
+    Flags flags;
+    flags.bits = value;
+    return flags;
+  }
+
+  Bits bits = 0;
+};
+
+/// Marks an enum as a set of bits, so that `A | B` makes a Flags.
+template <typename Enum>
+struct IsFlag : std::false_type {};
+
+template <typename Enum>
+requires IsFlag<Enum>::value constexpr Flags<Enum> operator|(Enum a, Enum b) {
+  return Flags<Enum>(a) | b;
+}
+
+/// The program's controls by number; events carry these numbers. The window itself is
+/// number 0 as well. A backend knows none of them by name: it keeps each control under the
+/// number the program created it with.
+enum class Control : std::int32_t {
+  InputField = 0,
+  ResultField = 1,
+  AlphabetSelector = 2,
+  IgnoreCaseBox = 3,
+};
+
+/// What one WaitForEvent returns. Only these two values matter; every other value (a
+/// platform message that raised no event, another window event) means nothing to do.
+enum class Event : std::int32_t {
+  ControlEvent = 13100,
+  CloseWindowEvent = 13116,
+};
+
+/// The type of a ControlEvent. Text fields pass on their platform's other notifications under
+/// other values, which mean nothing here.
+enum class EventType : std::int32_t {
+  TypeClick = 0,     // a check box toggled
+  TypeChange = 768,  // a field's text edited, or a list's selection changed
+};
+
+enum class WindowOption : unsigned {
   TitleBar = 1u << 0,
   SystemMenu = 1u << 1,
   MinimizeButton = 1u << 2,
   Centred = 1u << 3,
 };
+template <>
+struct IsFlag<WindowOption> : std::true_type {};
+using WindowOptions = Flags<WindowOption>;
 
-// Text field options for CreateTextField.
-enum FieldOption : unsigned {
+enum class FieldOption : unsigned {
   MultiLine = 1u << 0,
   VerticalScrollBar = 1u << 1,
   HorizontalScrollBar = 1u << 2,
   AutoVerticalScroll = 1u << 3,
 };
+template <>
+struct IsFlag<FieldOption> : std::true_type {};
+using FieldOptions = Flags<FieldOption>;
 
-/// Prepares the toolkit: icon 1, arrow cursor, default GUI font, common controls.
-/// Returns false (with FailureReason set) when no window system can be reached.
-bool Initialize();
+/// Position and size in pixels of the window's client area, origin at its top-left corner.
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+/// What the desktop learns of the program.
+struct Application {
+  /// The program's name, as its messages begin.
+  std::string_view name;
+  /// The name of its desktop entry, which lets desktops match the window to its launcher.
+  std::u16string_view desktopId;
+  /// The number of its icon among the program's resources.
+  int icon = 1;
+};
+
+/// Prepares the toolkit: the icon, arrow cursor, default GUI font and common controls.
+/// False (with FailureReason set) when no window system can be reached.
+bool Initialize(const Application& application);
 
 /// A one-line reason for the latest failure of Initialize or OpenWindow; empty when none.
 std::string FailureReason();
 
-/// Opens the top-level window with a client area of the given size; non-zero on success.
-std::uintptr_t OpenWindow(int number, int x, int y, int clientWidth, int clientHeight,
-                          std::u16string_view title, unsigned options);
+/// Opens the one top-level window with a client area of `bounds`' size at its position, or
+/// centred on the primary screen with WindowOption::Centred. False when it cannot be opened.
+bool OpenWindow(Rect bounds, std::u16string_view title, WindowOptions options);
 
-void CreateDropDownList(int number, int x, int y, int width, int height, unsigned options);
-void CreateCheckBox(int number, int x, int y, int width, int height, std::u16string_view caption,
-                    unsigned options);
-void CreateTextField(int number, int x, int y, int width, int height, std::u16string_view text,
-                     unsigned options);
+/// Create a control under `number`, visible and a tab stop, with the default GUI font; the
+/// order of creation is the order in which Tab moves. Nothing happens without a window.
+void CreateDropDownList(Control number, Rect bounds);
+void CreateCheckBox(Control number, Rect bounds, std::u16string_view caption);
+void CreateTextField(Control number, Rect bounds, std::u16string_view text, FieldOptions options);
 
 /// Attaches a tool tip to a control, replacing any tip it had.
-void AttachToolTip(int number, std::u16string_view tip);
+void AttachToolTip(Control number, std::u16string_view tip);
 
 /// Appends an entry to a drop-down list; position -1 means at the end. Raises no event.
-void AppendEntry(int number, int position, std::u16string_view text);
+void AppendEntry(Control number, int position, std::u16string_view text);
 /// Selects an entry of a drop-down list; does nothing on an empty list. Raises no event.
-void SelectEntry(int number, int index);
+void SelectEntry(Control number, int index);
 
 /// Text of a control: a field's whole content with its line breaks as the platform's field
-/// holds them, or the selected entry of a list (empty when none). Empty for unknown controls.
-std::u16string GetText(int number);
-/// State of a check box: 1 checked, 0 unchecked (also for unknown controls).
-int GetState(int number);
+/// holds them, the selected entry of a list (empty when none), a check box's caption. Empty
+/// for a number no control was created with.
+std::u16string GetText(Control number);
+/// State of a check box: 1 checked, 0 unchecked (also for anything else).
+int GetState(Control number);
 /// Replaces a field's whole content. Raises no event.
-void SetText(int number, std::u16string_view text);
+void SetText(Control number, std::u16string_view text);
 
-/// Blocks until one event or one platform message has been handled and returns its value.
-std::int32_t WaitForEvent();
-/// Control number of the latest ControlEvent.
-int EventControl();
-/// Type of the latest ControlEvent.
-int CurrentEventType();
+/// Returns the oldest waiting event at once; with none waiting, blocks until the platform has
+/// a message for the program, handles it and returns after that one message, even when it
+/// raised no event.
+Event WaitForEvent();
+/// Control of the latest ControlEvent, kept until the next one (a close request changes it
+/// not); -1, no control, before the first.
+Control EventControl();
+/// Type of the latest ControlEvent, kept like its control; -1 before the first.
+EventType CurrentEventType();
 
-/// Live state of the Escape key: bit 0x8000 set while it is held down.
-std::uint16_t EscapeKeyState();
+/// True while the Escape key is held down at the moment of the call, whichever window has
+/// the keyboard focus; a press already over does not count.
+bool EscapeHeld();
 
 /// Destroys the shared tool-tip window.
 void DestroyToolTip();

@@ -22,16 +22,25 @@ namespace quillora::toolkit {
 namespace {
 
 constexpr wchar_t MainWindowClass[] = L"QuilloraMainWindow";
-constexpr int ControlCount = 4;
 // Control identifiers stay clear of IDOK and IDCANCEL, which edits in dialog mode send.
 constexpr int ControlIdBase = 100;
 constexpr WORD FocusNextCommand = 1;
 constexpr WORD FocusPreviousCommand = 2;
+constexpr Control NoControl = static_cast<Control>(-1);
+constexpr EventType NoType = static_cast<EventType>(-1);
 
-struct Event {
-  std::int32_t value;
-  int control;
-  int type;
+struct RaisedEvent {
+  Event value;
+  Control control;
+  EventType type;
+};
+
+enum class Kind { DropDownList, CheckBox, TextField };
+
+struct ChildControl {
+  Control number;
+  Kind kind;
+  HWND window;
 };
 
 struct State {
@@ -44,11 +53,11 @@ struct State {
   ATOM windowClass = 0;
   HWND mainWindow = nullptr;
   HWND toolTip = nullptr;
-  std::array<HWND, ControlCount> controls{};
+  std::vector<ChildControl> controls;
   HWND focusBeforeDeactivation = nullptr;
-  std::deque<Event> pending;
-  int eventControl = -1;
-  int eventType = -1;
+  std::deque<RaisedEvent> pending;
+  Control eventControl = NoControl;
+  EventType eventType = NoType;
   int writing = 0;  // > 0 while the program itself changes a control
   std::string failure;
 };
@@ -71,16 +80,23 @@ std::u16string Units(const wchar_t* text, std::size_t length) {
   return std::u16string(text, text + length);
 }
 
-HWND Control(int number) {
-  return number >= 0 && number < ControlCount ? state.controls[static_cast<std::size_t>(number)]
-                                              : nullptr;
+const ChildControl* Find(Control number) {
+  for (const ChildControl& control : state.controls) {
+    if (control.number == number) return &control;
+  }
+  return nullptr;
 }
 
-int NumberOf(HWND control) {
-  for (int i = 0; i < ControlCount; ++i) {
-    if (control != nullptr && state.controls[static_cast<std::size_t>(i)] == control) return i;
+const ChildControl* Find(HWND window) {
+  for (const ChildControl& control : state.controls) {
+    if (window != nullptr && control.window == window) return &control;
   }
-  return -1;
+  return nullptr;
+}
+
+HWND WindowOf(Control number, Kind kind) {
+  const ChildControl* control = Find(number);
+  return control != nullptr && control->kind == kind ? control->window : nullptr;
 }
 
 std::string LastErrorText(const char* what) {
@@ -150,15 +166,15 @@ void SetFocusCuesHidden(bool hidden) {
 
 // Tab stops in the order of the window's children, which is the order of their creation.
 void MoveFocus(bool backward) {
-  std::array<HWND, ControlCount> stops{};
-  std::size_t count = 0;
-  for (HWND child = ::GetWindow(state.mainWindow, GW_CHILD);
-       child != nullptr && count < stops.size(); child = ::GetWindow(child, GW_HWNDNEXT)) {
+  std::vector<HWND> stops;
+  for (HWND child = ::GetWindow(state.mainWindow, GW_CHILD); child != nullptr;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
     const LONG_PTR style = ::GetWindowLongPtrW(child, GWL_STYLE);
     if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && ::IsWindowEnabled(child)) {
-      stops[count++] = child;
+      stops.push_back(child);
     }
   }
+  const std::size_t count = stops.size();
   if (count == 0) return;
   HWND focus = ::GetFocus();
   std::size_t current = count;
@@ -175,9 +191,9 @@ void MoveFocus(bool backward) {
   SetFocusCuesHidden(false);
 }
 
-void Raise(std::int32_t value, int control, int type) {
+void Raise(Event value, Control control = NoControl, EventType type = NoType) {
   if (state.writing > 0) return;
-  state.pending.push_back(Event{value, control, type});
+  state.pending.push_back(RaisedEvent{value, control, type});
 }
 
 void OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -187,21 +203,22 @@ void OnCommand(WPARAM wParam, LPARAM lParam) {
     if (HIWORD(wParam) == 1 && LOWORD(wParam) == FocusPreviousCommand) MoveFocus(true);
     return;
   }
-  const int number = NumberOf(reinterpret_cast<HWND>(lParam));
+  const ChildControl* control = Find(reinterpret_cast<HWND>(lParam));
+  if (control == nullptr) return;
   const int code = HIWORD(wParam);
-  switch (number) {
-    case InputField:
-    case ResultField:
+  static_assert(EN_CHANGE == static_cast<int>(EventType::TypeChange));
+  switch (control->kind) {
+    case Kind::TextField:
       // An edit's notification code is its event type; EN_CHANGE is TypeChange.
-      Raise(ControlEvent, number, code);
+      Raise(Event::ControlEvent, control->number, static_cast<EventType>(code));
       break;
-    case AlphabetSelector:
-      if (code == CBN_SELCHANGE) Raise(ControlEvent, number, TypeChange);
+    case Kind::DropDownList:
+      if (code == CBN_SELCHANGE) {
+        Raise(Event::ControlEvent, control->number, EventType::TypeChange);
+      }
       break;
-    case IgnoreCaseBox:
-      if (code == BN_CLICKED) Raise(ControlEvent, number, TypeClick);
-      break;
-    default:
+    case Kind::CheckBox:
+      if (code == BN_CLICKED) Raise(Event::ControlEvent, control->number, EventType::TypeClick);
       break;
   }
 }
@@ -221,7 +238,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_CLOSE:
       // Only reported: the window stays until it is destroyed on shutdown.
-      Raise(CloseWindowEvent, -1, -1);
+      Raise(Event::CloseWindowEvent);
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
@@ -251,36 +268,41 @@ bool IsCloseKeyForAControl(const MSG& message) {
          ::IsChild(state.mainWindow, message.hwnd);
 }
 
-HWND CreateChild(int number, const wchar_t* className, std::u16string_view text, DWORD style,
-                 DWORD exStyle, int x, int y, int width, int height) {
-  if (state.mainWindow == nullptr || number < 0 || number >= ControlCount) return nullptr;
+HWND CreateChild(Control number, Kind kind, const wchar_t* className, std::u16string_view text,
+                 DWORD style, DWORD exStyle, Rect bounds) {
+  // One window per number: a second creation under a number in use is ignored.
+  if (state.mainWindow == nullptr || Find(number) != nullptr) return nullptr;
   const std::wstring caption = Wide(text);
-  HWND control = ::CreateWindowExW(
-      exStyle, className, caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, width,
-      height, state.mainWindow,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdBase + number)), state.instance,
-      nullptr);
+  const INT_PTR id = ControlIdBase + static_cast<INT_PTR>(number);
+  HWND control = ::CreateWindowExW(exStyle, className, caption.c_str(),
+                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, bounds.x, bounds.y,
+                                   bounds.width, bounds.height, state.mainWindow,
+                                   reinterpret_cast<HMENU>(id), state.instance, nullptr);
   if (control == nullptr) return nullptr;
   ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
-  state.controls[static_cast<std::size_t>(number)] = control;
+  state.controls.push_back({number, kind, control});
   return control;
 }
 
 }  // namespace
 
-bool Initialize() {
+bool Initialize(const Application& application) {
   state.failure.clear();
   state.instance = ::GetModuleHandleW(nullptr);
+  // The desktop entry and the program's name mean nothing to Windows.
+  static_cast<void>(application.name);
+  static_cast<void>(application.desktopId);
 
   INITCOMMONCONTROLSEX commonControls{};
   commonControls.dwSize = sizeof(commonControls);
   commonControls.dwICC = ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES;
   ::InitCommonControlsEx(&commonControls);
 
+  const WORD icon = static_cast<WORD>(application.icon);
   state.icon = static_cast<HICON>(
-      ::LoadImageW(state.instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
-  state.smallIcon = static_cast<HICON>(::LoadImageW(state.instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                                    ::GetSystemMetrics(SM_CXSMICON),
+      ::LoadImageW(state.instance, MAKEINTRESOURCEW(icon), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+  state.smallIcon = static_cast<HICON>(::LoadImageW(state.instance, MAKEINTRESOURCEW(icon),
+                                                    IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                                                     ::GetSystemMetrics(SM_CYSMICON), 0));
   state.cursor = ::LoadCursorW(nullptr, IDC_ARROW);
   state.font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
@@ -314,31 +336,30 @@ bool Initialize() {
 
 std::string FailureReason() { return state.failure; }
 
-std::uintptr_t OpenWindow(int /*number*/, int x, int y, int clientWidth, int clientHeight,
-                          std::u16string_view title, unsigned options) {
+bool OpenWindow(Rect bounds, std::u16string_view title, WindowOptions options) {
   state.failure.clear();
   if (state.windowClass == 0) {
     state.failure = "the toolkit is not initialised";
-    return 0;
+    return false;
   }
   DWORD style = WS_OVERLAPPED;
-  if (options & TitleBar) style |= WS_CAPTION;
-  if (options & SystemMenu) style |= WS_SYSMENU;
-  if (options & MinimizeButton) style |= WS_MINIMIZEBOX;
-  RECT outer{0, 0, clientWidth, clientHeight};
+  if (options.Has(WindowOption::TitleBar)) style |= WS_CAPTION;
+  if (options.Has(WindowOption::SystemMenu)) style |= WS_SYSMENU;
+  if (options.Has(WindowOption::MinimizeButton)) style |= WS_MINIMIZEBOX;
+  RECT outer{0, 0, bounds.width, bounds.height};
   ::AdjustWindowRectEx(&outer, style, FALSE, 0);
   const int width = outer.right - outer.left;
   const int height = outer.bottom - outer.top;
 
   const std::wstring caption = Wide(title);
-  HWND window = ::CreateWindowExW(0, MainWindowClass, caption.c_str(), style, x, y, width, height,
-                                  nullptr, nullptr, state.instance, nullptr);
+  HWND window = ::CreateWindowExW(0, MainWindowClass, caption.c_str(), style, bounds.x, bounds.y,
+                                  width, height, nullptr, nullptr, state.instance, nullptr);
   if (window == nullptr) {
     state.failure = LastErrorText("CreateWindowExW");
-    return 0;
+    return false;
   }
   state.mainWindow = window;
-  if (options & Centred) {
+  if (options.Has(WindowOption::Centred)) {
     const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
     const int left = (screenWidth - std::min(width, screenWidth)) / 2;
@@ -351,15 +372,16 @@ std::uintptr_t OpenWindow(int /*number*/, int x, int y, int clientWidth, int cli
   ::ShowWindow(window, SW_SHOWNORMAL);
   ::SetForegroundWindow(window);
   ::UpdateWindow(window);
-  return reinterpret_cast<std::uintptr_t>(window);
+  return true;
 }
 
-void CreateDropDownList(int number, int x, int y, int width, int height, unsigned /*options*/) {
-  const int closedHeight = height;
+void CreateDropDownList(Control number, Rect bounds) {
+  const int closedHeight = bounds.height;
   // The height given to a combo box covers its opened list too.
   const int withList = VisualStylesActive() ? closedHeight + 30 : 350;
-  HWND list = CreateChild(number, WC_COMBOBOXW, u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_BORDER, 0,
-                          x, y, width, withList);
+  HWND list = CreateChild(number, Kind::DropDownList, WC_COMBOBOXW, u"",
+                          CBS_DROPDOWNLIST | WS_VSCROLL | WS_BORDER, 0,
+                          {bounds.x, bounds.y, bounds.width, withList});
   if (list == nullptr) return;
   // The closed height follows the font; bring it to the height asked for, border included.
   // The field's height is corrected by what the outcome measures, since not every
@@ -375,26 +397,25 @@ void CreateDropDownList(int number, int x, int y, int width, int height, unsigne
   }
 }
 
-void CreateCheckBox(int number, int x, int y, int width, int height, std::u16string_view caption,
-                    unsigned /*options*/) {
-  CreateChild(number, WC_BUTTONW, caption, BS_AUTOCHECKBOX, 0, x, y, width, height);
+void CreateCheckBox(Control number, Rect bounds, std::u16string_view caption) {
+  CreateChild(number, Kind::CheckBox, WC_BUTTONW, caption, BS_AUTOCHECKBOX, 0, bounds);
 }
 
-void CreateTextField(int number, int x, int y, int width, int height, std::u16string_view text,
-                     unsigned options) {
+void CreateTextField(Control number, Rect bounds, std::u16string_view text, FieldOptions options) {
   // Sideways scrolling by itself also keeps a multi-line edit from wrapping.
   DWORD style = ES_AUTOHSCROLL;
-  if (options & MultiLine) style |= ES_MULTILINE;
-  if (options & VerticalScrollBar) style |= WS_VSCROLL;
-  if (options & HorizontalScrollBar) style |= WS_HSCROLL;
-  if (options & AutoVerticalScroll) style |= ES_AUTOVSCROLL;
+  if (options.Has(FieldOption::MultiLine)) style |= ES_MULTILINE;
+  if (options.Has(FieldOption::VerticalScrollBar)) style |= WS_VSCROLL;
+  if (options.Has(FieldOption::HorizontalScrollBar)) style |= WS_HSCROLL;
+  if (options.Has(FieldOption::AutoVerticalScroll)) style |= ES_AUTOVSCROLL;
   ProgramWrite writing;
-  CreateChild(number, WC_EDITW, text, style, WS_EX_CLIENTEDGE, x, y, width, height);
+  CreateChild(number, Kind::TextField, WC_EDITW, text, style, WS_EX_CLIENTEDGE, bounds);
 }
 
-void AttachToolTip(int number, std::u16string_view tip) {
-  HWND control = Control(number);
-  if (control == nullptr) return;
+void AttachToolTip(Control number, std::u16string_view tip) {
+  const ChildControl* child = Find(number);
+  if (child == nullptr) return;
+  HWND control = child->window;
   if (state.toolTip == nullptr) {
     state.toolTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                       WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
@@ -414,27 +435,28 @@ void AttachToolTip(int number, std::u16string_view tip) {
   ::SendMessageW(state.toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-void AppendEntry(int number, int position, std::u16string_view text) {
-  HWND list = Control(number);
-  if (list == nullptr || number != AlphabetSelector || position < -1) return;
+void AppendEntry(Control number, int position, std::u16string_view text) {
+  HWND list = WindowOf(number, Kind::DropDownList);
+  if (list == nullptr || position < -1) return;
   const std::wstring entry = Wide(text);
   ProgramWrite writing;
   ::SendMessageW(list, CB_INSERTSTRING, static_cast<WPARAM>(position),
                  reinterpret_cast<LPARAM>(entry.c_str()));
 }
 
-void SelectEntry(int number, int index) {
-  HWND list = Control(number);
-  if (list == nullptr || number != AlphabetSelector) return;
+void SelectEntry(Control number, int index) {
+  HWND list = WindowOf(number, Kind::DropDownList);
+  if (list == nullptr) return;
   if (::SendMessageW(list, CB_GETCOUNT, 0, 0) <= 0) return;
   ProgramWrite writing;
   ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-std::u16string GetText(int number) {
-  HWND control = Control(number);
-  if (control == nullptr) return {};
-  if (number == AlphabetSelector) {
+std::u16string GetText(Control number) {
+  const ChildControl* child = Find(number);
+  if (child == nullptr) return {};
+  HWND control = child->window;
+  if (child->kind == Kind::DropDownList) {
     const LRESULT selected = ::SendMessageW(control, CB_GETCURSEL, 0, 0);
     if (selected == CB_ERR) return {};
     const LRESULT length =
@@ -454,29 +476,30 @@ std::u16string GetText(int number) {
   return Units(text.data(), static_cast<std::size_t>(std::max(copied, 0)));
 }
 
-int GetState(int number) {
-  HWND control = Control(number);
-  if (control == nullptr || number != IgnoreCaseBox) return 0;
+int GetState(Control number) {
+  HWND control = WindowOf(number, Kind::CheckBox);
+  if (control == nullptr) return 0;
   return ::SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
 }
 
-void SetText(int number, std::u16string_view text) {
-  HWND control = Control(number);
-  if (control == nullptr) return;
+void SetText(Control number, std::u16string_view text) {
+  const ChildControl* control = Find(number);
+  // A list's text is its selected entry, which this does not change.
+  if (control == nullptr || control->kind == Kind::DropDownList) return;
   const std::wstring content = Wide(text);
   ProgramWrite writing;
-  ::SetWindowTextW(control, content.c_str());
+  ::SetWindowTextW(control->window, content.c_str());
 }
 
-std::int32_t WaitForEvent() {
+Event WaitForEvent() {
   if (state.pending.empty()) {
     MSG message{};
     const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
     if (got == 0) {
       // Nobody here posts WM_QUIT; if something else does, end as a close would.
-      return CloseWindowEvent;
+      return Event::CloseWindowEvent;
     }
-    if (got == -1) return 0;
+    if (got == -1) return static_cast<Event>(0);
     if (IsCloseKeyForAControl(message)) {
       // Some combo boxes swallow every Alt key but the arrows; the window must still close.
       ::SendMessageW(state.mainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -489,24 +512,26 @@ std::int32_t WaitForEvent() {
         ((::GetKeyState(VK_CONTROL) | ::GetKeyState(VK_SHIFT) | ::GetKeyState(VK_MENU)) & 0x8000)) {
       SetFocusCuesHidden(false);
     }
-    const auto value = static_cast<std::int32_t>(message.message);
+    const auto value = static_cast<Event>(message.message);
     // A message numbered like one of the loop's events must not pass for it.
-    return value == ControlEvent || value == CloseWindowEvent ? 0 : value;
+    return value == Event::ControlEvent || value == Event::CloseWindowEvent ? static_cast<Event>(0)
+                                                                            : value;
   }
-  const Event event = state.pending.front();
+  const RaisedEvent event = state.pending.front();
   state.pending.pop_front();
-  if (event.value == ControlEvent) {
+  if (event.value == Event::ControlEvent) {
     state.eventControl = event.control;
     state.eventType = event.type;
   }
   return event.value;
 }
 
-int EventControl() { return state.eventControl; }
+Control EventControl() { return state.eventControl; }
 
-int CurrentEventType() { return state.eventType; }
+EventType CurrentEventType() { return state.eventType; }
 
-std::uint16_t EscapeKeyState() { return static_cast<std::uint16_t>(::GetAsyncKeyState(VK_ESCAPE)); }
+// Bit 0x8000 is the live state; bit 0 (pressed since the last call) is not wanted.
+bool EscapeHeld() { return (::GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
 
 void DestroyToolTip() {
   if (state.toolTip != nullptr) ::DestroyWindow(state.toolTip);
@@ -515,15 +540,22 @@ void DestroyToolTip() {
 
 void DestroyWindow() {
   if (state.mainWindow == nullptr) return;
-  WriteTestState(state.controls);
+  std::array<HWND, 4> numbered{};
+  for (const ChildControl& control : state.controls) {
+    const auto index = static_cast<std::size_t>(control.number);
+    if (index < numbered.size()) numbered[index] = control.window;
+  }
+  WriteTestState(numbered);
   ::DestroyWindow(state.mainWindow);
   state.mainWindow = nullptr;
-  state.controls = {};
+  state.controls.clear();
   state.focusBeforeDeactivation = nullptr;
 }
 
 void Release() {
   state.pending.clear();
+  state.eventControl = NoControl;
+  state.eventType = NoType;
   if (state.shortcuts != nullptr) ::DestroyAcceleratorTable(state.shortcuts);
   state.shortcuts = nullptr;
   if (state.windowClass != 0) ::UnregisterClassW(MainWindowClass, state.instance);

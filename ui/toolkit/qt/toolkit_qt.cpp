@@ -10,12 +10,10 @@
 #include <QToolTip>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,24 +29,29 @@ namespace quillora::toolkit {
 namespace {
 
 // What WaitForEvent returns for a platform message that raised no event.
-constexpr std::int32_t PlatformMessage = 1;
+constexpr Event PlatformMessage = static_cast<Event>(1);
+constexpr Control NoControl = static_cast<Control>(-1);
+constexpr EventType NoType = static_cast<EventType>(-1);
 
-struct Event {
-  std::int32_t value = 0;
-  int control = 0;
-  int type = 0;
+struct RaisedEvent {
+  Event value = PlatformMessage;
+  Control control = NoControl;
+  EventType type = NoType;
 };
 
 struct Toolkit {
+  std::string name;
   std::unique_ptr<QApplication> ownedApplication;
+  QIcon icon;
   std::unique_ptr<TopLevelWindow> window;
-  std::array<QPointer<QWidget>, 4> controls;
-  std::deque<Event> pending;
-  Event latest;
+  std::map<Control, QPointer<QWidget>> controls;
+  std::deque<RaisedEvent> pending;
+  Control eventControl = NoControl;
+  EventType eventType = NoType;
   std::string failure;
   EscapeKey escape;
   bool trackedEscape = false;
-  std::array<int, 4> writes{};
+  std::map<Control, int> writes;
 };
 
 Toolkit& State() {
@@ -60,47 +63,25 @@ QString ToQString(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void Raise(std::int32_t value, int control, int type) {
+void Raise(Event value, Control control = NoControl, EventType type = NoType) {
   State().pending.push_back({value, control, type});
 }
 
-QWidget* ControlWidget(int number) {
-  if (number < 0 || number >= static_cast<int>(State().controls.size())) return nullptr;
-  return State().controls[static_cast<std::size_t>(number)].data();
+QWidget* ControlWidget(Control number) {
+  const auto found = State().controls.find(number);
+  return found == State().controls.end() ? nullptr : found->second.data();
 }
 
-void Place(int number, QWidget* control, int x, int y, int width, int height) {
-  control->setGeometry(x, y, width, height);
+void Place(Control number, QWidget* control, Rect bounds) {
+  control->setGeometry(bounds.x, bounds.y, bounds.width, bounds.height);
   control->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
   control->show();
-  State().controls[static_cast<std::size_t>(number)] = control;
-}
-
-// Qt ends the process from inside QApplication's constructor when no platform plugin starts, so
-// the usual cases are found before: an X11 session whose display cannot be reached. Other
-// platforms are left to Qt, with the guard below as the last resort.
-std::string UnreachableDisplay() {
-  std::string platform;
-  if (const char* chosen = std::getenv("QT_QPA_PLATFORM")) platform = chosen;
-  platform = platform.substr(0, platform.find_first_of(";:"));
-  if (platform.empty()) {
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const char* session = std::getenv("XDG_SESSION_TYPE");
-    if ((wayland && *wayland) || (session && std::string(session) == "wayland")) return {};
-    platform = "xcb";
-  }
-  if (platform != "xcb") return {};
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const bool failed = xcb_connection_has_error(connection) != 0;
-  xcb_disconnect(connection);
-  if (!failed) return {};
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) return "cannot open the window: no display (DISPLAY is not set)";
-  return std::string("cannot open the window: cannot connect to the X display \"") + display + "\"";
+  State().controls[number] = control;
 }
 
 // While QApplication starts, Qt's messages are held back: on success they are passed on, and
-// when Qt gives up (it would abort) the program ends with one line instead of a core dump.
+// when Qt gives up (it would abort, for instance when no display can be reached) the program
+// ends with one line instead of a core dump.
 std::vector<std::pair<QtMsgType, QString>>& HeldMessages() {
   static std::vector<std::pair<QtMsgType, QString>> held;
   return held;
@@ -109,8 +90,9 @@ std::vector<std::pair<QtMsgType, QString>>& HeldMessages() {
 void HoldMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type == QtFatalMsg) {
     const QString& cause = HeldMessages().empty() ? message : HeldMessages().front().second;
-    const QString line = cause.section(u'\n', 0, 0);
-    std::fprintf(stderr, "quillora: cannot open the window: %s\n", line.toLocal8Bit().constData());
+    const QString line = cause.section(u'\n', 0, 0).trimmed();
+    std::fprintf(stderr, "%s: cannot open the window: %s\n", State().name.c_str(),
+                 line.toLocal8Bit().constData());
     std::_Exit(1);
   }
   HeldMessages().emplace_back(type, message);
@@ -118,8 +100,10 @@ void HoldMessage(QtMsgType type, const QMessageLogContext&, const QString& messa
 
 QApplication* StartApplication() {
   static int argc = 1;
-  static char name[] = "quillora";
-  static char* argv[] = {name, nullptr};
+  static std::string name;
+  static char* argv[] = {nullptr, nullptr};
+  name = State().name;
+  argv[0] = name.data();
   const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
   auto application = std::make_unique<QApplication>(argc, argv);
   qInstallMessageHandler(previous);
@@ -136,52 +120,50 @@ QApplication* StartApplication() {
 
 }  // namespace
 
-bool Initialize() {
+bool Initialize(const Application& application) {
   Toolkit& toolkit = State();
   toolkit.failure.clear();
-  toolkit.writes = {};
-  if (!QApplication::instance()) {
-    if (std::string reason = UnreachableDisplay(); !reason.empty()) {
-      toolkit.failure = std::move(reason);
-      return false;
-    }
-    StartApplication();
-  }
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillora-16.png")));
-  // Lets desktops match the window to its installed entry and launcher icon.
-  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillora.Quillora"));
+  toolkit.writes.clear();
+  toolkit.name = application.name;
+  if (!QApplication::instance()) StartApplication();
+  // Resource icons are compiled in under their number, as on Windows.
+  toolkit.icon = QIcon(QStringLiteral(":/icons/%1").arg(application.icon));
+  QApplication::setWindowIcon(toolkit.icon);
+  QGuiApplication::setDesktopFileName(ToQString(application.desktopId));
+  // The X window class, which docks match against the desktop entry.
+  QCoreApplication::setApplicationName(QGuiApplication::desktopFileName());
   toolkit.escape.Attach(toolkit.trackedEscape);
   return true;
 }
 
 std::string FailureReason() { return State().failure; }
 
-std::uintptr_t OpenWindow(int, int x, int y, int clientWidth, int clientHeight,
-                          std::u16string_view title, unsigned options) {
+bool OpenWindow(Rect bounds, std::u16string_view title, WindowOptions options) {
   Toolkit& toolkit = State();
   if (!QApplication::instance()) {
     toolkit.failure = "cannot open the window: the toolkit is not initialised";
-    return 0;
+    return false;
   }
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
-  if (options & TitleBar) flags |= Qt::WindowTitleHint;
-  if (options & SystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  if (options & MinimizeButton) flags |= Qt::WindowMinimizeButtonHint;
-  toolkit.window =
-      std::make_unique<TopLevelWindow>(flags, [] { Raise(CloseWindowEvent, MainWindowNumber, 0); });
+  if (options.Has(WindowOption::TitleBar)) flags |= Qt::WindowTitleHint;
+  if (options.Has(WindowOption::SystemMenu)) {
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  }
+  if (options.Has(WindowOption::MinimizeButton)) flags |= Qt::WindowMinimizeButtonHint;
+  toolkit.window = std::make_unique<TopLevelWindow>(flags, [] { Raise(Event::CloseWindowEvent); });
   TopLevelWindow& window = *toolkit.window;
   window.setWindowTitle(ToQString(title));
-  window.setWindowIcon(QIcon(QStringLiteral(":/icons/quillora-16.png")));
-  window.setFixedSize(clientWidth, clientHeight);
+  window.setWindowIcon(toolkit.icon);
+  window.setFixedSize(bounds.width, bounds.height);
   window.setBackgroundRole(QPalette::Button);
   window.setAutoFillBackground(true);
   window.setAttribute(Qt::WA_AlwaysShowToolTips);
-  window.move(x, y);
-  if (options & Centred) {
+  window.move(bounds.x, bounds.y);
+  if (options.Has(WindowOption::Centred)) {
     window.winId();
     const QMargins frame = window.windowHandle()->frameMargins();
-    const QSize outer(clientWidth + frame.left() + frame.right(),
-                      clientHeight + frame.top() + frame.bottom());
+    const QSize outer(bounds.width + frame.left() + frame.right(),
+                      bounds.height + frame.top() + frame.bottom());
     const QScreen* screen = QGuiApplication::primaryScreen();
     window.move(CentredPosition(outer, screen ? screen->geometry().size() : outer));
   }
@@ -190,51 +172,50 @@ std::uintptr_t OpenWindow(int, int x, int y, int clientWidth, int clientHeight,
   window.setFocus();
   window.show();
   window.activateWindow();
-  return reinterpret_cast<std::uintptr_t>(toolkit.window.get());
+  return true;
 }
 
-void CreateDropDownList(int number, int x, int y, int width, int height, unsigned) {
+void CreateDropDownList(Control number, Rect bounds) {
   if (!State().window) return;
   auto* list = new QComboBox(State().window.get());
   list->setEditable(false);
   // Entries may be long; the fixed geometry makes measuring them all for a size hint pointless.
   list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   QObject::connect(list, &QComboBox::currentIndexChanged, list,
-                   [number] { Raise(ControlEvent, number, TypeChange); });
-  Place(number, list, x, y, width, height);
+                   [number] { Raise(Event::ControlEvent, number, EventType::TypeChange); });
+  Place(number, list, bounds);
 }
 
-void CreateCheckBox(int number, int x, int y, int width, int height, std::u16string_view caption,
-                    unsigned) {
+void CreateCheckBox(Control number, Rect bounds, std::u16string_view caption) {
   if (!State().window) return;
   auto* box = new QCheckBox(ToQString(caption), State().window.get());
   box->setTristate(false);
   QObject::connect(box, &QCheckBox::clicked, box,
-                   [number] { Raise(ControlEvent, number, TypeClick); });
-  Place(number, box, x, y, width, height);
+                   [number] { Raise(Event::ControlEvent, number, EventType::TypeClick); });
+  Place(number, box, bounds);
 }
 
-void CreateTextField(int number, int x, int y, int width, int height, std::u16string_view text,
-                     unsigned options) {
+void CreateTextField(Control number, Rect bounds, std::u16string_view text, FieldOptions options) {
   if (!State().window) return;
   auto* field = new TextField(State().window.get());
   field->setLineWrapMode(QPlainTextEdit::NoWrap);
   field->setTabChangesFocus(true);
-  field->setVerticalScrollBarPolicy((options & VerticalScrollBar) ? Qt::ScrollBarAlwaysOn
-                                                                  : Qt::ScrollBarAlwaysOff);
-  field->setHorizontalScrollBarPolicy((options & HorizontalScrollBar) ? Qt::ScrollBarAlwaysOn
-                                                                      : Qt::ScrollBarAlwaysOff);
+  field->setVerticalScrollBarPolicy(
+      options.Has(FieldOption::VerticalScrollBar) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  field->setHorizontalScrollBarPolicy(options.Has(FieldOption::HorizontalScrollBar)
+                                          ? Qt::ScrollBarAlwaysOn
+                                          : Qt::ScrollBarAlwaysOff);
   field->ReplaceContent(ToQString(text));
   QObject::connect(field, &QPlainTextEdit::textChanged, field,
-                   [number] { Raise(ControlEvent, number, TypeChange); });
-  Place(number, field, x, y, width, height);
+                   [number] { Raise(Event::ControlEvent, number, EventType::TypeChange); });
+  Place(number, field, bounds);
 }
 
-void AttachToolTip(int number, std::u16string_view tip) {
+void AttachToolTip(Control number, std::u16string_view tip) {
   if (QWidget* control = ControlWidget(number)) control->setToolTip(ToQString(tip));
 }
 
-void AppendEntry(int number, int position, std::u16string_view text) {
+void AppendEntry(Control number, int position, std::u16string_view text) {
   auto* list = qobject_cast<QComboBox*>(ControlWidget(number));
   if (!list || position < -1) return;
   const QSignalBlocker blocker(list);
@@ -245,14 +226,14 @@ void AppendEntry(int number, int position, std::u16string_view text) {
   }
 }
 
-void SelectEntry(int number, int index) {
+void SelectEntry(Control number, int index) {
   auto* list = qobject_cast<QComboBox*>(ControlWidget(number));
   if (!list || index < 0 || index >= list->count()) return;
   const QSignalBlocker blocker(list);
   list->setCurrentIndex(index);
 }
 
-std::u16string GetText(int number) {
+std::u16string GetText(Control number) {
   QWidget* control = ControlWidget(number);
   if (auto* field = qobject_cast<TextField*>(control)) return field->Content().toStdU16String();
   if (auto* list = qobject_cast<QComboBox*>(control)) {
@@ -262,15 +243,15 @@ std::u16string GetText(int number) {
   return {};
 }
 
-int GetState(int number) {
+int GetState(Control number) {
   auto* box = qobject_cast<QCheckBox*>(ControlWidget(number));
   return box && box->isChecked() ? 1 : 0;
 }
 
-void SetText(int number, std::u16string_view text) {
+void SetText(Control number, std::u16string_view text) {
   QWidget* control = ControlWidget(number);
   if (!control) return;
-  ++State().writes[static_cast<std::size_t>(number)];
+  ++State().writes[number];
   const QSignalBlocker blocker(control);
   if (auto* field = qobject_cast<TextField*>(control)) {
     field->ReplaceContent(ToQString(text));
@@ -279,27 +260,31 @@ void SetText(int number, std::u16string_view text) {
   }
 }
 
-std::int32_t WaitForEvent() {
+Event WaitForEvent() {
   Toolkit& toolkit = State();
   if (toolkit.pending.empty() && QCoreApplication::instance()) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   if (toolkit.pending.empty()) return PlatformMessage;
-  toolkit.latest = toolkit.pending.front();
+  const RaisedEvent event = toolkit.pending.front();
   toolkit.pending.pop_front();
-  return toolkit.latest.value;
+  if (event.value == Event::ControlEvent) {
+    toolkit.eventControl = event.control;
+    toolkit.eventType = event.type;
+  }
+  return event.value;
 }
 
-int EventControl() { return State().latest.control; }
+Control EventControl() { return State().eventControl; }
 
-int CurrentEventType() { return State().latest.type; }
+EventType CurrentEventType() { return State().eventType; }
 
-std::uint16_t EscapeKeyState() { return State().escape.Down() ? 0x8000 : 0; }
+bool EscapeHeld() { return State().escape.Down(); }
 
 void DestroyToolTip() {
   if (!QApplication::instance()) return;
   QToolTip::hideText();
-  for (const QPointer<QWidget>& control : State().controls) {
+  for (const auto& [number, control] : State().controls) {
     if (control) control->setToolTip(QString());
   }
 }
@@ -307,25 +292,26 @@ void DestroyToolTip() {
 void DestroyWindow() {
   Toolkit& toolkit = State();
   toolkit.window.reset();
-  toolkit.controls = {};
+  toolkit.controls.clear();
 }
 
 void Release() {
   Toolkit& toolkit = State();
   toolkit.escape.Detach();
   toolkit.pending.clear();
-  toolkit.latest = {};
+  toolkit.eventControl = NoControl;
+  toolkit.eventType = NoType;
   toolkit.ownedApplication.reset();
 }
 
 namespace testing {
 
 QWidget* Window() { return State().window.get(); }
-QWidget* Control(int number) { return ControlWidget(number); }
+QWidget* NativeControl(Control number) { return ControlWidget(number); }
 std::size_t PendingEvents() { return State().pending.size(); }
-int Writes(int number) {
-  if (number < 0 || number >= static_cast<int>(State().writes.size())) return 0;
-  return State().writes[static_cast<std::size_t>(number)];
+int Writes(Control number) {
+  const auto found = State().writes.find(number);
+  return found == State().writes.end() ? 0 : found->second;
 }
 void UseTrackedEscapeKey(bool tracked) { State().trackedEscape = tracked; }
 bool EscapeKeyFromServer() { return State().escape.UsesServerQuery(); }
