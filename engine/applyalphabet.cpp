@@ -17,9 +17,7 @@ bool MatchesAt(std::u16string_view text, std::size_t at, std::u16string_view sea
 }
 
 std::u16string Restyled(const detail::UnitMapping& mapping, std::u16string_view text) {
-  // C++20 strings cannot grow uninitialised; grown a piece at a time, each piece's zero fill
-  // stays in L1 just before the pass overwrites it: measured faster than one fill of the whole
-  // string, a copy restyled in place or a staging buffer appended.
+  // No uninitialised growth in C++20: each piece's zero fill stays in L1 (measured fastest).
   constexpr std::size_t piece = 1024;
   std::u16string outcome;
   outcome.reserve(text.size());

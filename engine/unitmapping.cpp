@@ -65,13 +65,22 @@ bool FoldsToLetters(const UnitMapping& m) {
 }
 
 // A window of at most 128 units where text mostly falls, as shuffle tables: the letters of
-// both cases where they fold, ASCII for a table over every unit, otherwise the start of the
-// table.
+// both cases where they fold; a short table whole, as differences from the units, after the
+// unit below it; ASCII for a table over every unit; otherwise the start of the table.
 void BuildWindow(UnitMapping& m) {
   if (m.span > 32 && FoldsToLetters(m)) {
     m.windowLo = u'a';
     m.windowFold = 0x20;
     m.windowUnits = 26;
+  } else if (m.span != 0x10000 && m.span < 128) {
+    m.windowOfDeltas = true;
+    m.windowLo = static_cast<char16_t>(m.lo - 1);
+    m.windowUnits = m.span + 1;
+  } else if (m.span == 0x10000) {
+    // Unit 0 searches for nothing, so its entry is 0 as the scheme needs.
+    m.windowOfDeltas = true;
+    m.windowLo = 0;
+    m.windowUnits = 128;
   } else {
     m.windowLo = m.span == 0x10000 ? 0 : m.lo;
     m.windowUnits = std::min<std::size_t>(m.span, 128);
@@ -81,7 +90,8 @@ void BuildWindow(UnitMapping& m) {
   const std::size_t units = m.windowTables * 16;
   std::array<char16_t, 128> mapped{};
   for (std::size_t e = 0; e < m.windowUnits; ++e) {
-    mapped[e] = MapUnit(m, static_cast<char16_t>(m.windowLo + e));
+    const auto unit = static_cast<char16_t>(m.windowLo + e);
+    mapped[e] = m.windowOfDeltas ? MapUnit(m, unit) ^ unit : MapUnit(m, unit);
   }
   for (std::size_t e = 0; e < units; ++e) {
     // Each table holds its own entries XORed with the next table's.
@@ -93,7 +103,8 @@ void BuildWindow(UnitMapping& m) {
 
 // Whether the window alone holds every unit the table changes.
 bool WindowCoversTable(const UnitMapping& m) {
-  return m.windowFold != 0 || (m.windowLo == m.lo && m.windowUnits >= m.span);
+  if (m.span == 0x10000) return false;
+  return m.windowFold != 0 || m.windowOfDeltas || (m.windowLo == m.lo && m.windowUnits >= m.span);
 }
 
 void CopyPass(const UnitMapping&, const char16_t* in, std::size_t count, char16_t* out) {
@@ -216,6 +227,65 @@ __attribute__((target("avx2"))) void Avx2Pass(const UnitMapping& m, const char16
   for (; k < count; ++k) out[k] = MapUnit(m, in[k]);
 }
 
+// 32 units per round over a window of differences: offsets from the unit below the table,
+// saturated, pick an entry (0 below the table and past the window), which is XORed into the
+// unit; so no mask and no blend. With `Rest` Everywhere (a window from unit 0 over a table of
+// every unit) the units past the window are then looked up one by one.
+template <std::size_t Tables, Outside Rest>
+__attribute__((target("avx2"))) void Avx2DeltaPass(const UnitMapping& m, const char16_t* in,
+                                                   std::size_t count, char16_t* out) {
+  const __m256i windowLo = _mm256_set1_epi16(static_cast<short>(m.windowLo));
+  const __m256i bias = _mm256_set1_epi8(0x70);
+  const __m256i step = _mm256_set1_epi8(0x10);
+  __m256i lowBytes[Tables];
+  __m256i highBytes[Tables];
+  for (std::size_t t = 0; t < Tables; ++t) {
+    lowBytes[t] = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 16 * t)));
+    highBytes[t] = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 128 + 16 * t)));
+  }
+  std::size_t k = 0;
+  for (; k + 32 <= count; k += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k + 16));
+    // Units below the window give 0; packus turns offsets of 0x8000 and more into 0 as well
+    // and the rest past 255 into 255; the saturating bias keeps those at bit 7 in every table.
+    // Over every unit, offsets are capped at 255 first, so bit 7 marks each unit past the
+    // window.
+    __m256i offsets;
+    std::uint32_t patches = 0;
+    if constexpr (Rest == Outside::Everywhere) {
+      const __m256i top = _mm256_set1_epi16(0xFF);
+      offsets = _mm256_packus_epi16(_mm256_min_epu16(a, top), _mm256_min_epu16(b, top));
+      // packus interleaves the 128-bit halves; the permute puts the units back in order.
+      patches =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(offsets, 0xD8)));
+    } else {
+      offsets = _mm256_packus_epi16(_mm256_subs_epu16(a, windowLo), _mm256_subs_epu16(b, windowLo));
+    }
+    __m256i index = _mm256_adds_epu8(offsets, bias);
+    __m256i low = _mm256_shuffle_epi8(lowBytes[0], index);
+    __m256i high = _mm256_shuffle_epi8(highBytes[0], index);
+    for (std::size_t t = 1; t < Tables; ++t) {
+      index = _mm256_sub_epi8(index, step);
+      low = _mm256_xor_si256(low, _mm256_shuffle_epi8(lowBytes[t], index));
+      high = _mm256_xor_si256(high, _mm256_shuffle_epi8(highBytes[t], index));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                        _mm256_xor_si256(a, _mm256_unpacklo_epi8(low, high)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 16),
+                        _mm256_xor_si256(b, _mm256_unpackhi_epi8(low, high)));
+    // Those units were stored unchanged, so reading `in` is right even when it is `out`.
+    while (patches != 0) {
+      const std::size_t j = k + static_cast<std::size_t>(__builtin_ctz(patches));
+      out[j] = m.table[in[j]];
+      patches &= patches - 1;
+    }
+  }
+  for (; k < count; ++k) out[k] = MapUnit(m, in[k]);
+}
+
 template <Outside Rest>
 UnitMapping::Run Avx2PassWith(std::size_t tables) {
   switch (tables) {
@@ -232,6 +302,19 @@ UnitMapping::Run Avx2PassWith(std::size_t tables) {
 
 UnitMapping::Run Avx2PassFor(const UnitMapping& m) {
   if (m.windowFold != 0) return &Avx2Pass<2, Outside::Unchanged, true>;
+  if (m.windowOfDeltas && m.span == 0x10000) return &Avx2DeltaPass<8, Outside::Everywhere>;
+  if (m.windowOfDeltas) {
+    switch (m.windowTables) {
+      case 1:
+        return &Avx2DeltaPass<1, Outside::Unchanged>;
+      case 2:
+        return &Avx2DeltaPass<2, Outside::Unchanged>;
+      case 4:
+        return &Avx2DeltaPass<4, Outside::Unchanged>;
+      default:
+        return &Avx2DeltaPass<8, Outside::Unchanged>;
+    }
+  }
   if (WindowCoversTable(m)) return Avx2PassWith<Outside::Unchanged>(m.windowTables);
   if (m.span == 0x10000) return Avx2PassWith<Outside::Everywhere>(m.windowTables);
   return Avx2PassWith<Outside::InTable>(m.windowTables);

@@ -37,6 +37,9 @@ struct UnitMapping {
   // The units u with (u | windowFold) in [windowLo, windowLo + windowUnits) again, as 16-entry
   // byte tables for vector shuffles (windowTables of them): low bytes first, then high bytes,
   // each table XORed with the next. A fold of 0x20 lets both cases of a letter share an entry.
+  // With `windowOfDeltas` an entry holds the mapped unit XOR the unit, and entry 0 (the unit
+  // below the table) is 0, so units outside the window need no mask.
+  bool windowOfDeltas = false;
   char16_t windowLo = 0;
   char16_t windowFold = 0;
   std::size_t windowUnits = 0;

@@ -5,8 +5,9 @@
 # unpacked files (quillora-restyle runs, the desktop entry and metainfo validate, man pages).
 # Usage: tools/package.sh [OUT-DIR]   (default: build/deb; JOBS=N for the build's parallelism)
 set -euo pipefail
-out=$(realpath -m "${1:-build/deb}")
+out=${1:+$(realpath -m "$1")}
 cd "$(dirname "$0")/.."
+out=${out:-$PWD/build/deb}
 case $out/ in
   "$PWD"/build/*) ;;
   *) echo "error: $out is not inside this checkout's build folder" >&2; exit 2 ;;
@@ -75,8 +76,9 @@ check "AppStream metainfo validates" \
   appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
 for size in 16 24 32 48 64 128 256; do
   icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png
-  check "icon ${size}x${size}, with transparency" \
-    grep -q "PNG image data, $size x $size, 8-bit/color RGBA" <(file "$icon")
+  check "icon ${size}x${size}, with a transparent corner" \
+    test "$(file -b "$icon" | cut -d, -f1-3)/$(convert "$icon" -format '%[fx:p{0,0}.a]' info:)" \
+    = "PNG image data, $size x $size, 8-bit/color RGBA/0"
 done
 check "scalable icon" test -f "$root/usr/share/icons/hicolor/scalable/apps/$id.svg"
 for page in quillora quillora-restyle; do

@@ -95,12 +95,12 @@ read_result() {
 }
 
 case_build() {
-  need dpkg-buildpackage dh lintian hardening-check desktop-file-validate appstreamcli man file
+  need dpkg-buildpackage dh lintian hardening-check desktop-file-validate appstreamcli man file convert
   "$SOURCE_DIR/tools/package.sh" "$DEBS"
 }
 
 case_dependencies() {
-  need apt-get dpkg-deb
+  need apt-get dpkg-deb objdump
   apt-get install --simulate "$(deb quillora)" "$(deb quillora-restyle)" >"$work/apt" 2>&1 ||
     fail "the packages' dependencies do not resolve: $(cat "$work/apt")"
   grep -q '^Inst quillora ' "$work/apt" || grep -q 'quillora is already the newest' "$work/apt" ||

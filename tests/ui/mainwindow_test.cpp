@@ -353,12 +353,12 @@ class MainWindowTest : public QObject {
 
   // What a paste over the selected "p" of "kept", or a drop at its end, makes of the offer.
   void pasteTakesPlainTextAlone_data() {
-    QTest::addColumn<int>("number");
+    QTest::addColumn<Control>("number");
     QTest::addColumn<QStringList>("formats");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    for (const int number : {tk::InputField, tk::ResultField}) {
-      const QByteArray field = number == tk::InputField ? "input" : "result";
+    for (const Control number : {Control::InputField, Control::ResultField}) {
+      const QByteArray field = number == Control::InputField ? "input" : "result";
       // A clipboard whose owner went away before it listed its formats offers none; Qt 6.4's
       // own paste read the first entry of that empty list (a crash on Ctrl+V).
       QTest::newRow(field + ", no format at all") << number << QStringList{} << QString() << "kept";
@@ -377,7 +377,7 @@ class MainWindowTest : public QObject {
   }
 
   void pasteTakesPlainTextAlone() {
-    QFETCH(int, number);
+    QFETCH(Control, number);
     QFETCH(QStringList, formats);
     QFETCH(QString, text);
     QFETCH(QString, shown);
