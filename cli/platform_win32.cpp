@@ -60,7 +60,12 @@ IoResult Write(int fd, const void* buffer, std::size_t count) {
     const std::size_t left = count - done;
     const unsigned chunk = left > 0x40000000u ? 0x40000000u : static_cast<unsigned>(left);
     const int put = ::_write(fd, bytes + done, chunk);
-    if (put < 0) return {done, errno};
+    if (put < 0) {
+      // The C runtime does not always say EPIPE for a pipe whose reader has gone.
+      const DWORD reason = ::GetLastError();
+      if (reason == ERROR_BROKEN_PIPE || reason == ERROR_NO_DATA) return {done, EPIPE};
+      return {done, errno};
+    }
     done += static_cast<std::size_t>(put);
   }
   return {done, 0};

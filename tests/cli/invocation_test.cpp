@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -52,10 +53,34 @@ std::string BuiltInList() {
 const std::string Digits58 = std::string(26, '1') + std::string(6, '-') + std::string(26, '2');
 const std::u16string Digits58Units(Digits58.begin(), Digits58.end());
 
+// GoogleTest's own regular expressions on Windows know no bracket expressions; POSIX extended
+// ones there, as GoogleTest uses elsewhere.
+#ifdef _WIN32
+::testing::AssertionResult Contains(const std::string& text, const std::string& pattern) {
+  // glibc takes "\\]" for a literal "]"; std::regex, rightly for POSIX, only "]".
+  std::string posix = pattern;
+  for (std::size_t at = posix.find("\\]"); at != std::string::npos; at = posix.find("\\]", at)) {
+    posix.erase(at, 1);
+  }
+  if (std::regex_search(text, std::regex(posix, std::regex::extended))) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "\"" << text << "\" does not contain /" << pattern << "/";
+}
+#define EXPECT_CONTAINS(text, pattern) EXPECT_TRUE(Contains(text, pattern))
+#else
+#define EXPECT_CONTAINS(text, pattern) EXPECT_THAT(text, ::testing::ContainsRegex(pattern))
+#endif
+
 class InvocationTest : public ::testing::TestWithParam<std::tuple<Invocation, InputKind>> {};
 
 TEST_P(InvocationTest, GivesOutputErrorAndExitCode) {
   const auto& [invocation, inputKind] = GetParam();
+#ifdef _WIN32
+  if (!ArgumentsFitWindows(invocation.arguments)) {
+    GTEST_SKIP() << "Windows arguments are UTF-16: bytes that are not UTF-8 cannot be given";
+  }
+#endif
   TempFolder folder;
   if (invocation.templateTxt) WriteBytes(folder / "template.txt", *invocation.templateTxt);
   if (invocation.mine) WriteBytes(folder / "mine.txt", *invocation.mine);
@@ -63,14 +88,14 @@ TEST_P(InvocationTest, GivesOutputErrorAndExitCode) {
       RunProcess(Program, invocation.arguments, folder.path, invocation.input, inputKind);
   EXPECT_EQ(result.exitCode, invocation.exitCode) << result.error;
   if (invocation.outputIsPattern) {
-    EXPECT_THAT(result.output, ::testing::ContainsRegex(invocation.output));
+    EXPECT_CONTAINS(result.output, invocation.output);
   } else {
     EXPECT_EQ(result.output, invocation.output);
   }
   if (invocation.errorPattern.empty()) {
     EXPECT_EQ(result.error, "");
   } else {
-    EXPECT_THAT(result.error, ::testing::ContainsRegex(invocation.errorPattern));
+    EXPECT_CONTAINS(result.error, invocation.errorPattern);
   }
 }
 
