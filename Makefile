@@ -1,5 +1,5 @@
 # Thin front door over CMake presets. `make test` and `make run` install what is missing first.
-.PHONY: all setup build run test test-native test-windows bench fuzz fuzz-ci screenshot package \
+.PHONY: all setup setup-run build run test test-native test-windows bench fuzz fuzz-ci screenshot package \
         windows format format-check clean
 
 CMAKE_FLAGS ?=
@@ -12,7 +12,9 @@ JOBS ?= $(shell nproc)
 
 all: build
 
-PACKAGE_LISTS = tools/debian-packages.txt
+# What `make run` needs; everything else (tests, benchmarks, packaging) comes on top.
+RUN_PACKAGE_LISTS = tools/debian-packages-run.txt
+PACKAGE_LISTS = $(RUN_PACKAGE_LISTS) tools/debian-packages.txt
 ifneq ($(WINDOWS),0)
 PACKAGE_LISTS += $(wildcard tools/debian-packages-windows.txt)
 endif
@@ -20,12 +22,19 @@ endif
 setup:
 	@tools/setup.sh $(PACKAGE_LISTS)
 
+setup-run:
+	@tools/setup.sh $(RUN_PACKAGE_LISTS)
+
 build: setup
 	cmake --preset release $(CMAKE_FLAGS)
 	cmake --build --preset release -j $(JOBS)
 
-run: build
-	@tools/run.sh build/release
+# Only the two programs, optimised; no tests or benchmarks.
+run: setup-run
+	cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DQUILLORA_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build build/run -j $(JOBS) --target quillora quillora-restyle
+	@tools/run.sh build/run
 
 test: setup test-native
 ifneq ($(WINDOWS),0)
@@ -54,8 +63,8 @@ fuzz-ci: fuzz
 screenshot: build
 	tools/screenshot.sh build/release
 
-package: build
-	tools/package.sh build/release
+package: setup
+	@tools/package.sh
 
 windows: setup
 	tools/build-windows.sh

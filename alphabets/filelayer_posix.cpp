@@ -70,22 +70,31 @@ OpenResult OpenExisting(const std::filesystem::path& path) {
     return result;
   }
   result.ok = true;
-  result.handle = fd;
+  result.handle = Handle(fd);
+  result.size = static_cast<std::uint64_t>(status.st_size);
   return result;
 }
 
 std::int32_t Read(Handle handle, void* buffer, std::int32_t count) {
-  if (count <= 0) return 0;
+  if (count <= 0 || !handle.Valid()) return 0;
   ssize_t came;
   do {
-    came = ::read(handle, buffer, static_cast<size_t>(count));
+    came = ::read(handle.Native(), buffer, static_cast<size_t>(count));
   } while (came == -1 && errno == EINTR);
   return came > 0 ? static_cast<std::int32_t>(came) : 0;
 }
 
-void StepBack(Handle handle, std::int32_t count) { ::lseek(handle, -off_t{count}, SEEK_CUR); }
+void StepBack(Handle handle, std::int32_t count) {
+  if (handle.Valid()) ::lseek(handle.Native(), -off_t{count}, SEEK_CUR);
+}
+
+void Rewind(Handle handle) {
+  if (handle.Valid()) ::lseek(handle.Native(), 0, SEEK_SET);
+}
 
 // Closing drops both locks taken on opening.
-void Close(Handle handle) { ::close(handle); }
+void Close(Handle handle) {
+  if (handle.Valid()) ::close(handle.Native());
+}
 
 }  // namespace quillora::file

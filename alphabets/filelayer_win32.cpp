@@ -47,28 +47,39 @@ OpenResult OpenExisting(const std::filesystem::path& path) {
     return result;
   }
   // A device or pipe would block a read or never end; only files on disk are templates.
-  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileType(handle) != FILE_TYPE_DISK ||
+      !::GetFileInformationByHandle(handle, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     ::CloseHandle(handle);
     result.reason = "not a regular file";
     return result;
   }
   result.ok = true;
-  result.handle = handle;
+  result.handle = Handle(handle);
+  result.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
   return result;
 }
 
 std::int32_t Read(Handle handle, void* buffer, std::int32_t count) {
-  if (count <= 0) return 0;
+  if (count <= 0 || !handle.Valid()) return 0;
   DWORD came = 0;
-  if (!::ReadFile(static_cast<HANDLE>(handle), buffer, static_cast<DWORD>(count), &came, nullptr))
-    return 0;
+  if (!::ReadFile(handle.Native(), buffer, static_cast<DWORD>(count), &came, nullptr)) return 0;
   return static_cast<std::int32_t>(came);
 }
 
 void StepBack(Handle handle, std::int32_t count) {
-  ::SetFilePointer(static_cast<HANDLE>(handle), -static_cast<LONG>(count), nullptr, FILE_CURRENT);
+  if (handle.Valid()) {
+    ::SetFilePointer(handle.Native(), -static_cast<LONG>(count), nullptr, FILE_CURRENT);
+  }
 }
 
-void Close(Handle handle) { ::CloseHandle(static_cast<HANDLE>(handle)); }
+void Rewind(Handle handle) {
+  if (handle.Valid()) ::SetFilePointer(handle.Native(), 0, nullptr, FILE_BEGIN);
+}
+
+void Close(Handle handle) {
+  if (handle.Valid()) ::CloseHandle(handle.Native());
+}
 
 }  // namespace quillora::file

@@ -7,14 +7,34 @@
 
 namespace quillora {
 
+std::string DescribeShortfall(ReadShortfall shortfall) {
+  switch (shortfall) {
+    case ReadShortfall::None:
+      return {};
+    case ReadShortfall::OutOfMemory:
+      return "out of memory";
+    case ReadShortfall::ByteBudget:
+      return "it is longer than the " + std::to_string(TemplateByteBudget) +
+             " bytes a template may have";
+    case ReadShortfall::LineBudget:
+      return "it holds more than the " + std::to_string(TemplateLineBudget) +
+             " lines a template may have";
+  }
+  return {};
+}
+
 TemplateResult ReadTemplate(const std::filesystem::path& path) {
   return ReadTemplate(path, ReaderOptions{});
 }
 
 TemplateResult ReadTemplate(const std::filesystem::path& path, const ReaderOptions& options) {
+  return ReadTemplate(TemplateFile::Open(path), options);
+}
+
+TemplateResult ReadTemplate(TemplateFile file, const ReaderOptions& options) {
   TemplateResult result;
   Utf16TextReader reader;
-  if (!reader.OpenForReading(path, options)) {
+  if (!reader.OpenForReading(std::move(file), options)) {
     result.failure = reader.OpenFailure();
     return result;
   }
@@ -23,26 +43,46 @@ TemplateResult ReadTemplate(const std::filesystem::path& path, const ReaderOptio
   reader.ReadUnit();
   try {
     while (!reader.AtEnd()) {
+      if (result.alphabets.size() >= options.lineBudget) {
+        result.shortfall = ReadShortfall::LineBudget;
+        break;
+      }
       std::u16string line;
       if (!reader.NextLine(line)) {
-        result.complete = false;
+        result.shortfall = ReadShortfall::OutOfMemory;
         break;
       }
       result.alphabets.push_back(std::move(line));
     }
   } catch (const std::bad_alloc&) {
-    result.complete = false;
+    result.shortfall = ReadShortfall::OutOfMemory;
   }
+  if (result.shortfall == ReadShortfall::None && reader.CutByBudget()) {
+    result.shortfall = ReadShortfall::ByteBudget;
+    // The budget ended that line, not the file: it is only a piece of an alphabet.
+    if (reader.LastLineRanOut() && !result.alphabets.empty()) result.alphabets.pop_back();
+  }
+  result.complete = result.shortfall == ReadShortfall::None;
   reader.Close();
   return result;
 }
 
-AlphabetList LoadAlphabets(const std::filesystem::path& templatePath) {
-  TemplateResult result = ReadTemplate(templatePath);
-  if (result.opened) return std::move(result.alphabets);
-  return AlphabetList(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
+LoadedAlphabets LoadAlphabets(const std::filesystem::path& templatePath,
+                              const ReaderOptions& options) {
+  LoadedAlphabets loaded;
+  TemplateResult read = ReadTemplate(templatePath, options);
+  if (read.opened) {
+    loaded.alphabets = std::move(read.alphabets);
+    loaded.source = AlphabetSource::TemplateFile;
+    loaded.shortfall = read.shortfall;
+    return loaded;
+  }
+  loaded.alphabets.assign(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
+  loaded.source = AlphabetSource::BuiltIn;
+  loaded.openFailure = std::move(read.failure);
+  return loaded;
 }
 
-AlphabetList LoadAlphabets() { return LoadAlphabets("template.txt"); }
+LoadedAlphabets LoadAlphabets() { return LoadAlphabets(std::filesystem::path(TemplateFileName)); }
 
 }  // namespace quillora

@@ -72,7 +72,10 @@ void Utf16TextReader::MoveFrom(Utf16TextReader& other) noexcept {
   blockBuffer = std::move(other.blockBuffer);
   remaining = std::exchange(other.remaining, 0);
   filled = std::exchange(other.filled, 0);
-  open = std::exchange(other.open, false);
+  unread = std::exchange(other.unread, 0);
+  capacity = std::exchange(other.capacity, 0);
+  cutByBudget = std::exchange(other.cutByBudget, false);
+  lastLineRanOut = std::exchange(other.lastLineRanOut, false);
   openFailure = std::move(other.openFailure);
   lineBuffer = std::move(other.lineBuffer);
   lineUnitLimit = other.lineUnitLimit;
@@ -80,78 +83,89 @@ void Utf16TextReader::MoveFrom(Utf16TextReader& other) noexcept {
 
 bool Utf16TextReader::OpenForReading(const std::filesystem::path& path,
                                      const ReaderOptions& options) {
+  return OpenForReading(TemplateFile::Open(path), options);
+}
+
+bool Utf16TextReader::OpenForReading(TemplateFile file, const ReaderOptions& options) {
   Close();
   openFailure.clear();
-  file::OpenResult opened = file::OpenExisting(path);
-  if (!opened.ok) {
-    openFailure = opened.reason.empty() ? std::string("cannot be opened") : opened.reason;
+  if (!file.IsOpen()) {
+    openFailure = file.Failure().empty() ? std::string("cannot be opened") : file.Failure();
     return false;
   }
-  fileHandle = opened.handle;
-  open = true;
+  // Even, so that the budget never splits a code unit; within what the counts can hold.
+  const std::uint64_t budget =
+      std::min<std::uint64_t>(options.byteBudget, std::numeric_limits<std::int32_t>::max()) &
+      ~std::uint64_t{1};
+  const std::uint64_t size = file.Size();
+  cutByBudget = size > budget;
+  unread = static_cast<std::int64_t>(std::min(size, budget));
+  fileHandle = file.Release();
   remaining = 0;
   filled = 0;
+  lastLineRanOut = false;
   lineUnitLimit = options.lineUnitLimit;
   if (options.blockMode == BlockMode::WithBlock) {
-    // Without the block's memory the reader still works, straight on the file.
-    blockBuffer.reset(new (std::nothrow) unsigned char[BlockSize]);
+    // Room for every byte the reader may take; the pages are touched only as loads fill them.
+    // Without that memory the reader still works, straight on the file.
+    capacity = static_cast<std::int32_t>(std::max<std::int64_t>(unread, 2));
+    blockBuffer.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(capacity)]);
+    if (!blockBuffer) capacity = 0;
   }
   return true;
 }
 
 void Utf16TextReader::Close() {
-  if (open) file::Close(fileHandle);
-  open = false;
-  fileHandle = file::Handle{};
+  file::Close(std::exchange(fileHandle, file::Handle{}));
   blockBuffer.reset();
   lineBuffer = std::u16string();
   remaining = 0;
   filled = 0;
+  unread = 0;
+  capacity = 0;
 }
 
+std::int32_t Utf16TextReader::ReadStraight(unsigned char* destination, std::int32_t n) {
+  const auto want = static_cast<std::int32_t>(std::min<std::int64_t>(n, unread));
+  const std::int32_t came = std::clamp(file::Read(fileHandle, destination, want), 0, want);
+  unread -= came;
+  return came;
+}
+
+// Appends the next load after the bytes loaded before, so nothing already in the block moves.
 std::int32_t Utf16TextReader::Load() {
-  const std::int32_t came = file::Read(fileHandle, blockBuffer.get(), BlockSize);
-  filled = std::clamp(came, std::int32_t{0}, BlockSize);
-  remaining = filled;
-  return filled;
+  std::int32_t total = 0;
+  const std::int32_t want = std::min(LoadSize, capacity - filled);
+  while (total < want) {
+    const std::int32_t came = ReadStraight(blockBuffer.get() + filled + total, want - total);
+    if (came == 0) break;
+    total += came;
+  }
+  filled += total;
+  remaining += total;
+  return total;
 }
 
 std::int32_t Utf16TextReader::TakeBytes(unsigned char* destination, std::int32_t n) {
-  if (!open) return 0;
-  if (!blockBuffer) return std::max(file::Read(fileHandle, destination, n), std::int32_t{0});
-  const unsigned char* next = blockBuffer.get() + (filled - remaining);
-  if (remaining >= n) {
-    destination[0] = next[0];
-    if (n == 2) destination[1] = next[1];
-    remaining -= n;
-    return n;
-  }
-  const std::int32_t left = remaining;
-  if (left == 1) destination[0] = next[0];
-  remaining = 0;
-  Load();
-  const std::int32_t more = std::min(n - left, remaining);
-  std::memcpy(destination + left, blockBuffer.get(), more);
-  remaining -= more;
-  return left + more;
+  if (!IsOpen()) return 0;
+  if (!blockBuffer) return ReadStraight(destination, n);
+  if (remaining < n) Load();
+  const std::int32_t taken = std::min(n, remaining);
+  std::memcpy(destination, blockBuffer.get() + (filled - remaining),
+              static_cast<std::size_t>(taken));
+  remaining -= taken;
+  return taken;
 }
 
+// Loads only add to the block, so every delivered byte is still in it.
 void Utf16TextReader::PutBack(std::int32_t k) {
-  if (!open) return;
-  if (!blockBuffer) {
-    file::StepBack(fileHandle, k);
-    return;
-  }
-  if (filled - remaining >= k) {
+  if (!IsOpen()) return;
+  if (blockBuffer) {
     remaining += k;
     return;
   }
-  // Some of the bytes came from the load before (a lone byte after a carriage return at
-  // the end of the file, or a short read): drop the block and move the file position to
-  // the bytes to be delivered next.
-  file::StepBack(fileHandle, remaining + k);
-  filled = 0;
-  remaining = 0;
+  file::StepBack(fileHandle, k);
+  unread += k;
 }
 
 char16_t Utf16TextReader::ReadUnit() {
@@ -162,7 +176,7 @@ char16_t Utf16TextReader::ReadUnit() {
 
 bool Utf16TextReader::AtEnd() {
   // A byte still in the block: taking it and putting it back would change nothing.
-  if (blockBuffer && remaining > 0) return false;
+  if (blockBuffer) return remaining == 0 && Load() == 0;
   unsigned char byte = 0;
   if (TakeBytes(&byte, 1) == 1) {
     PutBack(1);
@@ -185,10 +199,6 @@ bool Utf16TextReader::AppendToLine(const unsigned char* bytes, std::size_t units
 }
 
 void Utf16TextReader::ConsumeLineFeedAfterCr() {
-  if (blockBuffer && remaining >= 2) {
-    if (UnitAt(blockBuffer.get() + (filled - remaining)) == 0x000A) remaining -= 2;
-    return;
-  }
   unsigned char next[2] = {0, 0};
   const std::int32_t came = TakeBytes(next, 2);
   // Only a line feed belongs to this line end. A lone final byte is put back too, so that
@@ -197,24 +207,42 @@ void Utf16TextReader::ConsumeLineFeedAfterCr() {
   if (came == 1) PutBack(1);
 }
 
-bool Utf16TextReader::NextLine(std::u16string& line) {
-  if (blockBuffer && remaining >= 2) {
-    // Most lines end inside the block they start in: those go straight into `line`.
-    const unsigned char* start = blockBuffer.get() + (filled - remaining);
-    const std::size_t available = static_cast<std::size_t>(remaining) / 2;
-    const std::size_t run = ScanRun(start, available);
-    if (run < available && run <= lineUnitLimit) {
-      try {
-        line.resize(run);
-      } catch (const std::exception&) {
-        return false;
-      }
-      CopyUnits(line.data(), start, run);
-      remaining -= static_cast<std::int32_t>(2 * run + 2);
-      if (UnitAt(start + 2 * run) == 0x000D) ConsumeLineFeedAfterCr();
-      return true;
+bool Utf16TextReader::NextLineInBlock(std::u16string& line) {
+  const std::int32_t start = filled - remaining;
+  std::int32_t scanned = start;  // the units before it hold no line end
+  bool found = false;
+  for (;;) {
+    const auto units = static_cast<std::size_t>(filled - scanned) / 2;
+    const std::size_t run = ScanRun(blockBuffer.get() + scanned, units);
+    scanned += static_cast<std::int32_t>(2 * run);
+    if (run < units) {
+      found = true;
+      break;
     }
+    if (Load() == 0) break;
   }
+  const auto length = static_cast<std::size_t>(scanned - start) / 2;
+  if (length > lineUnitLimit) return false;
+  try {
+    line.resize(length);
+  } catch (const std::exception&) {
+    return false;
+  }
+  CopyUnits(line.data(), blockBuffer.get() + start, length);
+  lastLineRanOut = !found;
+  if (!found) {
+    // A lone final byte is consumed with the end of the file and dropped.
+    remaining = 0;
+    return true;
+  }
+  const char16_t end = UnitAt(blockBuffer.get() + scanned);
+  remaining = filled - scanned - 2;
+  if (end == 0x000D) ConsumeLineFeedAfterCr();
+  return true;
+}
+
+bool Utf16TextReader::NextLine(std::u16string& line) {
+  if (blockBuffer) return NextLineInBlock(line);
 
   lineBuffer.clear();
   try {
@@ -222,38 +250,24 @@ bool Utf16TextReader::NextLine(std::u16string& line) {
   } catch (const std::exception&) {
     return false;
   }
+  lastLineRanOut = false;
   for (;;) {
-    char16_t unit = 0;
-    if (blockBuffer && remaining >= 2) {
-      const unsigned char* start = blockBuffer.get() + (filled - remaining);
-      const std::size_t available = static_cast<std::size_t>(remaining) / 2;
-      const std::size_t run = ScanRun(start, available);
-      if (!AppendToLine(start, run)) return false;
-      remaining -= static_cast<std::int32_t>(2 * run);
-      if (run == available) continue;
-      unit = UnitAt(start + 2 * run);
-      remaining -= 2;
-    } else {
-      unsigned char bytes[2] = {0, 0};
-      // Fewer than 2 bytes: the end of the file; a lone final byte is dropped with it.
-      if (TakeBytes(bytes, 2) < 2) break;
-      unit = UnitAt(bytes);
-      if (!IsLineEnd(unit)) {
-        if (!AppendToLine(bytes, 1)) return false;
-        continue;
-      }
+    unsigned char bytes[2] = {0, 0};
+    // Fewer than 2 bytes: the end of the file; a lone final byte is dropped with it.
+    if (TakeBytes(bytes, 2) < 2) {
+      lastLineRanOut = true;
+      break;
+    }
+    const char16_t unit = UnitAt(bytes);
+    if (!IsLineEnd(unit)) {
+      if (!AppendToLine(bytes, 1)) return false;
+      continue;
     }
     if (unit == 0x000D) ConsumeLineFeedAfterCr();
     break;
   }
   try {
-    if (lineBuffer.size() > InitialLineUnits) {
-      // A long line hands over its buffer instead of being copied.
-      line = std::move(lineBuffer);
-      lineBuffer = std::u16string();
-    } else {
-      line.assign(lineBuffer);
-    }
+    line.assign(lineBuffer);
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "alphabets/filelayer.h"
+#include "alphabets/templatefile.h"
+#include "alphabets/templateformat.h"
 
 namespace quillora {
 
@@ -23,6 +25,11 @@ struct ReaderOptions {
   /// Longest line, in code units, the reader may gather; a longer one fails as if memory had
   /// run out. Only tests lower it.
   std::size_t lineUnitLimit = std::numeric_limits<std::size_t>::max();
+  /// Bytes read at most from the start of the file; reading ends there as at the end of the
+  /// file. Only tests lower it.
+  std::uint64_t byteBudget = TemplateByteBudget;
+  /// Lines a template loader keeps at most. Only tests lower it.
+  std::size_t lineBudget = TemplateLineBudget;
 };
 
 /// Reads a file as UTF-16 little-endian code units and splits it into lines ended by 000A,
@@ -30,7 +37,10 @@ struct ReaderOptions {
 /// mark in the middle and the like pass through unchanged.
 class Utf16TextReader {
  public:
+  /// The unit the line scan works in; the block itself holds the file's bytes up to the byte
+  /// budget, loaded LoadSize bytes at a time.
   static constexpr std::int32_t BlockSize = 4096;
+  static constexpr std::int32_t LoadSize = 256 * BlockSize;
 
   Utf16TextReader() = default;
   ~Utf16TextReader();
@@ -42,9 +52,16 @@ class Utf16TextReader {
   /// Opens an existing regular file for reading; false when it cannot be opened, with the
   /// reason in OpenFailure(). A reader that is already open is closed first.
   bool OpenForReading(const std::filesystem::path& path, const ReaderOptions& options = {});
+  /// Takes over `file`, opened by TemplateFile::Open, and reads it from its start; false, with
+  /// the file's failure in OpenFailure(), when it is not open.
+  bool OpenForReading(TemplateFile file, const ReaderOptions& options = {});
   /// Why the last OpenForReading failed, one line for messages; empty after a success.
   const std::string& OpenFailure() const { return openFailure; }
-  bool IsOpen() const { return open; }
+  bool IsOpen() const { return fileHandle.Valid(); }
+  /// True when the file was longer at opening than the byte budget lets the reader read.
+  bool CutByBudget() const { return cutByBudget; }
+  /// True when the last line ended because the bytes ran out rather than at a line end.
+  bool LastLineRanOut() const { return lastLineRanOut; }
 
   /// Consumes up to 2 bytes, low byte first; missing bytes read as 0.
   char16_t ReadUnit();
@@ -61,16 +78,25 @@ class Utf16TextReader {
   std::int32_t TakeBytes(unsigned char* destination, std::int32_t n);
   void PutBack(std::int32_t k);
   std::int32_t Load();
+  std::int32_t ReadStraight(unsigned char* destination, std::int32_t n);
   void ConsumeLineFeedAfterCr();
+  bool NextLineInBlock(std::u16string& line);
   bool AppendToLine(const unsigned char* bytes, std::size_t units);
   void MoveFrom(Utf16TextReader& other) noexcept;
 
-  file::Handle fileHandle{};
+  file::Handle fileHandle;
+  // The file's bytes from its start, as far as loaded: lines are taken straight from here, so
+  // a line that spans loads is copied once, at its final length.
   std::unique_ptr<unsigned char[]> blockBuffer;
   std::int32_t remaining = 0;
   std::int32_t filled = 0;
 
-  bool open = false;
+  // Bytes the reader may still take from the file: the size at opening, within the budget, less
+  // what it read. A file that grows meanwhile ends where it ended when opened.
+  std::int64_t unread = 0;
+  std::int32_t capacity = 0;
+  bool cutByBudget = false;
+  bool lastLineRanOut = false;
   std::string openFailure;
   std::u16string lineBuffer;
   std::size_t lineUnitLimit = std::numeric_limits<std::size_t>::max();

@@ -44,7 +44,7 @@ const char* ModeName(Mode mode) {
 
 class Parser {
  public:
-  explicit Parser(const std::vector<Argument>& arguments) : arguments(arguments) {}
+  explicit Parser(const std::vector<Argument>& given) : arguments(given) {}
 
   ParseResult Parse() {
     for (next = 0; next < arguments.size() && result.exitCode == 0 && !done;) {

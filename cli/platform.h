@@ -28,14 +28,19 @@ IoResult Read(int fd, void* buffer, std::size_t count);
 /// Writes all `count` bytes unless an error stops it.
 IoResult Write(int fd, const void* buffer, std::size_t count);
 
+/// True when reading `fd` now could wait for its bytes: a pipe or terminal with nothing to
+/// read yet.
+bool MayWait(int fd);
+
 /// True for a regular file, which can be read a second time after seeking back.
 bool IsRegularFile(int fd);
 /// The current position, or -1 where there is none.
 std::int64_t Position(int fd);
 bool SeekTo(int fd, std::int64_t position);
 
-/// A new file for scratch data that disappears when closed (or when the process ends);
-/// -1 with `error` set when none can be made.
+/// A new file for scratch data, private to this process and not passed to programs it starts,
+/// that disappears when closed (or when the process ends); -1 with `error` set when none can
+/// be made.
 struct TemporaryFile {
   int fd = -1;
   int error = 0;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +51,11 @@ IoResult Write(int fd, const void* buffer, std::size_t count) {
   return {done, 0};
 }
 
+bool MayWait(int fd) {
+  pollfd entry{fd, POLLIN, 0};
+  return ::poll(&entry, 1, 0) == 0;
+}
+
 bool IsRegularFile(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -62,10 +68,11 @@ bool SeekTo(int fd, std::int64_t position) {
 }
 
 TemporaryFile OpenTemporaryFile() {
-  const char* folder = std::getenv("TMPDIR");
-  std::string pattern = (folder != nullptr && *folder != '\0') ? folder : "/tmp";
-  pattern += "/quillora-restyle-XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
+  // Nameless from the start where the file system allows it.
+  int fd = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return {fd, 0};
+  std::string pattern = "/tmp/quillora-restyle-XXXXXX";
+  fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return {-1, errno};
   // Gone from the folder at once; the space is freed when the descriptor closes.
   ::unlink(pattern.c_str());

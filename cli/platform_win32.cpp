@@ -75,6 +75,23 @@ IoResult Write(int fd, const void* buffer, std::size_t count) {
   return {done, 0};
 }
 
+bool MayWait(int fd) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  switch (::GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      return false;
+    case FILE_TYPE_PIPE: {
+      DWORD available = 0;
+      // A pipe whose writer has gone fails here: its read ends at once.
+      if (!::PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) return false;
+      return available == 0;
+    }
+    default:
+      // A console has no cheap way to tell.
+      return true;
+  }
+}
+
 bool IsRegularFile(int fd) {
   struct _stat64 info {};
   return ::_fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
@@ -93,8 +110,9 @@ TemporaryFile OpenTemporaryFile() {
       ::GetTempFileNameW(folder, L"qrs", 0, name) == 0) {
     return {-1, EACCES};
   }
-  // _O_TEMPORARY deletes the file when the last descriptor closes.
-  const int fd = ::_wopen(name, _O_RDWR | _O_BINARY | _O_TRUNC | _O_TEMPORARY | _O_SHORT_LIVED);
+  // _O_TEMPORARY deletes the file when the last descriptor closes; no child inherits it.
+  const int fd =
+      ::_wopen(name, _O_RDWR | _O_BINARY | _O_TRUNC | _O_TEMPORARY | _O_SHORT_LIVED | _O_NOINHERIT);
   if (fd < 0) {
     const int error = errno;
     ::DeleteFileW(name);

@@ -1,5 +1,6 @@
 #include "cli/restyle.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,13 +9,11 @@
 #include "alphabets/loadalphabets.h"
 #include "cli/checktemplate.h"
 #include "cli/platform.h"
+#include "cli/streamrestyler.h"
 #include "cli/streams.h"
 #include "cli/utf8codec.h"
 #include "engine/applyalphabet.h"
-
-#ifndef QUILLORA_VERSION
-#define QUILLORA_VERSION "unknown"
-#endif
+#include "quillora/version.h"
 
 namespace quillora::cli {
 namespace {
@@ -41,6 +40,11 @@ constexpr const char* HelpText =
     "\n"
     "Without -t or -b the alphabets come from template.txt in the working\n"
     "directory, or from the built-in table where there is none.\n"
+    "\n"
+    "Standard input is restyled as it is read; on input that is not UTF-8 the\n"
+    "outcome before the bad byte is written, then the error (status 65). --all\n"
+    "keeps piped input for its later passes: up to 4 MiB in memory, beyond that\n"
+    "in a temporary file.\n"
     "\n"
     "Exit status: 0 success; 1 --check-template found no alphabet; 2 wrong usage;\n"
     "65 input that is not UTF-8; 66 template that cannot be opened; 74 read or\n"
@@ -137,7 +141,7 @@ std::optional<std::size_t> SelectAlphabet(const Options& options, const Alphabet
 // surrogates UTF-8 cannot show.
 class TextWriter {
  public:
-  TextWriter(Output& output, bool codeUnits) : output(output), codeUnits(codeUnits) {}
+  TextWriter(Output& sink, bool asCodeUnits) : output(sink), codeUnits(asCodeUnits) {}
 
   void Begin() {
     encoder = Utf8Encoder();
@@ -162,6 +166,7 @@ class TextWriter {
   }
 
   std::uint64_t LoneSurrogates() const { return loneSurrogates; }
+  void CountLoneSurrogates(std::uint64_t count) { loneSurrogates += count; }
 
  private:
   Output& output;
@@ -172,55 +177,42 @@ class TextWriter {
   std::uint64_t loneSurrogates = 0;
 };
 
-// Decodes the checked input piece by piece and hands each piece to `take`, which returns false
-// to stop early once the output has failed.
+// Decodes the input piece by piece and hands each piece to `take`, which returns false to stop
+// early once the output has failed. On input that is not UTF-8, the pieces before the bad
+// byte are handed on first.
 template <typename Take>
-InputFailure DecodeInput(CheckedInput& input, std::size_t chunkBytes, Take take) {
+InputFailure DecodeInput(InputSource& input, Output& output, std::size_t chunkBytes, Take take) {
   std::string bytes(chunkBytes, '\0');
   std::u16string units(Utf8Decoder::MaxUnits(chunkBytes), u'\0');
   Utf8Decoder decoder;
   for (;;) {
-    const platform::IoResult got = input.Read(bytes.data(), bytes.size());
-    if (got.error != 0) {
-      return {ExitIoError, "cannot read standard input: " + platform::ErrorText(got.error)};
+    if (input.MayWait()) output.Flush();
+    std::size_t got = 0;
+    if (InputFailure failure = input.Read(bytes.data(), bytes.size(), got); failure.exitCode != 0) {
+      return failure;
     }
-    if (got.bytes == 0) break;
-    const std::size_t count = decoder.Decode(bytes.data(), got.bytes, units.data());
-    // Checked before, so only a file changed meanwhile fails here.
-    if (decoder.Failed()) break;
+    if (got == 0) break;
+    const std::size_t count = decoder.Decode(bytes.data(), got, units.data());
     if (!take(units.data(), count)) return {};
+    if (decoder.Failed()) break;
   }
   decoder.Finish();
   if (decoder.Failed()) {
-    return {ExitDataError, InvalidUtf8Message("standard input (changed while read)",
-                                              decoder.ErrorOffset(), decoder.ErrorByte())};
+    return {ExitDataError,
+            InvalidUtf8Message("standard input", decoder.ErrorOffset(), decoder.ErrorByte())};
   }
-  return {};
-}
-
-// Restyles the whole checked input in pieces with one compiled mapping.
-InputFailure RestyleInput(CheckedInput& input, const CompiledAlphabet& compiled, TextWriter& writer,
-                          const Output& output, std::size_t chunkBytes) {
-  writer.Begin();
-  InputFailure failure = DecodeInput(input, chunkBytes, [&](char16_t* units, std::size_t count) {
-    compiled.Apply(units, count, units);
-    writer.Units(units, count);
-    return !output.Failed();
-  });
-  if (failure.exitCode != 0 || output.Failed()) return failure;
-  writer.End();
   return {};
 }
 
 // Template lines end where the window's reader ends them: LF, CR LF, CR or NUL.
-InputFailure MakeTemplate(CheckedInput& input, Output& output, std::size_t chunkBytes) {
+InputFailure MakeTemplate(InputSource& input, Output& output, std::size_t chunkBytes) {
   std::string encoded;
   bool first = true;
   bool atLineStart = true;
   bool afterCarriageReturn = false;
   output.Write("\xFF\xFE", 2);
   InputFailure failure =
-      DecodeInput(input, chunkBytes, [&](const char16_t* units, std::size_t count) {
+      DecodeInput(input, output, chunkBytes, [&](const char16_t* units, std::size_t count) {
         encoded.clear();
         for (std::size_t k = 0; k < count; ++k) {
           const char16_t unit = units[k];
@@ -286,23 +278,28 @@ int Restyle(const Options& options, const RunSettings& settings) {
     return Finish(output, &writer, 0);
   }
 
-  std::optional<CheckedInput> input;
+  // Read as it comes: each piece's outcome goes out before the next piece is read.
+  std::optional<InputSource> input;
   if (!options.text) {
-    input.emplace(platform::StandardInput, settings.memoryLimit, settings.chunkBytes);
-    if (InputFailure failure = input->Prepare(); failure.exitCode != 0) {
-      PrintError(failure.message);
-      return failure.exitCode;
-    }
+    input.emplace(platform::StandardInput, options.mode == Mode::All, settings.memoryLimit);
   }
 
+  bool firstPass = true;
   const auto restyleOnce = [&](std::u16string_view alphabet) -> InputFailure {
+    // Once per alphabet and run: every piece of the input shares it.
     const CompiledAlphabet compiled(alphabet, options.ignoreCase);
     if (options.text) {
       writer.Text(compiled.Apply(*options.text));
       return {};
     }
-    if (InputFailure rewound = input->Rewind(); rewound.exitCode != 0) return rewound;
-    return RestyleInput(*input, compiled, writer, output, settings.chunkBytes);
+    if (!std::exchange(firstPass, false)) {
+      if (InputFailure rewound = input->Rewind(); rewound.exitCode != 0) return rewound;
+    }
+    const std::unique_ptr<StreamRestyler> restyler =
+        MakeStreamRestyler(compiled, alphabet.size(), options.codeUnits);
+    InputFailure failure = RestyleStream(*input, *restyler, output, settings.chunkBytes);
+    writer.CountLoneSurrogates(restyler->LoneSurrogates());
+    return failure;
   };
 
   if (options.mode == Mode::All) {
@@ -345,7 +342,7 @@ int RunRestyle(const std::vector<Argument>& arguments, const RunSettings& settin
     }
     case Mode::Version: {
       Output output(platform::StandardOutput);
-      output.Write(std::string(ProgramName) + " " + QUILLORA_VERSION + "\n");
+      output.Write(std::string(ProgramName) + " " + std::string(quillora::Version) + "\n");
       return Finish(output, nullptr, 0);
     }
     case Mode::CheckTemplate: {
@@ -359,11 +356,7 @@ int RunRestyle(const std::vector<Argument>& arguments, const RunSettings& settin
       return Finish(output, nullptr, check.exitCode);
     }
     case Mode::MakeTemplate: {
-      CheckedInput input(platform::StandardInput, settings.memoryLimit, settings.chunkBytes);
-      if (InputFailure failure = input.Prepare(); failure.exitCode != 0) {
-        PrintError(failure.message);
-        return failure.exitCode;
-      }
+      InputSource input(platform::StandardInput, false, settings.memoryLimit);
       Output output(platform::StandardOutput);
       if (InputFailure failure = MakeTemplate(input, output, settings.chunkBytes);
           failure.exitCode != 0) {

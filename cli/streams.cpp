@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cli/utf8codec.h"
+#include "cli/streamrestyler.h"
 
 namespace quillora::cli {
 namespace {
@@ -29,7 +29,7 @@ std::string InvalidUtf8Message(std::string_view what, std::uint64_t offset, unsi
   return message;
 }
 
-Output::Output(int fd, std::size_t capacity) : fd(fd), buffer(capacity) {}
+Output::Output(int descriptor, std::size_t capacity) : fd(descriptor), buffer(capacity) {}
 
 Output::~Output() { Flush(); }
 
@@ -52,42 +52,47 @@ void Output::Flush() {
   used = 0;
 }
 
-CheckedInput::CheckedInput(int fd, std::size_t memoryLimit, std::size_t chunkBytes)
-    : fd(fd), memoryLimit(memoryLimit), chunkBytes(chunkBytes) {}
-
-CheckedInput::~CheckedInput() {
-  if (spoolFd >= 0) platform::Close(spoolFd);
-}
-
-InputFailure CheckedInput::Prepare() {
-  if (platform::IsRegularFile(fd)) {
+InputSource::InputSource(int descriptor, bool readAgain, std::size_t memoryBound)
+    : fd(descriptor), again(readAgain), memoryLimit(memoryBound) {
+  regularFile = platform::IsRegularFile(fd);
+  if (again && regularFile) {
     start = platform::Position(fd);
     inPlace = start >= 0;
   }
-  return Check();
 }
 
-InputFailure CheckedInput::Check() {
-  std::vector<char> chunk(chunkBytes);
-  Utf8Decoder decoder;
-  for (;;) {
-    const platform::IoResult got = platform::Read(fd, chunk.data(), chunk.size());
-    if (got.error != 0) return ReadFailure(got.error);
-    if (got.bytes == 0) break;
-    decoder.Validate(chunk.data(), got.bytes);
-    // Stops at the first bad byte: the rest is never needed, and an endless bad stream ends.
-    if (decoder.Failed()) break;
-    if (inPlace) continue;
-    if (InputFailure kept = Keep(chunk.data(), got.bytes); kept.exitCode != 0) return kept;
-  }
-  decoder.Finish();
-  if (decoder.Failed()) {
-    return {65, InvalidUtf8Message("standard input", decoder.ErrorOffset(), decoder.ErrorByte())};
-  }
-  return Rewind();
+InputSource::~InputSource() {
+  if (spoolFd >= 0) platform::Close(spoolFd);
 }
 
-InputFailure CheckedInput::Keep(const char* bytes, std::size_t count) {
+InputFailure InputSource::Read(char* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  if (replaying && !inPlace) {
+    if (spoolFd >= 0) {
+      const platform::IoResult read = platform::Read(spoolFd, buffer, count);
+      if (read.error != 0) return SpoolFailure(read.error);
+      got = read.bytes;
+      return {};
+    }
+    got = std::min(count, memory.size() - memoryRead);
+    if (got > 0) std::memcpy(buffer, memory.data() + memoryRead, got);
+    memoryRead += got;
+    return {};
+  }
+  const platform::IoResult read = platform::Read(fd, buffer, count);
+  if (read.error != 0) return ReadFailure(read.error);
+  got = read.bytes;
+  if (again && !inPlace && !replaying) return Keep(buffer, got);
+  return {};
+}
+
+bool InputSource::MayWait() const {
+  // A regular file and a kept copy never make a reader wait.
+  if (replaying || regularFile) return false;
+  return platform::MayWait(fd);
+}
+
+InputFailure InputSource::Keep(const char* bytes, std::size_t count) {
   if (spoolFd < 0 && memory.size() + count <= memoryLimit) {
     memory.insert(memory.end(), bytes, bytes + count);
     return {};
@@ -109,7 +114,8 @@ InputFailure CheckedInput::Keep(const char* bytes, std::size_t count) {
   return {};
 }
 
-InputFailure CheckedInput::Rewind() {
+InputFailure InputSource::Rewind() {
+  replaying = true;
   memoryRead = 0;
   if (inPlace) {
     if (!platform::SeekTo(fd, start)) return {74, "cannot read standard input again"};
@@ -119,13 +125,25 @@ InputFailure CheckedInput::Rewind() {
   return {};
 }
 
-platform::IoResult CheckedInput::Read(char* buffer, std::size_t count) {
-  if (inPlace) return platform::Read(fd, buffer, count);
-  if (spoolFd >= 0) return platform::Read(spoolFd, buffer, count);
-  const std::size_t take = std::min(count, memory.size() - memoryRead);
-  if (take > 0) std::memcpy(buffer, memory.data() + memoryRead, take);
-  memoryRead += take;
-  return {take, 0};
+InputFailure RestyleStream(InputSource& input, StreamRestyler& restyler, Output& output,
+                           std::size_t pieceBytes) {
+  std::vector<char> in(pieceBytes);
+  std::vector<char> out(StreamRestyler::MaxBytes(pieceBytes));
+  for (;;) {
+    if (input.MayWait()) output.Flush();
+    std::size_t got = 0;
+    if (InputFailure failure = input.Read(in.data(), in.size(), got); failure.exitCode != 0) {
+      return failure;
+    }
+    const std::size_t written =
+        got == 0 ? restyler.Finish(out.data()) : restyler.Restyle(in.data(), got, out.data());
+    output.Write(out.data(), written);
+    if (restyler.Failed()) {
+      return {65,
+              InvalidUtf8Message("standard input", restyler.ErrorOffset(), restyler.ErrorByte())};
+    }
+    if (got == 0 || output.Failed()) return {};
+  }
 }
 
 }  // namespace quillora::cli

@@ -39,37 +39,47 @@ struct InputFailure {
   std::string message;
 };
 
-/// Standard input, checked as UTF-8 in full before anything is written, then readable from
-/// its start as often as needed. A regular file is read twice in place; a pipe or terminal
-/// is kept while it is checked, in memory up to a limit and beyond it in a temporary file,
-/// so memory stays bounded whatever the size.
-class CheckedInput {
+/// Standard input, read in pieces as it comes. Where it must be read again (--all), what has
+/// been read is kept: a regular file is read again in place; a pipe or terminal is kept in
+/// memory up to a limit and beyond it in a private temporary file, so memory stays bounded
+/// whatever the size.
+class InputSource {
  public:
-  CheckedInput(int fd, std::size_t memoryLimit, std::size_t chunkBytes);
-  ~CheckedInput();
-  CheckedInput(const CheckedInput&) = delete;
-  CheckedInput& operator=(const CheckedInput&) = delete;
+  InputSource(int descriptor, bool readAgain, std::size_t memoryBound);
+  ~InputSource();
+  InputSource(const InputSource&) = delete;
+  InputSource& operator=(const InputSource&) = delete;
 
-  /// Reads and checks the whole input; exitCode 0 when it is valid UTF-8 and was read whole.
-  InputFailure Prepare();
-  /// Goes back to the start of the input.
-  InputFailure Rewind();
   /// Reads the next bytes, 0 at the end.
-  platform::IoResult Read(char* buffer, std::size_t count);
+  InputFailure Read(char* buffer, std::size_t count, std::size_t& got);
+  /// Whether the next Read may have to wait for its bytes: then what has been written so far
+  /// should be flushed first.
+  bool MayWait() const;
+  /// Goes back to the start of the input, once it has been read to its end.
+  InputFailure Rewind();
 
  private:
-  InputFailure Check();
   InputFailure Keep(const char* bytes, std::size_t count);
 
   int fd;
+  bool again;
   std::size_t memoryLimit;
-  std::size_t chunkBytes;
+  bool regularFile = false;
   bool inPlace = false;
+  bool replaying = false;
   std::int64_t start = 0;
   std::vector<char> memory;
   std::size_t memoryRead = 0;
   int spoolFd = -1;
 };
+
+class StreamRestyler;
+
+/// Restyles the whole input into `output`, piece by piece, flushing whenever the input makes
+/// it wait. On input that is not UTF-8, the outcome of everything before the bad byte is
+/// written and the failure names it.
+InputFailure RestyleStream(InputSource& input, StreamRestyler& restyler, Output& output,
+                           std::size_t pieceBytes);
 
 /// The message for input that is not valid UTF-8.
 std::string InvalidUtf8Message(std::string_view what, std::uint64_t offset, unsigned char byte);

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "cli/utf8validate.h"
+
 namespace quillora::cli {
 namespace {
 
@@ -18,37 +20,6 @@ inline std::size_t AsciiPrefix(std::uint64_t high, unsigned bitsPerElement) {
   } else {
     return high == 0 ? 64 / bitsPerElement : 0;
   }
-}
-
-// Length of the sequence a lead byte starts; 0 for a byte that starts none (a continuation
-// byte, C0/C1 which could only start overlongs, F5-FF beyond U+10FFFF).
-constexpr std::size_t SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead < 0xC2) return 0;
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  if (lead < 0xF5) return 4;
-  return 0;
-}
-
-// Whether `byte` may stand at `index` (1 to 3) of a sequence led by `lead`. The ranges of
-// the second byte shut out overlongs (E0, F0), surrogates (ED) and values above U+10FFFF (F4).
-constexpr bool ValidContinuation(unsigned char lead, std::size_t index, unsigned char byte) {
-  if (index == 1) {
-    switch (lead) {
-      case 0xE0:
-        return byte >= 0xA0 && byte <= 0xBF;
-      case 0xED:
-        return byte >= 0x80 && byte <= 0x9F;
-      case 0xF0:
-        return byte >= 0x90 && byte <= 0xBF;
-      case 0xF4:
-        return byte >= 0x80 && byte <= 0x8F;
-      default:
-        break;
-    }
-  }
-  return byte >= 0x80 && byte <= 0xBF;
 }
 
 constexpr char32_t CodePoint(const unsigned char* bytes, std::size_t length) {
@@ -125,10 +96,10 @@ std::size_t Utf8Decoder::Run(const unsigned char* in, std::size_t count, char16_
   std::size_t i = 0;
 
   if (pendingCount > 0) {
-    const std::size_t length = SequenceLength(pending[0]);
+    const std::size_t length = Utf8SequenceLength(pending[0]);
     const std::uint64_t leadOffset = base - pendingCount;
     while (pendingCount < length && i < count) {
-      if (!ValidContinuation(pending[0], pendingCount, in[i])) {
+      if (!Utf8ValidContinuation(pending[0], pendingCount, in[i])) {
         Fail(leadOffset, pending[0]);
         return 0;
       }
@@ -168,14 +139,14 @@ std::size_t Utf8Decoder::Run(const unsigned char* in, std::size_t count, char16_
       i += 2;
       continue;
     }
-    if (lead >= 0xE0 && lead < 0xF0 && count - i >= 3 && ValidContinuation(lead, 1, in[i + 1]) &&
-        (in[i + 2] & 0xC0) == 0x80) {
+    if (lead >= 0xE0 && lead < 0xF0 && count - i >= 3 &&
+        Utf8ValidContinuation(lead, 1, in[i + 1]) && (in[i + 2] & 0xC0) == 0x80) {
       if constexpr (Write) out[written] = static_cast<char16_t>(CodePoint(in + i, 3));
       ++written;
       i += 3;
       continue;
     }
-    const std::size_t length = SequenceLength(lead);
+    const std::size_t length = Utf8SequenceLength(lead);
     if (length == 0) {
       Fail(base + i, lead);
       return written;
@@ -183,7 +154,7 @@ std::size_t Utf8Decoder::Run(const unsigned char* in, std::size_t count, char16_
     const std::size_t available = count - i;
     std::size_t k = 1;
     for (; k < length && k < available; ++k) {
-      if (!ValidContinuation(lead, k, in[i + k])) {
+      if (!Utf8ValidContinuation(lead, k, in[i + k])) {
         Fail(base + i, lead);
         return written;
       }

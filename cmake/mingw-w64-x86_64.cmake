@@ -23,4 +23,4 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # ctest and gtest_discover_tests start the test programs through this wrapper, which keeps
 # a Wine prefix inside the build tree (overridden by WINEPREFIX when that is set).
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    "${CMAKE_CURRENT_LIST_DIR}/../tests/windows/wine-emulator.sh;${CMAKE_BINARY_DIR}/wineprefix")
+    "${CMAKE_CURRENT_LIST_DIR}/../tools/wine-emulator.sh;${CMAKE_BINARY_DIR}/wineprefix")

@@ -1,5 +1,6 @@
 #include "engine/applyalphabet.h"
 
+#include "engine/alphabetpositions.h"
 #include "engine/unitmapping.h"
 
 #include <algorithm>
@@ -7,22 +8,26 @@
 namespace quillora {
 namespace {
 
-constexpr char16_t FoldAscii(char16_t unit) {
-  return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit;
-}
-
 bool MatchesAt(std::u16string_view text, std::size_t at, std::u16string_view search,
                bool ignoreCase) {
   for (std::size_t k = 0; k < search.size(); ++k) {
-    const char16_t a = text[at + k];
-    const char16_t b = search[k];
-    if (a != b && !(ignoreCase && FoldAscii(a) == FoldAscii(b))) return false;
+    if (!UnitsMatch(search[k], text[at + k], ignoreCase)) return false;
   }
   return true;
 }
 
-// Position i (1-based) of an alphabet stands for this unit; 0 means it stands for nothing.
-constexpr char16_t SearchUnit(std::size_t position) { return static_cast<char16_t>(64 + position); }
+std::u16string Restyled(const detail::UnitMapping& mapping, std::u16string_view text) {
+  // No uninitialised growth in C++20: each piece's zero fill stays in L1 (measured fastest).
+  constexpr std::size_t piece = 1024;
+  std::u16string outcome;
+  outcome.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); at += piece) {
+    const std::size_t count = std::min(piece, text.size() - at);
+    outcome.resize(at + count);
+    detail::RunPass(mapping, text.data() + at, count, outcome.data() + at);
+  }
+  return outcome;
+}
 
 }  // namespace
 
@@ -48,9 +53,9 @@ std::u16string ApplyAlphabetStepByStep(std::u16string_view alphabet, std::u16str
                                        bool ignoreCase) {
   std::u16string working(text);
   for (std::size_t i = 1; i <= alphabet.size(); ++i) {
-    const char16_t searchUnit = SearchUnit(i);
+    const std::optional<char16_t> searchUnit = SearchUnitAt(i);
     const std::u16string_view search =
-        searchUnit == 0 ? std::u16string_view() : std::u16string_view(&searchUnit, 1);
+        searchUnit ? std::u16string_view(&*searchUnit, 1) : std::u16string_view();
     working = ReplaceAll(working, search, alphabet.substr(i - 1, 1), ignoreCase);
   }
   return working;
@@ -59,29 +64,21 @@ std::u16string ApplyAlphabetStepByStep(std::u16string_view alphabet, std::u16str
 std::u16string ApplyAlphabet(std::u16string_view alphabet, std::u16string_view text,
                              bool ignoreCase) {
   if (alphabet.empty() || text.empty()) return std::u16string(text);
-  return CompiledAlphabet(alphabet, ignoreCase).Apply(text);
+  return Restyled(detail::ComposeMapping(alphabet, ignoreCase), text);
 }
 
 CompiledAlphabet::CompiledAlphabet(std::u16string_view alphabet, bool ignoreCase)
-    : mapping(detail::ComposeMapping(alphabet, ignoreCase)) {}
+    : mapping(std::make_shared<const detail::UnitMapping>(
+          detail::ComposeMapping(alphabet, ignoreCase))) {}
 
-char16_t CompiledAlphabet::Map(char16_t unit) const { return detail::MapUnit(mapping, unit); }
+char16_t CompiledAlphabet::Map(char16_t unit) const { return detail::MapUnit(*mapping, unit); }
 
 std::u16string CompiledAlphabet::Apply(std::u16string_view text) const {
-  // Copied and restyled a piece at a time, so the pass finds each piece still in cache.
-  constexpr std::size_t piece = 4096;
-  std::u16string outcome;
-  outcome.reserve(text.size());
-  for (std::size_t at = 0; at < text.size(); at += piece) {
-    const std::size_t count = std::min(piece, text.size() - at);
-    outcome.append(text.substr(at, count));
-    Apply(outcome.data() + at, count, outcome.data() + at);
-  }
-  return outcome;
+  return Restyled(*mapping, text);
 }
 
 void CompiledAlphabet::Apply(const char16_t* in, std::size_t count, char16_t* out) const {
-  mapping.pass(mapping, in, count, out);
+  detail::RunPass(*mapping, in, count, out);
 }
 
 }  // namespace quillora

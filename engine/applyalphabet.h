@@ -1,11 +1,9 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Restyling: every position i of an alphabet stands for the code unit (64 + i) mod 65536 and
 // replaces it by the alphabet's unit at i, one position after another, each step seeing the
@@ -32,27 +30,12 @@ std::u16string ApplyAlphabetStepByStep(std::u16string_view alphabet, std::u16str
                                        bool ignoreCase);
 
 namespace detail {
-
-/// The composed mapping, laid out for a block-wise pass.
-struct UnitMapping {
-  using Pass = void (*)(const UnitMapping&, const char16_t*, std::size_t, char16_t*);
-
-  // Units in [lo, lo + span) are looked up in `table`; every other unit maps to itself.
-  char16_t lo = 0;
-  std::size_t span = 0;
-  std::vector<char16_t> table;
-  // The units [windowLo, windowLo + 16 * windowTables) again, as 16-entry byte tables for
-  // vector shuffles: low bytes first, then high bytes, each table XORed with the next.
-  char16_t windowLo = 0;
-  std::size_t windowTables = 0;
-  std::array<std::uint8_t, 256> windowBytes{};
-  Pass pass = nullptr;
-};
-
-}  // namespace detail
+struct UnitMapping;
+}
 
 /// An alphabet and flag composed once into a per-code-unit mapping, to restyle many texts
-/// (or one text in pieces) at the cost of one pass each.
+/// (or one text in pieces) at the cost of one pass each. Whoever restyles more than once keeps
+/// one; copies share the immutable mapping.
 class CompiledAlphabet {
  public:
   CompiledAlphabet(std::u16string_view alphabet, bool ignoreCase);
@@ -67,7 +50,7 @@ class CompiledAlphabet {
   void Apply(const char16_t* in, std::size_t count, char16_t* out) const;
 
  private:
-  detail::UnitMapping mapping;
+  std::shared_ptr<const detail::UnitMapping> mapping;
 };
 
 }  // namespace quillora

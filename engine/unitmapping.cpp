@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "engine/alphabetpositions.h"
+
 // Not for mingw: GCC keeps the Win64 stack only 16-byte aligned, so spilled 32-byte vectors
 // in the AVX2 pass could fault on real Windows. The SSE2 pass serves there.
 #if defined(__x86_64__) && defined(__GNUC__) && !(defined(_WIN32) && !defined(__clang__))
@@ -18,20 +20,18 @@ namespace {
 // Alphabets up to this length only reach units from 'A' upwards; longer ones wrap past U+FFFF.
 constexpr std::size_t LongestUnwrapped = 0x10000 - 0x41;
 
-constexpr bool IsAsciiLetter(char16_t unit) {
-  return static_cast<char16_t>((unit | 0x20) - u'a') < 26;
-}
-
 // Composed from the last step back to the first: after handling step i, the table holds what
 // steps i..length together make of each unit, so step i only needs the later steps' view of
-// its own replacement unit. Position i stands for the unit 64 + i, wrapping past U+FFFF.
+// its own replacement unit.
 void ComposeFull(std::u16string_view alphabet, bool ignoreCase, char16_t* table) {
   for (std::size_t i = alphabet.size(); i >= 1; --i) {
-    const char16_t searchUnit = static_cast<char16_t>(64 + i);
-    if (searchUnit == 0) continue;  // this position stands for nothing
+    const std::optional<char16_t> searchUnit = SearchUnitAt(i);
+    if (!searchUnit) continue;
     const char16_t becomes = table[alphabet[i - 1]];
-    table[searchUnit] = becomes;
-    if (ignoreCase && IsAsciiLetter(searchUnit)) table[searchUnit ^ 0x20] = becomes;
+    table[*searchUnit] = becomes;
+    if (const auto partner = CasePartner(*searchUnit); ignoreCase && partner) {
+      table[*partner] = becomes;
+    }
   }
 }
 
@@ -40,26 +40,58 @@ void ComposeFull(std::u16string_view alphabet, bool ignoreCase, char16_t* table)
 void ComposeWindowed(std::u16string_view alphabet, bool ignoreCase, char16_t* table,
                      std::size_t span) {
   for (std::size_t i = alphabet.size(); i >= 1; --i) {
-    const std::size_t searchOffset = i - 1;
     const char16_t replacement = alphabet[i - 1];
     const std::size_t replacementOffset = static_cast<char16_t>(replacement - u'A');
     const char16_t becomes = replacementOffset < span ? table[replacementOffset] : replacement;
-    table[searchOffset] = becomes;
-    const char16_t searchUnit = static_cast<char16_t>(u'A' + searchOffset);
-    if (ignoreCase && IsAsciiLetter(searchUnit)) table[(searchUnit ^ 0x20) - u'A'] = becomes;
+    const char16_t searchUnit = *SearchUnitAt(i);  // no wrap, so never none
+    table[searchUnit - u'A'] = becomes;
+    if (const auto partner = CasePartner(searchUnit); ignoreCase && partner) {
+      table[*partner - u'A'] = becomes;
+    }
   }
 }
 
-// A window of at most 128 units where text mostly falls, as shuffle tables: ASCII for a table
-// over every unit, otherwise the start of the table, which holds the letters.
+// Whether both cases of every letter map alike and nothing else in the table changes: then
+// the letters, folded to small ones, are the whole window. Ignoring case, every alphabet up to
+// 26 units is such.
+bool FoldsToLetters(const UnitMapping& m) {
+  if (m.span == 0x10000) return false;
+  for (std::size_t offset = 0; offset < m.span; ++offset) {
+    const auto unit = static_cast<char16_t>(m.lo + offset);
+    const std::optional<char16_t> partner = CasePartner(unit);
+    if (partner ? MapUnit(m, *partner) != m.table[offset] : m.table[offset] != unit) return false;
+  }
+  return true;
+}
+
+// A window of at most 128 units where text mostly falls, as shuffle tables: the letters of
+// both cases where they fold; a short table whole, as differences from the units, after the
+// unit below it; ASCII for a table over every unit; otherwise the start of the table.
 void BuildWindow(UnitMapping& m) {
-  m.windowLo = m.span == 0x10000 ? 0 : m.lo;
+  if (m.span > 32 && FoldsToLetters(m)) {
+    m.windowLo = u'a';
+    m.windowFold = 0x20;
+    m.windowUnits = 26;
+  } else if (m.span != 0x10000 && m.span < 128) {
+    m.windowOfDeltas = true;
+    m.windowLo = static_cast<char16_t>(m.lo - 1);
+    m.windowUnits = m.span + 1;
+  } else if (m.span == 0x10000) {
+    // Unit 0 searches for nothing, so its entry is 0 as the scheme needs.
+    m.windowOfDeltas = true;
+    m.windowLo = 0;
+    m.windowUnits = 128;
+  } else {
+    m.windowLo = m.span == 0x10000 ? 0 : m.lo;
+    m.windowUnits = std::min<std::size_t>(m.span, 128);
+  }
   m.windowTables = 1;
-  while (m.windowTables < 8 && m.windowTables * 16 < m.span) m.windowTables *= 2;
+  while (m.windowTables * 16 < m.windowUnits) m.windowTables *= 2;
   const std::size_t units = m.windowTables * 16;
   std::array<char16_t, 128> mapped{};
-  for (std::size_t e = 0; e < units; ++e) {
-    mapped[e] = MapUnit(m, static_cast<char16_t>(m.windowLo + e));
+  for (std::size_t e = 0; e < m.windowUnits; ++e) {
+    const auto unit = static_cast<char16_t>(m.windowLo + e);
+    mapped[e] = m.windowOfDeltas ? MapUnit(m, unit) ^ unit : MapUnit(m, unit);
   }
   for (std::size_t e = 0; e < units; ++e) {
     // Each table holds its own entries XORed with the next table's.
@@ -67,6 +99,12 @@ void BuildWindow(UnitMapping& m) {
     m.windowBytes[e] = static_cast<std::uint8_t>(bits & 0xFF);
     m.windowBytes[128 + e] = static_cast<std::uint8_t>(bits >> 8);
   }
+}
+
+// Whether the window alone holds every unit the table changes.
+bool WindowCoversTable(const UnitMapping& m) {
+  if (m.span == 0x10000) return false;
+  return m.windowFold != 0 || m.windowOfDeltas || (m.windowLo == m.lo && m.windowUnits >= m.span);
 }
 
 void CopyPass(const UnitMapping&, const char16_t* in, std::size_t count, char16_t* out) {
@@ -79,9 +117,14 @@ void FullTablePass(const UnitMapping& m, const char16_t* in, std::size_t count, 
   for (std::size_t k = 0; k < count; ++k) out[k] = table[in[k]];
 }
 
-void PortablePass(const UnitMapping& m, const char16_t* in, std::size_t count, char16_t* out) {
-  std::size_t k = 0;
+void WindowedTablePass(const UnitMapping& m, const char16_t* in, std::size_t count, char16_t* out) {
+  for (std::size_t k = 0; k < count; ++k) out[k] = MapUnit(m, in[k]);
+}
+
 #if defined(__SSE2__)
+void WindowedTableSse2Pass(const UnitMapping& m, const char16_t* in, std::size_t count,
+                           char16_t* out) {
+  std::size_t k = 0;
   // Blocks without a unit in range, the common case for prose, are copied as they are.
   const __m128i lo = _mm_set1_epi16(static_cast<short>(m.lo));
   const __m128i last = _mm_set1_epi16(static_cast<short>(m.span - 1));
@@ -95,52 +138,62 @@ void PortablePass(const UnitMapping& m, const char16_t* in, std::size_t count, c
     }
     for (std::size_t j = k; j < k + 8; ++j) out[j] = MapUnit(m, in[j]);
   }
-#endif
-  for (; k < count; ++k) out[k] = MapUnit(m, in[k]);
+  WindowedTablePass(m, in + k, count - k, out + k);
 }
+#endif
 
 #if defined(QUILLORA_X86_DISPATCH)
 
+// What becomes of units outside the shuffle window.
+enum class Outside {
+  Unchanged,  // the window holds every unit the mapping changes
+  InTable,    // the others of the table's range are looked up one by one
+  Everywhere  // the table covers every unit: all others are looked up
+};
+
 // 32 units per round: units inside the window are looked up with byte shuffles (low and high
-// bytes apart, 16 entries per shuffle table); with `Patch`, units of the table's range outside
-// the window are then looked up one by one.
-template <int Tables, bool Patch>
+// bytes apart, 16 entries per shuffle table), the rest as `Rest` says; with `Fold` capitals are
+// folded to small letters first, which share their entries.
+template <std::size_t Tables, Outside Rest, bool Fold>
 __attribute__((target("avx2"))) void Avx2Pass(const UnitMapping& m, const char16_t* in,
                                               std::size_t count, char16_t* out) {
   const __m256i windowLo = _mm256_set1_epi16(static_cast<short>(m.windowLo));
-  const __m256i windowLast = _mm256_set1_epi16(static_cast<short>(Tables * 16 - 1));
+  const __m256i windowFold = _mm256_set1_epi16(static_cast<short>(m.windowFold));
+  const __m256i windowLast = _mm256_set1_epi16(static_cast<short>(m.windowUnits - 1));
   const __m256i lo = _mm256_set1_epi16(static_cast<short>(m.lo));
   const __m256i last = _mm256_set1_epi16(static_cast<short>(m.span - 1));
   const __m256i bias = _mm256_set1_epi8(0x70);
   const __m256i step = _mm256_set1_epi8(0x10);
   __m256i lowBytes[Tables];
   __m256i highBytes[Tables];
-  for (int t = 0; t < Tables; ++t) {
+  for (std::size_t t = 0; t < Tables; ++t) {
     lowBytes[t] = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 16 * t)));
     highBytes[t] = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 128 + 16 * t)));
   }
   const char16_t* table = m.table.data();
-
   std::size_t k = 0;
   for (; k + 32 <= count; k += 32) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k + 16));
-    const __m256i ya = _mm256_sub_epi16(a, windowLo);
-    const __m256i yb = _mm256_sub_epi16(b, windowLo);
+    const __m256i ya = _mm256_sub_epi16(Fold ? _mm256_or_si256(a, windowFold) : a, windowLo);
+    const __m256i yb = _mm256_sub_epi16(Fold ? _mm256_or_si256(b, windowFold) : b, windowLo);
     const __m256i inA = _mm256_cmpeq_epi16(_mm256_min_epu16(ya, windowLast), ya);
     const __m256i inB = _mm256_cmpeq_epi16(_mm256_min_epu16(yb, windowLast), yb);
-    unsigned patches = 0;
-    if constexpr (Patch) {
+    std::uint32_t patches = 0;
+    if constexpr (Rest == Outside::Everywhere) {
+      // packs interleaves the 128-bit halves; the permute puts the units back in order.
+      patches = ~static_cast<std::uint32_t>(
+          _mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(inA, inB), 0xD8)));
+    } else if constexpr (Rest == Outside::InTable) {
       const __m256i xa = _mm256_sub_epi16(a, lo);
       const __m256i xb = _mm256_sub_epi16(b, lo);
       const __m256i pa =
           _mm256_andnot_si256(inA, _mm256_cmpeq_epi16(_mm256_min_epu16(xa, last), xa));
       const __m256i pb =
           _mm256_andnot_si256(inB, _mm256_cmpeq_epi16(_mm256_min_epu16(xb, last), xb));
-      // packs interleaves the 128-bit halves; the permute puts the units back in order.
-      patches = static_cast<unsigned>(
+      patches = static_cast<std::uint32_t>(
           _mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(pa, pb), 0xD8)));
     }
     // Only worth a branch where the lookup is dear; elsewhere a blend beats a mispredicted jump.
@@ -153,7 +206,7 @@ __attribute__((target("avx2"))) void Avx2Pass(const UnitMapping& m, const char16
       __m256i index = _mm256_add_epi8(_mm256_packus_epi16(ya, yb), bias);
       __m256i low = _mm256_shuffle_epi8(lowBytes[0], index);
       __m256i high = _mm256_shuffle_epi8(highBytes[0], index);
-      for (int t = 1; t < Tables; ++t) {
+      for (std::size_t t = 1; t < Tables; ++t) {
         index = _mm256_sub_epi8(index, step);
         low = _mm256_xor_si256(low, _mm256_shuffle_epi8(lowBytes[t], index));
         high = _mm256_xor_si256(high, _mm256_shuffle_epi8(highBytes[t], index));
@@ -174,23 +227,97 @@ __attribute__((target("avx2"))) void Avx2Pass(const UnitMapping& m, const char16
   for (; k < count; ++k) out[k] = MapUnit(m, in[k]);
 }
 
-template <bool Patch>
-UnitMapping::Pass Avx2PassWith(std::size_t tables) {
+// 32 units per round over a window of differences: offsets from the unit below the table,
+// saturated, pick an entry (0 below the table and past the window), which is XORed into the
+// unit; so no mask and no blend. With `Rest` Everywhere (a window from unit 0 over a table of
+// every unit) the units past the window are then looked up one by one.
+template <std::size_t Tables, Outside Rest>
+__attribute__((target("avx2"))) void Avx2DeltaPass(const UnitMapping& m, const char16_t* in,
+                                                   std::size_t count, char16_t* out) {
+  const __m256i windowLo = _mm256_set1_epi16(static_cast<short>(m.windowLo));
+  const __m256i bias = _mm256_set1_epi8(0x70);
+  const __m256i step = _mm256_set1_epi8(0x10);
+  __m256i lowBytes[Tables];
+  __m256i highBytes[Tables];
+  for (std::size_t t = 0; t < Tables; ++t) {
+    lowBytes[t] = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 16 * t)));
+    highBytes[t] = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 128 + 16 * t)));
+  }
+  std::size_t k = 0;
+  for (; k + 32 <= count; k += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k + 16));
+    // Units below the window give 0; packus turns offsets of 0x8000 and more into 0 as well
+    // and the rest past 255 into 255; the saturating bias keeps those at bit 7 in every table.
+    // Over every unit, offsets are capped at 255 first, so bit 7 marks each unit past the
+    // window.
+    __m256i offsets;
+    std::uint32_t patches = 0;
+    if constexpr (Rest == Outside::Everywhere) {
+      const __m256i top = _mm256_set1_epi16(0xFF);
+      offsets = _mm256_packus_epi16(_mm256_min_epu16(a, top), _mm256_min_epu16(b, top));
+      // packus interleaves the 128-bit halves; the permute puts the units back in order.
+      patches =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(offsets, 0xD8)));
+    } else {
+      offsets = _mm256_packus_epi16(_mm256_subs_epu16(a, windowLo), _mm256_subs_epu16(b, windowLo));
+    }
+    __m256i index = _mm256_adds_epu8(offsets, bias);
+    __m256i low = _mm256_shuffle_epi8(lowBytes[0], index);
+    __m256i high = _mm256_shuffle_epi8(highBytes[0], index);
+    for (std::size_t t = 1; t < Tables; ++t) {
+      index = _mm256_sub_epi8(index, step);
+      low = _mm256_xor_si256(low, _mm256_shuffle_epi8(lowBytes[t], index));
+      high = _mm256_xor_si256(high, _mm256_shuffle_epi8(highBytes[t], index));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                        _mm256_xor_si256(a, _mm256_unpacklo_epi8(low, high)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 16),
+                        _mm256_xor_si256(b, _mm256_unpackhi_epi8(low, high)));
+    // Those units were stored unchanged, so reading `in` is right even when it is `out`.
+    while (patches != 0) {
+      const std::size_t j = k + static_cast<std::size_t>(__builtin_ctz(patches));
+      out[j] = m.table[in[j]];
+      patches &= patches - 1;
+    }
+  }
+  for (; k < count; ++k) out[k] = MapUnit(m, in[k]);
+}
+
+template <Outside Rest>
+UnitMapping::Run Avx2PassWith(std::size_t tables) {
   switch (tables) {
     case 1:
-      return &Avx2Pass<1, Patch>;
+      return &Avx2Pass<1, Rest, false>;
     case 2:
-      return &Avx2Pass<2, Patch>;
+      return &Avx2Pass<2, Rest, false>;
     case 4:
-      return &Avx2Pass<4, Patch>;
+      return &Avx2Pass<4, Rest, false>;
     default:
-      return &Avx2Pass<8, Patch>;
+      return &Avx2Pass<8, Rest, false>;
   }
 }
 
-UnitMapping::Pass Avx2PassFor(const UnitMapping& m) {
-  const bool patch = m.windowLo != m.lo || m.windowTables * 16 < m.span;
-  return patch ? Avx2PassWith<true>(m.windowTables) : Avx2PassWith<false>(m.windowTables);
+UnitMapping::Run Avx2PassFor(const UnitMapping& m) {
+  if (m.windowFold != 0) return &Avx2Pass<2, Outside::Unchanged, true>;
+  if (m.windowOfDeltas && m.span == 0x10000) return &Avx2DeltaPass<8, Outside::Everywhere>;
+  if (m.windowOfDeltas) {
+    switch (m.windowTables) {
+      case 1:
+        return &Avx2DeltaPass<1, Outside::Unchanged>;
+      case 2:
+        return &Avx2DeltaPass<2, Outside::Unchanged>;
+      case 4:
+        return &Avx2DeltaPass<4, Outside::Unchanged>;
+      default:
+        return &Avx2DeltaPass<8, Outside::Unchanged>;
+    }
+  }
+  if (WindowCoversTable(m)) return Avx2PassWith<Outside::Unchanged>(m.windowTables);
+  if (m.span == 0x10000) return Avx2PassWith<Outside::Everywhere>(m.windowTables);
+  return Avx2PassWith<Outside::InTable>(m.windowTables);
 }
 
 bool HasAvx2() {
@@ -201,33 +328,104 @@ bool HasAvx2() {
   return has;
 }
 
+#else
+
+bool HasAvx2() { return false; }
+
 #endif
+
+UnitMapping::Run RunnerFor(Pass pass, [[maybe_unused]] const UnitMapping& m) {
+  switch (pass) {
+    case Pass::Copy:
+      return &CopyPass;
+    case Pass::FullTable:
+      return &FullTablePass;
+    case Pass::WindowedTable:
+      return &WindowedTablePass;
+    case Pass::WindowedTableSse2:
+#if defined(__SSE2__)
+      return &WindowedTableSse2Pass;
+#else
+      break;
+#endif
+    case Pass::ShuffleWindowAvx2:
+#if defined(QUILLORA_X86_DISPATCH)
+      return Avx2PassFor(m);
+#else
+      break;
+#endif
+  }
+  return nullptr;
+}
 
 }  // namespace
 
-std::vector<UnitMapping::Pass> UsablePasses(const UnitMapping& mapping) {
-  if (mapping.span == 0) return {&CopyPass};
-  std::vector<UnitMapping::Pass> passes;
-#if defined(QUILLORA_X86_DISPATCH)
-  if (HasAvx2()) passes.push_back(Avx2PassFor(mapping));
+std::string_view PassName(Pass pass) {
+  switch (pass) {
+    case Pass::Copy:
+      return "copy";
+    case Pass::FullTable:
+      return "full table";
+    case Pass::WindowedTable:
+      return "windowed table";
+    case Pass::WindowedTableSse2:
+      return "windowed table (SSE2)";
+    case Pass::ShuffleWindowAvx2:
+      return "shuffle window (AVX2)";
+  }
+  return "unknown";
+}
+
+bool CanRun(Pass pass, const UnitMapping& mapping) {
+  switch (pass) {
+    case Pass::Copy:
+      return mapping.span == 0;
+    case Pass::FullTable:
+      return mapping.span == 0x10000;
+    case Pass::WindowedTable:
+      return true;
+    case Pass::WindowedTableSse2:
+#if defined(__SSE2__)
+      return true;
+#else
+      return false;
 #endif
-  if (mapping.span == 0x10000) passes.push_back(&FullTablePass);
-  passes.push_back(&PortablePass);
+    case Pass::ShuffleWindowAvx2:
+      return mapping.span != 0 && HasAvx2();
+  }
+  return false;
+}
+
+Pass ChoosePass(const UnitMapping& mapping) {
+  if (CanRun(Pass::Copy, mapping)) return Pass::Copy;
+  for (Pass pass : AllPasses) {
+    if (CanRun(pass, mapping)) return pass;
+  }
+  return Pass::WindowedTable;
+}
+
+std::vector<Pass> UsablePasses(const UnitMapping& mapping) {
+  std::vector<Pass> passes;
+  for (Pass pass : AllPasses) {
+    if (CanRun(pass, mapping)) passes.push_back(pass);
+  }
   return passes;
+}
+
+UnitMapping WithPass(UnitMapping mapping, Pass pass) {
+  mapping.pass = pass;
+  mapping.run = RunnerFor(pass, mapping);
+  return mapping;
 }
 
 UnitMapping ComposeMapping(std::u16string_view alphabet, bool ignoreCase) {
   UnitMapping m;
   const std::size_t length = alphabet.size();
-  if (length == 0) {
-    m.pass = &CopyPass;
-    return m;
-  }
   if (length <= LongestUnwrapped) {
     m.lo = u'A';
     std::size_t end = 0x41 + length;
     // With the flag, 'A'.. also reach their small partners.
-    if (ignoreCase) end = std::max(end, 0x61 + std::min<std::size_t>(length, 26));
+    if (ignoreCase && length != 0) end = std::max(end, 0x61 + std::min<std::size_t>(length, 26));
     m.span = end - m.lo;
     m.table.resize(m.span);
     std::iota(m.table.begin(), m.table.end(), m.lo);
@@ -238,15 +436,8 @@ UnitMapping ComposeMapping(std::u16string_view alphabet, bool ignoreCase) {
     std::iota(m.table.begin(), m.table.end(), char16_t{0});
     ComposeFull(alphabet, ignoreCase, m.table.data());
   }
-  BuildWindow(m);
-#if defined(QUILLORA_X86_DISPATCH)
-  if (HasAvx2()) {
-    m.pass = Avx2PassFor(m);
-    return m;
-  }
-#endif
-  m.pass = m.span == 0x10000 ? &FullTablePass : &PortablePass;
-  return m;
+  if (m.span != 0) BuildWindow(m);
+  return WithPass(std::move(m), ChoosePass(m));
 }
 
 }  // namespace quillora::detail

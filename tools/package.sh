@@ -1,26 +1,41 @@
 #!/usr/bin/env bash
-# Builds the Debian package of a configured and built build folder, unpacks it into a
-# temporary folder and checks what it holds: quillora-restyle runs from there, the desktop
-# entry and the AppStream metainfo validate.
-# Usage: tools/package.sh [BUILDDIR]   (default: build/release)
+# Builds the Debian packages with dpkg-buildpackage from a copy of the source tree under
+# build/deb (it writes its results next to the tree it builds, and nothing may land outside
+# the checkout), then checks them: lintian, the hardening flags in the binaries, and the
+# unpacked files (quillora-restyle runs, the desktop entry and metainfo validate, man pages).
+# Usage: tools/package.sh [OUT-DIR]   (default: build/deb; JOBS=N for the build's parallelism)
 set -euo pipefail
-build=$(cd "${1:-build/release}" && pwd)
+out=${1:+$(realpath -m "$1")}
+cd "$(dirname "$0")/.."
+out=${out:-$PWD/build/deb}
+case $out/ in
+  "$PWD"/build/*) ;;
+  *) echo "error: $out is not inside this checkout's build folder" >&2; exit 2 ;;
+esac
+version=$(dpkg-parsechangelog -S Version)
+tree=$out/quillora-$version
 id=io.github.quillora.Quillora
 
-rm -f "$build"/*.deb
-(cd "$build" && cpack -G DEB)
+rm -rf "$out"
+mkdir -p "$tree"
+# The tracked and new files as they are now, without build folders or git's data.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+    tar --null -T - -cf - | tar -xf - -C "$tree"
+else
+  tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$tree"
+fi
+
+# The suites run in `make test`; the package build only builds.
+(cd "$tree" && DEB_BUILD_OPTIONS="nocheck parallel=${JOBS:-$(nproc)}" \
+  dpkg-buildpackage -us -uc -b) >"$out/build.log" 2>&1 ||
+  { tail -n 60 "$out/build.log" >&2; echo "error: dpkg-buildpackage failed; log: $out/build.log" >&2; exit 1; }
+
 shopt -s nullglob
-debs=("$build"/*.deb)
-[ ${#debs[@]} -eq 1 ] || { echo "error: expected one .deb in $build, found ${#debs[@]}" >&2; exit 1; }
-deb=${debs[0]}
-
-unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
-dpkg-deb -x "$deb" "$unpacked/root"
-
-echo "== $(basename "$deb")"
-dpkg-deb -f "$deb" Package Version Architecture Depends
-(cd "$unpacked/root" && find . -type f | sort)
+# The two packages; the -dbgsym ones beside them hold the debugging symbols.
+debs=("$out"/quillora_"$version"_*.deb "$out"/quillora-restyle_"$version"_*.deb)
+[ ${#debs[@]} -eq 2 ] || { echo "error: expected two .debs in $out, found ${#debs[@]}" >&2; exit 1; }
 
 status=0
 check() {
@@ -29,23 +44,48 @@ check() {
   if "$@"; then echo "ok: $what"; else echo "FAILED: $what" >&2; status=1; fi
 }
 
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+for deb in "${debs[@]}"; do
+  echo "== $(basename "$deb")"
+  dpkg-deb -f "$deb" Package Version Architecture Depends Recommends
+  dpkg-deb -x "$deb" "$unpacked/root"
+done
+(cd "$unpacked/root" && find . -type f | sort)
+root=$unpacked/root
+
+check "lintian --fail-on error,warning" lintian --fail-on error,warning "${debs[@]}"
+# Not asked of hardening-check: control-flow protection, for which Debian 12's own start files
+# (crt1.o) carry no IBT/SHSTK note, so no program linked there can have it; and fortified calls
+# in quillora-restyle, whose fortifiable calls (read, memcpy, memmove, memset) all take buffers
+# of run-time size, leaving the compiler nothing to check. quillora, built with the same flags,
+# shows them.
+check "hardening-check: PIE, stack protector, fortify, relro, bindnow" \
+  hardening-check --quiet --nocfprotection "$root/usr/bin/quillora"
+check "hardening-check: PIE, stack protector, relro, bindnow" \
+  hardening-check --quiet --nocfprotection --nofortify "$root/usr/bin/quillora-restyle"
+
 # An empty working folder, so that no template.txt lying around changes the list.
 mkdir "$unpacked/work"
-list=$(cd "$unpacked/work" && "$unpacked/root/usr/bin/quillora-restyle" --list) ||
+list=$(cd "$unpacked/work" && "$root/usr/bin/quillora-restyle" --list) ||
   { echo "FAILED: the unpacked quillora-restyle --list did not run" >&2; exit 1; }
 check "unpacked quillora-restyle --list prints the 18 built-in alphabets" \
   test "$(printf '%s\n' "$list" | wc -l)" -eq 18
-printf '%s\n' "$list" | head -3
-
-check "desktop entry validates" \
-  desktop-file-validate "$unpacked/root/usr/share/applications/$id.desktop"
+check "desktop entry validates" desktop-file-validate "$root/usr/share/applications/$id.desktop"
 check "AppStream metainfo validates" \
-  appstreamcli validate --no-net "$unpacked/root/usr/share/metainfo/$id.metainfo.xml"
-check "icons in the hicolor theme" \
-  test -f "$unpacked/root/usr/share/icons/hicolor/16x16/apps/$id.png" \
-  -a -f "$unpacked/root/usr/share/icons/hicolor/128x128/apps/$id.png"
-check "man page" test -f "$unpacked/root/usr/share/man/man1/quillora-restyle.1.gz"
-if [ -d "$unpacked/root/usr/bin" ] && [ ! -x "$unpacked/root/usr/bin/quillora" ]; then
-  echo "note: the package holds no quillora window program (not built in $build)"
-fi
+  appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
+for size in 16 24 32 48 64 128 256; do
+  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png
+  check "icon ${size}x${size}, with a transparent corner" \
+    test "$(file -b "$icon" | cut -d, -f1-3)/$(convert "$icon" -format '%[fx:p{0,0}.a]' info:)" \
+    = "PNG image data, $size x $size, 8-bit/color RGBA/0"
+done
+check "scalable icon" test -f "$root/usr/share/icons/hicolor/scalable/apps/$id.svg"
+for page in quillora quillora-restyle; do
+  check "man page $page renders without warnings" \
+    test -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)"
+done
+
+echo "The Debian packages are in $out:"
+printf '  %s\n' "${debs[@]}"
 exit $status

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Starts the window program of a build folder in the current working directory, where it looks
-# for template.txt. Usage: tools/run.sh [BUILD-DIR]   (default: build/release)
+# for template.txt. Usage: tools/run.sh [BUILD-DIR]   (default: build/run)
 set -euo pipefail
-build=${1:-build/release}
+build=${1:-build/run}
 program="$build/ui/quillora"
 if [ ! -x "$program" ]; then
-  echo "error: $program is not built; run 'make build' first" >&2
+  echo "error: $program is not built; run 'make run'" >&2
   exit 1
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

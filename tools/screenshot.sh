@@ -16,12 +16,12 @@ work=$(mktemp -d)
 pid=
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; wait "$pid" 2>/dev/null || true; fi
-  "$root/tests/ui/xvfb-server.sh" stop "$work/x" >/dev/null 2>&1 || true
+  "$root/tools/xvfb-server.sh" stop "$work/x" >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-"$root/tests/ui/xvfb-server.sh" start "$work/x" 800x600x24 >/dev/null
+"$root/tools/xvfb-server.sh" start "$work/x" 800x600x24 >/dev/null
 export DISPLAY=":$(cat "$work/x/display")"
 # An empty working folder: the built-in alphabets.
 (cd "$work" && exec "$program") >"$work/log" 2>&1 &

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages listed in a package list file that are not installed yet.
-# Usage: tools/setup.sh [LIST...]   (default: tools/debian-packages.txt)
+# Usage: tools/setup.sh [LIST...]   (default: every tools/debian-packages*.txt)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lists=("$@")
-[ ${#lists[@]} -gt 0 ] || lists=(tools/debian-packages.txt)
+[ ${#lists[@]} -gt 0 ] || lists=(tools/debian-packages*.txt)
 
 missing=()
 while read -r pkg; do

@@ -2,7 +2,8 @@
 # Builds the Windows programs and runs their suites under Wine on a private X display: the
 # core, alphabet and toolkit suites through ctest (Wine is the cross-compiling emulator),
 # then the real-window suite, which drives quillora.exe with X input.
-# `make test WINDOWS=0` skips all of this.
+# `make test WINDOWS=0` skips all of this. Arguments go to both ctest runs, e.g.
+# `tools/test-windows.sh --repeat until-fail:10`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -58,7 +59,7 @@ if [ ! -f "$WINEPREFIX/.quillora-prefix-ready" ]; then
   touch "$WINEPREFIX/.quillora-prefix-ready"
 fi
 
-ctest --preset windows -j "$jobs"
+ctest --preset windows -j "$jobs" "$@"
 
 # The shipped program's code with the test instrumentation that reports the controls' state.
 program=$root/build/windows/tests/windows/quillora_instrumented.exe
@@ -69,4 +70,4 @@ window_configure=(-S tests/windows/window -B "$window_build" -G Ninja
 [ -n "${CI:-}" ] && window_configure+=(-DQUILLORA_WERROR=ON)
 cmake "${window_configure[@]}"
 cmake --build "$window_build" -j "$jobs"
-ctest --test-dir "$window_build" --output-on-failure --no-tests=error
+ctest --test-dir "$window_build" --output-on-failure --no-tests=error "$@"

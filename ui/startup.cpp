@@ -11,7 +11,8 @@ bool StartUp() {
   namespace tk = quillora::toolkit;
   using tk::Control;
   if (!OpenMainWindow()) return false;
-  for (const std::u16string& alphabet : LoadAlphabets()) {
+  const LoadedAlphabets loaded = LoadAlphabets();
+  for (const std::u16string& alphabet : loaded.alphabets) {
     tk::AppendEntry(Control::AlphabetSelector, -1, alphabet);
   }
   tk::SelectEntry(Control::AlphabetSelector, 0);

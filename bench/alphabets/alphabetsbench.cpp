@@ -61,10 +61,10 @@ const std::filesystem::path& FileFor(const benchmark::State& state) {
 
 void BM_LoadAlphabets(benchmark::State& state) {
   for (auto _ : state) {
-    quillora::AlphabetList alphabets = quillora::LoadAlphabets(FileFor(state));
+    quillora::AlphabetList alphabets = quillora::LoadAlphabets(FileFor(state)).alphabets;
     benchmark::DoNotOptimize(alphabets.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileBytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FileBytes));
 }
 
 // The floor: the same file in 4096-byte reads that do nothing with the bytes.
@@ -75,17 +75,17 @@ void BM_PlainReads(benchmark::State& state) {
     while (::read(fd, buffer, sizeof buffer) > 0) benchmark::ClobberMemory();
     ::close(fd);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileBytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FileBytes));
 }
 
 // What the result alone costs: the same list copied into fresh memory, with no file to read.
 void BM_CopyResult(benchmark::State& state) {
-  const quillora::AlphabetList loaded = quillora::LoadAlphabets(FileFor(state));
+  const quillora::AlphabetList loaded = quillora::LoadAlphabets(FileFor(state)).alphabets;
   for (auto _ : state) {
     quillora::AlphabetList copy = loaded;
     benchmark::DoNotOptimize(copy.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileBytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FileBytes));
 }
 
 BENCHMARK(BM_LoadAlphabets)->ArgName("oneLine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -24,7 +24,8 @@ using quillora::testing::AppendUtf8;
 
 constexpr std::size_t FileBytes = std::size_t{256} << 20;
 
-std::filesystem::path inputPath;
+std::filesystem::path mixedPath;
+std::filesystem::path asciiPath;
 
 // Mostly English-like ASCII with accented Latin, Greek, Cyrillic, CJK and emoji mixed in:
 // about 8 in 100 characters take more than one byte.
@@ -34,11 +35,11 @@ std::string MixedBlock(std::size_t bytes) {
                                         0x0436, 0x4E2D, 0x6587, 0x3042, 0x20AC, 0x1F600};
   std::string block;
   while (block.size() < bytes) {
-    const unsigned pick = random() % 100;
+    const auto pick = static_cast<unsigned>(random() % 100);
     if (pick < 30) {
-      AppendUtf8(U'A' + random() % 26, block);
+      AppendUtf8(static_cast<char32_t>(U'A' + random() % 26), block);
     } else if (pick < 76) {
-      AppendUtf8(U'a' + random() % 26, block);
+      AppendUtf8(static_cast<char32_t>(U'a' + random() % 26), block);
     } else if (pick < 90) {
       AppendUtf8(U' ', block);
     } else if (pick < 92) {
@@ -50,8 +51,29 @@ std::string MixedBlock(std::size_t bytes) {
   return block;
 }
 
-bool WriteInput(const std::filesystem::path& path) {
-  const std::string block = MixedBlock(std::size_t{4} << 20);
+// English-like ASCII: words of letters, spaces, punctuation and lines of about 70 characters.
+std::string AsciiBlock(std::size_t bytes) {
+  std::mt19937 random(7);
+  std::string block;
+  std::size_t line = 0;
+  while (block.size() < bytes) {
+    const std::size_t word = 1 + random() % 9;
+    for (std::size_t k = 0; k < word; ++k) {
+      block += static_cast<char>((random() % 8 == 0 ? 'A' : 'a') + random() % 26);
+    }
+    line += word + 1;
+    if (random() % 12 == 0) block += ",.;:!?"[random() % 6];
+    if (line > 70) {
+      block += '\n';
+      line = 0;
+    } else {
+      block += ' ';
+    }
+  }
+  return block;
+}
+
+bool WriteInput(const std::filesystem::path& path, const std::string& block) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   for (std::size_t written = 0; written < FileBytes; written += block.size()) {
     out.write(block.data(), static_cast<std::streamsize>(block.size()));
@@ -59,12 +81,13 @@ bool WriteInput(const std::filesystem::path& path) {
   return static_cast<bool>(out);
 }
 
-// Runs a program with the input file as standard input and /dev/null as standard output.
-bool Spawn(const std::vector<std::string>& command) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+bool Wait(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+pid_t Start(const std::vector<std::string>& command, posix_spawn_file_actions_t& actions) {
   std::vector<std::string> words = command;
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -72,20 +95,45 @@ bool Spawn(const std::vector<std::string>& command) {
   pid_t pid = 0;
   const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return spawned == 0 ? pid : -1;
 }
 
-void BM_Command(benchmark::State& state, std::vector<std::string> command) {
+// Runs a program with `input` as standard input and /dev/null as standard output; with
+// `piped`, the input comes through a pipe from cat instead.
+bool Run(const std::vector<std::string>& command, const std::filesystem::path& input, bool piped) {
+  int pipeFds[2] = {-1, -1};
+  pid_t feeder = -1;
+  if (piped) {
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t feed;
+    posix_spawn_file_actions_init(&feed);
+    posix_spawn_file_actions_adddup2(&feed, pipeFds[1], 1);
+    feeder = Start({"cat", input.string()}, feed);
+    ::close(pipeFds[1]);
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (piped) {
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const pid_t pid = Start(command, actions);
+  if (piped) ::close(pipeFds[0]);
+  const bool ok = pid > 0 && Wait(pid);
+  return (feeder < 0 || Wait(feeder)) && ok;
+}
+
+void BM_Command(benchmark::State& state, std::vector<std::string> command,
+                const std::filesystem::path* input, bool piped) {
   for (auto _ : state) {
-    if (!Spawn(command)) {
+    if (!Run(command, *input, piped)) {
       state.SkipWithError(("failed: " + command[0]).c_str());
       break;
     }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileBytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FileBytes));
 }
 
 }  // namespace
@@ -98,27 +146,59 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }
-  inputPath = *folder / "mixed.txt";
-  if (!WriteInput(inputPath)) {
-    std::fprintf(stderr, "cannot write %s\n", inputPath.c_str());
+  mixedPath = *folder / "mixed.txt";
+  asciiPath = *folder / "ascii.txt";
+  if (!WriteInput(mixedPath, MixedBlock(std::size_t{4} << 20)) ||
+      !WriteInput(asciiPath, AsciiBlock(std::size_t{4} << 20))) {
+    std::fprintf(stderr, "cannot write the inputs in %s\n", folder->path.c_str());
     return 1;
   }
-  const std::string file = inputPath.string();
-  for (const auto& [name, command] : std::vector<std::pair<std::string, std::vector<std::string>>>{
-           {"BM_Restyle", {QUILLORA_RESTYLE_PATH, "-i"}},
-           {"BM_Cat", {"cat"}},
-           {"BM_Iconv", {"iconv", "-f", "UTF-8", "-t", "UTF-16LE", file}},
-       }) {
-    benchmark::RegisterBenchmark(name.c_str(), BM_Command, command)
+  const std::string restyle = QUILLORA_RESTYLE_PATH;
+  struct Row {
+    std::string name;
+    std::vector<std::string> command;
+    const std::filesystem::path* input;
+    bool piped;
+  };
+  const Row rows[] = {
+      {"BM_Restyle/ascii", {restyle, "-i"}, &asciiPath, false},
+      {"BM_RestyleDecorative/ascii", {restyle, "-a", "10", "-i"}, &asciiPath, false},
+      {"BM_Cat/ascii", {"cat"}, &asciiPath, false},
+      {"BM_Restyle/mixed", {restyle, "-i"}, &mixedPath, false},
+      {"BM_RestyleDecorative/mixed", {restyle, "-a", "10", "-i"}, &mixedPath, false},
+      {"BM_RestyleLongAlphabet/mixed",
+       {restyle, "-i", "-A", std::string(64, 'x')},
+       &mixedPath,
+       false},
+      {"BM_RestylePiped/mixed", {restyle, "-i"}, &mixedPath, true},
+      {"BM_Cat/mixed", {"cat"}, &mixedPath, false},
+      {"BM_CatPiped/mixed", {"cat"}, &mixedPath, true},
+      {"BM_Iconv/mixed", {"iconv", "-f", "UTF-8", "-t", "UTF-16LE"}, &mixedPath, false},
+  };
+  for (const Row& row : rows) {
+    benchmark::RegisterBenchmark(row.name.c_str(), BM_Command, row.command, row.input, row.piped)
         ->Iterations(3)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
   }
-  const int status = quillora::bench::RunAndPrintRatios(
+  const auto name = [](const std::string& row) { return row + "/iterations:3/real_time"; };
+  // Each row: the floor's time over quillora-restyle's, so "at least 0.25" is "at most 4x".
+  return quillora::bench::RunAndPrintRatios(
       argc, argv,
-      {{"iconv UTF-8 to UTF-16LE / quillora-restyle -i (256 MB)",
-        "BM_Restyle/iterations:3/real_time", "BM_Iconv/iterations:3/real_time", 1.0 / 3.0},
-       {"cat / quillora-restyle -i (256 MB)", "BM_Restyle/iterations:3/real_time",
-        "BM_Cat/iterations:3/real_time", 0}});
-  return status;
+      {{"cat / restyle -i, ASCII file (<= 4x cat)", name("BM_Restyle/ascii"), name("BM_Cat/ascii"),
+        1.0 / 4.0},
+       {"cat / restyle -a 10 -i, ASCII file", name("BM_RestyleDecorative/ascii"),
+        name("BM_Cat/ascii"), 0},
+       {"cat / restyle -i, mixed-script file (<= 5x cat)", name("BM_Restyle/mixed"),
+        name("BM_Cat/mixed"), 1.0 / 5.0},
+       {"cat / restyle -a 10 -i, mixed-script file", name("BM_RestyleDecorative/mixed"),
+        name("BM_Cat/mixed"), 0},
+       {"cat / restyle with a 64-unit alphabet, mixed-script file",
+        name("BM_RestyleLongAlphabet/mixed"), name("BM_Cat/mixed"), 0},
+       {"file / piped input, restyle -i, mixed-script (<= 1.1x)", name("BM_RestylePiped/mixed"),
+        name("BM_Restyle/mixed"), 1.0 / 1.1},
+       {"file / piped input, cat itself: the pipe's own cost", name("BM_CatPiped/mixed"),
+        name("BM_Cat/mixed"), 0},
+       {"iconv UTF-8 to UTF-16LE / restyle -i, mixed-script", name("BM_Restyle/mixed"),
+        name("BM_Iconv/mixed"), 0}});
 }

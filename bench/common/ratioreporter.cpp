@@ -1,6 +1,8 @@
 #include "bench/common/ratioreporter.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace quillora::bench {
 namespace {
@@ -11,35 +13,67 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        const double time = run.GetAdjustedRealTime();
+        Keep(run.benchmark_name(), time);
+        const benchmark::BenchmarkName& name = run.run_name;
+        Keep(name.args.empty() ? name.function_name : name.function_name + "/" + name.args, time);
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
+
+  std::optional<double> Time(const std::string& name) const {
+    const auto found = seconds.find(name);
+    if (found == seconds.end() || found->second <= 0) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  void Keep(const std::string& name, double time) {
+    auto [entry, added] = seconds.emplace(name, time);
+    if (!added) entry->second = std::min(entry->second, time);
+  }
+
   std::map<std::string, double> seconds;
 };
 
 }  // namespace
 
-int RunAndPrintRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
+int RunAndPrintRatios(int argc, char** argv, const std::vector<Ratio>& ratios,
+                      const std::vector<FloorRatio>& floorRatios) {
   benchmark::Initialize(&argc, argv);
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nRatios (baseline time / subject time, same run):\n");
+  if (!ratios.empty()) std::printf("\nRatios (baseline time / subject time, same run):\n");
   for (const Ratio& ratio : ratios) {
-    auto subject = reporter.seconds.find(ratio.subject);
-    auto baseline = reporter.seconds.find(ratio.baseline);
-    if (subject == reporter.seconds.end() || baseline == reporter.seconds.end() ||
-        subject->second <= 0) {
-      std::printf("  %-60s  (not measured)\n", ratio.label.c_str());
+    const std::optional<double> subject = reporter.Time(ratio.subject);
+    const std::optional<double> baseline = reporter.Time(ratio.baseline);
+    if (!subject || !baseline) {
+      std::printf("  %-72s  (not measured)\n", ratio.label.c_str());
       continue;
     }
-    const double value = baseline->second / subject->second;
+    const double value = *baseline / *subject;
     if (ratio.atLeast > 0) {
-      std::printf("  %-60s %8.3f  (target >= %g: %s)\n", ratio.label.c_str(), value, ratio.atLeast,
+      std::printf("  %-72s %8.3f  (target >= %g: %s)\n", ratio.label.c_str(), value, ratio.atLeast,
                   value >= ratio.atLeast ? "met" : "MISSED");
     } else {
-      std::printf("  %-60s %8.3f\n", ratio.label.c_str(), value);
+      std::printf("  %-72s %8.3f\n", ratio.label.c_str(), value);
+    }
+  }
+  if (!floorRatios.empty()) std::printf("\nAgainst the floor (subject time / floor time):\n");
+  for (const FloorRatio& ratio : floorRatios) {
+    const std::optional<double> subject = reporter.Time(ratio.subject);
+    const std::optional<double> floor = reporter.Time(ratio.floor);
+    if (!subject || !floor) {
+      std::printf("  %-72s  (not measured)\n", ratio.label.c_str());
+      continue;
+    }
+    const double value = *subject / *floor;
+    if (ratio.atMost > 0) {
+      std::printf("  %-72s %7.2fx  (target <= %g: %s)\n", ratio.label.c_str(), value, ratio.atMost,
+                  value <= ratio.atMost ? "met" : "MISSED");
+    } else {
+      std::printf("  %-72s %7.2fx\n", ratio.label.c_str(), value);
     }
   }
   benchmark::Shutdown();

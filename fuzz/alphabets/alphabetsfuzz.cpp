@@ -48,7 +48,7 @@ const std::filesystem::path& TemplatePath() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "quillora-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) ::abort();
-    return std::filesystem::path(pattern) / "template.txt";
+    return std::filesystem::path(pattern) / quillora::TemplateFileName;
   }();
   return path;
 }

@@ -64,9 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const quillora::detail::UnitMapping mapping =
       quillora::detail::ComposeMapping(alphabet, ignoreCase);
-  for (const auto pass : quillora::detail::UsablePasses(mapping)) {
+  for (const quillora::detail::Pass pass : quillora::detail::UsablePasses(mapping)) {
     std::u16string buffer = text;
-    pass(mapping, buffer.data(), buffer.size(), buffer.data());
+    quillora::detail::RunPass(quillora::detail::WithPass(mapping, pass), buffer.data(),
+                              buffer.size(), buffer.data());
     if (buffer != expected) std::abort();
   }
   return 0;

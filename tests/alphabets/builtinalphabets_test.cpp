@@ -21,7 +21,7 @@ class BuiltInAlphabetTest : public ::testing::TestWithParam<BuiltInRow> {};
 // The units are checked against their hex values so that a look-alike letter cannot slip in.
 TEST_P(BuiltInAlphabetTest, HoldsExactlyTheseUnits) {
   const BuiltInRow& row = GetParam();
-  EXPECT_EQ(testing::Hex(BuiltInAlphabets.at(row.number - 1)), row.hex);
+  EXPECT_EQ(testing::Hex(BuiltInAlphabets.at(static_cast<std::size_t>(row.number - 1))), row.hex);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         BuiltInRow{18,
                    "01FA 0062 0063 0064 20AC 0066 0067 040B 0069 006A 006B 006C 043C 043F 00D8 "
                    "03C1 0071 042F 06A9 0054 00DC 0076 0077 0078 0079 007A"}),
-    [](const ::testing::TestParamInfo<BuiltInRow>& info) {
-      return "Entry" + std::to_string(info.param.number);
+    [](const ::testing::TestParamInfo<BuiltInRow>& row) {
+      return "Entry" + std::to_string(row.param.number);
     });
 
 }  // namespace

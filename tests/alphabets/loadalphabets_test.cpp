@@ -159,7 +159,11 @@ TEST_P(UnopenableTemplateTest, GivesTheBuiltInAlphabets) {
   EXPECT_FALSE(result.opened);
   EXPECT_FALSE(result.failure.empty());
   EXPECT_TRUE(result.alphabets.empty());
-  EXPECT_EQ(Hex(LoadAlphabets(path)), Hex(BuiltIns()));
+  const LoadedAlphabets loaded = LoadAlphabets(path);
+  EXPECT_EQ(Hex(loaded.alphabets), Hex(BuiltIns()));
+  EXPECT_EQ(loaded.source, AlphabetSource::BuiltIn);
+  EXPECT_EQ(loaded.openFailure, result.failure);
+  EXPECT_TRUE(loaded.Complete());
 }
 
 std::vector<UnopenableCase> UnopenableCases() {
@@ -216,8 +220,8 @@ std::vector<UnopenableCase> UnopenableCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, UnopenableTemplateTest, ::testing::ValuesIn(UnopenableCases()),
-                         [](const ::testing::TestParamInfo<UnopenableCase>& info) {
-                           return info.param.name;
+                         [](const ::testing::TestParamInfo<UnopenableCase>& row) {
+                           return row.param.name;
                          });
 
 struct OpenableCase {
@@ -235,7 +239,11 @@ TEST_P(OpenableTemplateTest, GivesItsOwnLinesOnly) {
   testing::TempFolder folder;
   const auto path = folder / "template.txt";
   GetParam().setup(path);
-  EXPECT_EQ(Hex(LoadAlphabets(path)), Hex(GetParam().expected));
+  const LoadedAlphabets loaded = LoadAlphabets(path);
+  EXPECT_EQ(Hex(loaded.alphabets), Hex(GetParam().expected));
+  EXPECT_EQ(loaded.source, AlphabetSource::TemplateFile);
+  EXPECT_TRUE(loaded.openFailure.empty());
+  EXPECT_TRUE(loaded.Complete());
 }
 
 std::vector<OpenableCase> OpenableCases() {
@@ -264,8 +272,8 @@ std::vector<OpenableCase> OpenableCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, OpenableTemplateTest, ::testing::ValuesIn(OpenableCases()),
-                         [](const ::testing::TestParamInfo<OpenableCase>& info) {
-                           return info.param.name;
+                         [](const ::testing::TestParamInfo<OpenableCase>& row) {
+                           return row.param.name;
                          });
 
 // Other readers may hold the file too: only a writer keeps it from opening.
@@ -277,7 +285,7 @@ TEST(TemplateSharingTest, ReadLocksOfOthersDoNotStopIt) {
   HANDLE other = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(Hex(LoadAlphabets(path)), Hex(std::vector<std::u16string>{u"abc"}));
+  EXPECT_EQ(Hex(LoadAlphabets(path).alphabets), Hex(std::vector<std::u16string>{u"abc"}));
   ::CloseHandle(other);
 #else
   const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -288,7 +296,7 @@ TEST(TemplateSharingTest, ReadLocksOfOthersDoNotStopIt) {
   ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &range), 0);
   ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
 
-  EXPECT_EQ(Hex(LoadAlphabets(path)), Hex(std::vector<std::u16string>{u"abc"}));
+  EXPECT_EQ(Hex(LoadAlphabets(path).alphabets), Hex(std::vector<std::u16string>{u"abc"}));
   ::close(other);
 #endif
 }
@@ -315,13 +323,13 @@ class WorkingDirectoryTest : public ::testing::Test {
 
 TEST_F(WorkingDirectoryTest, TemplateIsTakenFromTheWorkingDirectory) {
   testing::WriteBytes(folder / "template.txt", Bom + Le(u"abc\r\nxyz"));
-  EXPECT_EQ(Hex(LoadAlphabets()), Hex(std::vector<std::u16string>{u"abc", u"xyz"}));
+  EXPECT_EQ(Hex(LoadAlphabets().alphabets), Hex(std::vector<std::u16string>{u"abc", u"xyz"}));
 }
 
 TEST_F(WorkingDirectoryTest, NoTemplateInTheWorkingDirectoryGivesBuiltIns) {
   std::filesystem::create_directory(folder / "elsewhere");
   testing::WriteBytes(folder / "elsewhere" / "template.txt", Bom + Le(u"abc"));
-  EXPECT_EQ(Hex(LoadAlphabets()), Hex(BuiltIns()));
+  EXPECT_EQ(Hex(LoadAlphabets().alphabets), Hex(BuiltIns()));
 }
 
 class LineMemoryTest : public ::testing::TestWithParam<BlockMode> {};
@@ -337,6 +345,7 @@ TEST_P(LineMemoryTest, KeepsTheAlphabetsBeforeTheLineAndClosesTheFile) {
 
   EXPECT_TRUE(result.opened);
   EXPECT_FALSE(result.complete);
+  EXPECT_EQ(result.shortfall, ReadShortfall::OutOfMemory);
   EXPECT_EQ(Hex(result.alphabets), Hex(std::vector<std::u16string>{u"abc", u"def"}));
   EXPECT_EQ(testing::LowestFreeDescriptor(), freeBefore) << "the file was left open";
   EXPECT_NO_THROW(OwnWriteLock{path});
@@ -344,8 +353,8 @@ TEST_P(LineMemoryTest, KeepsTheAlphabetsBeforeTheLineAndClosesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, LineMemoryTest,
                          ::testing::Values(BlockMode::WithBlock, BlockMode::WithoutBlock),
-                         [](const ::testing::TestParamInfo<BlockMode>& info) {
-                           return info.param == BlockMode::WithBlock ? "WithBlock" : "WithoutBlock";
+                         [](const ::testing::TestParamInfo<BlockMode>& row) {
+                           return row.param == BlockMode::WithBlock ? "WithBlock" : "WithoutBlock";
                          });
 
 }  // namespace

@@ -121,9 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, TemplateReadTest,
     ::testing::Combine(::testing::ValuesIn(Cases()),
                        ::testing::Values(BlockMode::WithBlock, BlockMode::WithoutBlock)),
-    [](const ::testing::TestParamInfo<std::tuple<TemplateCase, BlockMode>>& info) {
-      return std::string(std::get<0>(info.param).name) +
-             (std::get<1>(info.param) == BlockMode::WithBlock ? "_WithBlock" : "_WithoutBlock");
+    [](const ::testing::TestParamInfo<std::tuple<TemplateCase, BlockMode>>& row) {
+      return std::string(std::get<0>(row.param).name) +
+             (std::get<1>(row.param) == BlockMode::WithBlock ? "_WithBlock" : "_WithoutBlock");
     });
 
 }  // namespace

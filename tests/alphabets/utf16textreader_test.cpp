@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, ReaderStepsTest,
     ::testing::Combine(::testing::ValuesIn(Cases()),
                        ::testing::Values(BlockMode::WithBlock, BlockMode::WithoutBlock)),
-    [](const ::testing::TestParamInfo<std::tuple<ReaderCase, BlockMode>>& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + ModeName(std::get<1>(info.param));
+    [](const ::testing::TestParamInfo<std::tuple<ReaderCase, BlockMode>>& row) {
+      return std::string(std::get<0>(row.param).name) + "_" + ModeName(std::get<1>(row.param));
     });
 
 class ReaderTest : public ::testing::TestWithParam<BlockMode> {
@@ -181,14 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
                                          LimitCase{"EmptyLineUnderTinyLimit", 0, 100, true},
                                          LimitCase{"BeyondTinyLimit", 101, 100, false}),
                        ::testing::Values(BlockMode::WithBlock, BlockMode::WithoutBlock)),
-    [](const ::testing::TestParamInfo<std::tuple<LimitCase, BlockMode>>& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + ModeName(std::get<1>(info.param));
+    [](const ::testing::TestParamInfo<std::tuple<LimitCase, BlockMode>>& row) {
+      return std::string(std::get<0>(row.param).name) + "_" + ModeName(std::get<1>(row.param));
     });
 
 INSTANTIATE_TEST_SUITE_P(Modes, ReaderTest,
                          ::testing::Values(BlockMode::WithBlock, BlockMode::WithoutBlock),
-                         [](const ::testing::TestParamInfo<BlockMode>& info) {
-                           return ModeName(info.param);
+                         [](const ::testing::TestParamInfo<BlockMode>& row) {
+                           return ModeName(row.param);
                          });
 
 }  // namespace

@@ -421,21 +421,21 @@ const Invocation Errors[] = {
      "ab\xC3(",
      {},
      {},
-     "",
+     "ab",
      "standard input is not valid UTF-8: byte 0xC3 at offset 2",
      65},
-    {"CutOffSequenceAtEnd", {"-a", "2"}, "abc\xE2\x82", {}, {}, "", "byte 0xE2 at offset 3", 65},
-    {"OverlongInput", {}, "A\xC0\x80", {}, {}, "", "byte 0xC0 at offset 1", 65},
+    {"CutOffSequenceAtEnd", {"-a", "2"}, "ABC\xE2\x82", {}, {}, "abc", "byte 0xE2 at offset 3", 65},
+    {"OverlongInput", {}, "A\xC0\x80", {}, {}, "A", "byte 0xC0 at offset 1", 65},
     {"SurrogateInUtf8", {}, "\xED\xA0\x80", {}, {}, "", "byte 0xED at offset 0", 65},
     {"MakeTemplateOfInvalidInput",
      {"--make-template"},
      "ok\n\xFF",
      {},
      {},
-     "",
+     Template(u"ok\r\n"),
      "byte 0xFF at offset 3",
      65},
-    {"AllOfInvalidInput", {"--all"}, "ok\x80", {}, {}, "", "byte 0x80 at offset 2", 65},
+    {"AllOfInvalidInput", {"--all"}, "ok\x80", {}, {}, "1\tok", "byte 0x80 at offset 2", 65},
     {"InvalidArgument",
      {"-a", "2", "ab\xFF"},
      "",
@@ -454,9 +454,9 @@ const Invocation Errors[] = {
      65},
 };
 
-std::string CaseName(const ::testing::TestParamInfo<std::tuple<Invocation, InputKind>>& info) {
-  return std::string(std::get<0>(info.param).name) +
-         (std::get<1>(info.param) == InputKind::Pipe ? "_FromPipe" : "_FromFile");
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<Invocation, InputKind>>& row) {
+  return std::string(std::get<0>(row.param).name) +
+         (std::get<1>(row.param) == InputKind::Pipe ? "_FromPipe" : "_FromFile");
 }
 
 INSTANTIATE_TEST_SUITE_P(Restyling, InvocationTest,

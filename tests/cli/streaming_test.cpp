@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "alphabets/builtinalphabets.h"
@@ -22,12 +25,12 @@ void MakeMixedText(std::size_t utf8Bytes, std::string& utf8, std::u16string& utf
   static constexpr char32_t Rare[] = {0x00E9, 0x00DF, 0x03A9,  0x0416,  0x4E2D,  0x3042,
                                       0x20AC, 0xFFFD, 0x1F600, 0x1D400, 0x10000, 0x10FFFF};
   while (utf8.size() < utf8Bytes) {
-    const unsigned pick = random() % 100;
+    const auto pick = static_cast<unsigned>(random() % 100);
     char32_t point;
     if (pick < 40) {
-      point = U'A' + random() % 26;
+      point = static_cast<char32_t>(U'A' + random() % 26);
     } else if (pick < 75) {
-      point = U'a' + random() % 26;
+      point = static_cast<char32_t>(U'a' + random() % 26);
     } else if (pick < 85) {
       point = U' ';
     } else if (pick < 88) {
@@ -74,18 +77,57 @@ TEST_P(StreamingTest, PairMadeAcrossPieceBoundariesComesOutWhole) {
   EXPECT_TRUE(result.output == expected);
 }
 
-// Nothing may reach standard output before the whole input is known to be UTF-8, even when
-// the bad byte comes after more than the in-memory limit.
-TEST_P(StreamingTest, LateInvalidByteLeavesOutputEmpty) {
-  std::string input(9 << 20, 'A');
-  input += "\xFF tail";
+// The outcome of everything before a bad byte comes out, then the error, even when the bad
+// byte comes after many pieces and, for --all, after the in-memory limit.
+struct LateError {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string before;
+  std::string expectedBefore;
+};
+
+class LateInvalidByteTest : public ::testing::TestWithParam<std::tuple<LateError, InputKind>> {};
+
+TEST_P(LateInvalidByteTest, WritesTheOutcomeBeforeItThenNamesIt) {
+  const auto& [late, inputKind] = GetParam();
+  const std::string input = late.before + "\xFF tail";
   TempFolder folder;
-  const ProcessResult result = RunProcess(Program, {"-a", "2"}, folder.path, input, GetParam());
+  const ProcessResult result = RunProcess(Program, late.arguments, folder.path, input, inputKind);
   EXPECT_EQ(result.exitCode, 65);
-  EXPECT_EQ(result.output.size(), 0u);
-  EXPECT_NE(result.error.find("byte 0xFF at offset " + std::to_string(9 << 20)), std::string::npos)
-      << result.error;
+  ASSERT_EQ(result.output.size(), late.expectedBefore.size());
+  EXPECT_TRUE(result.output == late.expectedBefore);
+  EXPECT_EQ(result.error,
+            "quillora-restyle: standard input is not valid UTF-8: byte 0xFF at offset " +
+                std::to_string(late.before.size()) + "\n");
 }
+
+std::string Repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t k = 0; k < times; ++k) text += piece;
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LateInvalidByteTest,
+    ::testing::Combine(
+        ::testing::Values(
+            LateError{
+                "AsciiTable", {"-a", "2"}, std::string(9 << 20, 'A'), std::string(9 << 20, 'a')},
+            LateError{"Utf16Path", {"--code-units", "-a", "2"}, "AB", "0061 0062"},
+            // The high half waits for a partner the bad byte denies it.
+            LateError{"HeldHighHalf",
+                      {"-A", "\xF0\x9D\x90\x80"},
+                      Repeated("AB", 100000) + "A",
+                      Repeated("\xF0\x9D\x90\x80", 100000) + "\xEF\xBF\xBD"},
+            LateError{"All",
+                      {"--all", "-b"},
+                      std::string(5 << 20, 'A'),
+                      "1\t" + std::string(5 << 20, 'A')}),
+        ::testing::Values(InputKind::Pipe, InputKind::File)),
+    [](const auto& row) {
+      return std::string(std::get<0>(row.param).name) +
+             (std::get<1>(row.param) == InputKind::Pipe ? "_FromPipe" : "_FromFile");
+    });
 
 TEST_P(StreamingTest, AllRestylesLargeInputOncePerAlphabet) {
   std::string input;
@@ -108,9 +150,137 @@ TEST_P(StreamingTest, AllRestylesLargeInputOncePerAlphabet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, StreamingTest, ::testing::Values(InputKind::Pipe, InputKind::File),
-                         [](const ::testing::TestParamInfo<InputKind>& info) {
-                           return info.param == InputKind::Pipe ? "FromPipe" : "FromFile";
+                         [](const ::testing::TestParamInfo<InputKind>& row) {
+                           return row.param == InputKind::Pipe ? "FromPipe" : "FromFile";
                          });
+
+// A running quillora-restyle whose standard input the test writes a little at a time, as a
+// terminal or `tail -f` would, reading back what it has written so far.
+class Conversation {
+ public:
+  explicit Conversation(const std::vector<std::string>& arguments) {
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+      throw std::runtime_error("pipe failed");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::vector<std::string> words{Program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int spawned =
+        ::posix_spawn(&pid, Program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    toChild = in[1];
+    fromChild = out[0];
+    if (spawned != 0) throw std::runtime_error("cannot start " + Program);
+  }
+  ~Conversation() {
+    CloseInput();
+    if (fromChild >= 0) ::close(fromChild);
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+  Conversation(const Conversation&) = delete;
+  Conversation& operator=(const Conversation&) = delete;
+
+  void Send(std::string_view bytes) {
+    ASSERT_EQ(::write(toChild, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void CloseInput() {
+    if (toChild >= 0) ::close(toChild);
+    toChild = -1;
+  }
+
+  /// Everything written so far once it reaches `size` bytes; less only when the program ends
+  /// its output or a generous deadline passes, which fails the test rather than hang it.
+  std::string ReadUntil(std::size_t size) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (received.size() < size && std::chrono::steady_clock::now() < deadline) {
+      pollfd entry{fromChild, POLLIN, 0};
+      if (::poll(&entry, 1, 1000) <= 0) continue;
+      char buffer[4096];
+      const ssize_t got = ::read(fromChild, buffer, sizeof buffer);
+      if (got <= 0) break;
+      received.append(buffer, static_cast<std::size_t>(got));
+    }
+    return received;
+  }
+
+  int Wait() {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid = -1;
+  int toChild = -1;
+  int fromChild = -1;
+  std::string received;
+};
+
+struct Interactive {
+  const char* name;
+  std::vector<std::string> arguments;
+  // Each is sent in turn, and its outcome must come back while the input stays open.
+  std::vector<std::pair<std::string, std::string>> exchanges;
+  std::string afterEnd;
+  int exitCode;
+};
+
+class InteractiveTest : public ::testing::TestWithParam<Interactive> {};
+
+TEST_P(InteractiveTest, EachPieceComesOutBeforeTheNext) {
+  const Interactive& c = GetParam();
+  Conversation program(c.arguments);
+  std::string expected;
+  for (const auto& [sent, outcome] : c.exchanges) {
+    program.Send(sent);
+    expected += outcome;
+    ASSERT_EQ(program.ReadUntil(expected.size()), expected);
+  }
+  program.CloseInput();
+  expected += c.afterEnd;
+  EXPECT_EQ(program.ReadUntil(std::string::npos), expected);
+  EXPECT_EQ(program.Wait(), c.exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InteractiveTest,
+    ::testing::Values(
+        Interactive{"Lines", {"-a", "2"}, {{"A\n", "a\n"}, {"B\n", "b\n"}}, "", 0},
+        Interactive{"LongAlphabet",
+                    {"-A", std::string(64, 'x')},
+                    {{"A\n", "x\n"},
+                     {"\xC3\xA9"
+                      "B\n",
+                      "\xC3\xA9"
+                      "x\n"}},
+                    "",
+                    0},
+        // A character cut between two writes waits for its last byte, then comes out whole.
+        Interactive{"CutCharacter", {}, {{"a\xE2\x82", "a"}, {"\xAC\n", "\xE2\x82\xAC\n"}}, "", 0},
+        Interactive{"All", {"--all", "-A", "xy"}, {{"A\n", "1\tx\n"}}, "\n", 0},
+        Interactive{"BadByteAfterAnswer", {"-a", "2"}, {{"A\n", "a\n"}, {"B\xFF", "b"}}, "", 65},
+        Interactive{"MakeTemplate",
+                    {"--make-template"},
+                    {{"ab\n", std::string("\xFF\xFE"
+                                          "a\0b\0\r\0\n\0",
+                                          10)}},
+                    "",
+                    0}),
+    [](const auto& row) { return row.param.name; });
 
 TEST(RoundTripTest, MadeTemplateListsTheSameLines) {
   const std::string lines =
@@ -172,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WriteFailure{"ClosedPipeIsQuiet", OutputKind::ClosedPipe, ""},
                       WriteFailure{"FullDeviceIsReported", OutputKind::DevFull,
                                    "cannot write standard output: No space left on device"}),
-    [](const ::testing::TestParamInfo<WriteFailure>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<WriteFailure>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace quillora::testing

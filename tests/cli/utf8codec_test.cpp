@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/utf8validate.h"
+#include "tests/cli/utf8reference.h"
+
 namespace quillora::cli {
 namespace {
 
@@ -92,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidCase{"MixedAfterLongAsciiRun",
                                 "abcdefghijklmnop\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80q",
                                 u"abcdefghijklmnop\u00E9\u20AC\xD83D\xDE00q"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 class DecodeInvalidTest : public ::testing::TestWithParam<InvalidCase> {};
 
@@ -138,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InvalidCase{"SecondOfTwo", "\xC3\xA9\xC3", 2, 0xC3},
                       // The first error counts, not a later one.
                       InvalidCase{"FirstOfTwoErrors", "a\x80\xFF", 1, 0x80}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST(DecoderTest, WritesNothingAfterAnError) {
   Utf8Decoder decoder;
@@ -191,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Fffd + "AB", 1},
         EncodeCase{"HighBeforePair", u"\xD800\xD800\xDC00", Fffd + "\xF0\x90\x80\x80", 1},
         EncodeCase{"HighAtEndAfterAscii", u"ABCDEFG\xDBFF", "ABCDEFG" + Fffd, 1}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST(CodeUnitWriterTest, SeparatesUnitsAcrossCallsAndRestarts) {
   CodeUnitWriter writer;
@@ -202,6 +205,140 @@ TEST(CodeUnitWriterTest, SeparatesUnitsAcrossCallsAndRestarts) {
   writer.Restart();
   EXPECT_EQ(std::string(out, writer.Write(u"\x000A", 1, out)), "000A");
   EXPECT_EQ(writer.Write(u"", 0, out), 0u);
+}
+
+using testing::ReferenceDecode;
+using testing::ReferenceEncode;
+
+// Every code point, one at a time: its hand-made UTF-8 decodes to its hand-made UTF-16 and
+// encodes back; encoded surrogates are refused and lone surrogate units become U+FFFD.
+TEST(CodecBruteForceTest, EveryCodePointDecodesAndEncodes) {
+  for (char32_t point = 0; point <= 0x10FFFF; ++point) {
+    std::string bytes;
+    std::u16string units;
+    testing::AppendUtf8(point, bytes);
+    const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
+    if (point < 0x10000) {
+      units += static_cast<char16_t>(point);
+    } else {
+      units += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
+    }
+    const DecodedText decoded = DecodeUtf8(bytes);
+    std::uint64_t lone = 0;
+    const std::string encoded = EncodeUtf8(units, &lone);
+    if (surrogate) {
+      ASSERT_FALSE(decoded.ok) << std::hex << unsigned{point};
+      ASSERT_EQ(decoded.errorOffset, 0u);
+      ASSERT_EQ(encoded, "\xEF\xBF\xBD");
+      ASSERT_EQ(lone, 1u);
+      continue;
+    }
+    ASSERT_TRUE(decoded.ok) << std::hex << unsigned{point};
+    ASSERT_EQ(decoded.text, units) << std::hex << unsigned{point};
+    ASSERT_EQ(encoded, bytes) << std::hex << unsigned{point};
+    ASSERT_EQ(lone, 0u);
+  }
+}
+
+// Every check of the program on `bytes` against the reference: the decoder and the three
+// validators, the latter also with the bytes put where 16-byte chunks start and end.
+void ExpectAgreesWithReference(const std::string& bytes) {
+  const testing::ReferenceDecoded expected = ReferenceDecode(bytes);
+  const std::size_t expectedLength = expected.ok ? bytes.size() : expected.errorOffset;
+  const DecodedText decoded = DecodeUtf8(bytes);
+  ASSERT_EQ(decoded.ok, expected.ok) << testing::Hex(std::u16string(bytes.begin(), bytes.end()));
+  if (expected.ok) {
+    ASSERT_EQ(decoded.text, expected.units);
+  } else {
+    ASSERT_EQ(decoded.errorOffset, expected.errorOffset);
+    ASSERT_EQ(decoded.errorByte, static_cast<unsigned char>(bytes[expected.errorOffset]));
+  }
+  for (const std::size_t at :
+       {std::size_t{0}, std::size_t{13}, std::size_t{14}, std::size_t{15}, std::size_t{30}}) {
+    std::string placed(48, 'a');
+    placed.replace(at, bytes.size(), bytes);
+    const std::size_t want = expected.ok ? placed.size() : at + expected.errorOffset;
+    ASSERT_EQ(Utf8ValidLengthScalar(placed.data(), placed.size()), want) << "at " << at;
+    ASSERT_EQ(Utf8ValidLengthSse2(placed.data(), placed.size()), want) << "at " << at;
+    ASSERT_EQ(Utf8ValidLength(placed.data(), placed.size()), want) << "at " << at;
+  }
+  ASSERT_EQ(Utf8ValidLength(bytes.data(), bytes.size()), expectedLength);
+  ASSERT_EQ(Utf8ValidLengthSse2(bytes.data(), bytes.size()), expectedLength);
+}
+
+// Every sequence of one and two bytes, every three-byte sequence led by E0-EF, every four-byte
+// one led by F0-F4 with continuations, and around them the classes of what follows a lead:
+// ASCII, the ends of the continuation range, a new lead, FF.
+TEST(CodecBruteForceTest, EverySequenceClassAgreesWithReference) {
+  std::string bytes;
+  for (unsigned a = 0; a < 256; ++a) {
+    bytes.assign(1, static_cast<char>(a));
+    ExpectAgreesWithReference(bytes);
+    for (unsigned b = 0; b < 256; ++b) {
+      bytes.assign({static_cast<char>(a), static_cast<char>(b)});
+      ExpectAgreesWithReference(bytes);
+    }
+  }
+  for (unsigned a = 0xE0; a <= 0xEF; ++a) {
+    for (unsigned b = 0; b < 256; ++b) {
+      for (unsigned c = 0; c < 256; ++c) {
+        bytes.assign({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)});
+        ExpectAgreesWithReference(bytes);
+      }
+    }
+  }
+  static constexpr unsigned Classes[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0,
+                                         0xBF, 0xC0, 0xC2, 0xE0, 0xF0, 0xF4, 0xF5, 0xFF};
+  for (unsigned a = 0xF0; a <= 0xF7; ++a) {
+    for (unsigned b = 0; b < 256; ++b) {
+      for (unsigned c : Classes) {
+        for (unsigned d : Classes) {
+          bytes.assign({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
+                        static_cast<char>(d)});
+          ExpectAgreesWithReference(bytes);
+        }
+      }
+    }
+  }
+  for (unsigned a = 0xF0; a <= 0xF4; ++a) {
+    for (unsigned b = 0x80; b <= 0xBF; ++b) {
+      for (unsigned c = 0x80; c <= 0xBF; ++c) {
+        for (unsigned d = 0x80; d <= 0xBF; ++d) {
+          bytes.assign({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
+                        static_cast<char>(d)});
+          ExpectAgreesWithReference(bytes);
+        }
+      }
+    }
+  }
+}
+
+// All code points in a row, so that sequences of every length meet at every place of a
+// 16-byte chunk; then each of four bytes put in at 64 places near its end.
+TEST(CodecBruteForceTest, AllCodePointsInOneTextAgreeWithReference) {
+  std::string bytes;
+  for (char32_t point = 0; point <= 0x10FFFF; ++point) {
+    if (point < 0xD800 || point > 0xDFFF) testing::AppendUtf8(point, bytes);
+  }
+  EXPECT_EQ(Utf8ValidLength(bytes.data(), bytes.size()), bytes.size());
+  EXPECT_EQ(Utf8ValidLengthSse2(bytes.data(), bytes.size()), bytes.size());
+  const DecodedText decoded = DecodeUtf8(bytes);
+  ASSERT_TRUE(decoded.ok);
+  EXPECT_EQ(EncodeUtf8(decoded.text), bytes);
+  EXPECT_EQ(decoded.text, ReferenceDecode(bytes).units);
+  EXPECT_EQ(ReferenceEncode(decoded.text), bytes);
+  const std::size_t start = bytes.size() - 4000;
+  for (std::size_t at = start; at < start + 64; ++at) {
+    for (const char bad : {'\x80', '\xC0', '\xE0', '\xF5'}) {
+      std::string changed = bytes.substr(start - 100);
+      changed[at - start + 100] = bad;
+      const testing::ReferenceDecoded expected = ReferenceDecode(changed);
+      const std::size_t want = expected.ok ? changed.size() : expected.errorOffset;
+      ASSERT_EQ(Utf8ValidLength(changed.data(), changed.size()), want) << "at " << at;
+      ASSERT_EQ(Utf8ValidLengthSse2(changed.data(), changed.size()), want) << "at " << at;
+    }
+  }
 }
 
 }  // namespace

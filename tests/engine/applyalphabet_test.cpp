@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::u16string(u"\x0001\x0002") + u'\0' + u"A", Flag::Either,
                   std::u16string(u"#\x0002") + u'\0' + u"#"},
         ApplyCase{"ChainsAcrossTheWrap", WrappingChain(), u"A1Qq", Flag::Either, u"!#!!"}),
-    [](const ::testing::TestParamInfo<ApplyCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ApplyCase>& row) { return std::string(row.param.name); });
 
 struct ReplaceCase {
   const char* name;
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"EmptyReplacementDeletes", u"xabyab", u"ab", u"", Flag::No, u"xy"},
         ReplaceCase{"LoneSurrogateInsidePair", u"\U0001D400\xDC00", u"\xDC00", u"z", Flag::No,
                     u"\xD835zz"}),
-    [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ReplaceCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace quillora

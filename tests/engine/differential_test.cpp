@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,13 +64,28 @@ std::u16string GeneratedAlphabet(Random& random, std::size_t length) {
   return alphabet;
 }
 
+// ApplyAlphabet, and every pass that can run the composed mapping here (into a new buffer and
+// in place), against the literal step chain.
 void ExpectSameAsSteps(std::u16string_view alphabet, std::u16string_view text, bool ignoreCase,
                        const std::string& label) {
   const std::u16string expected = ApplyAlphabetStepByStep(alphabet, text, ignoreCase);
-  const std::u16string actual = ApplyAlphabet(alphabet, text, ignoreCase);
-  ASSERT_EQ(Hex(actual), Hex(expected))
-      << label << "\n  ignoreCase " << ignoreCase << "\n  alphabet (" << alphabet.size()
-      << " units) " << Hex(alphabet, 80) << "\n  text " << Hex(text);
+  const auto describe = [&] {
+    return label + "\n  ignoreCase " + std::to_string(ignoreCase) + "\n  alphabet (" +
+           std::to_string(alphabet.size()) + " units) " + Hex(alphabet, 80) + "\n  text " +
+           Hex(text);
+  };
+  ASSERT_EQ(Hex(ApplyAlphabet(alphabet, text, ignoreCase)), Hex(expected)) << describe();
+  const detail::UnitMapping composed = detail::ComposeMapping(alphabet, ignoreCase);
+  for (const detail::Pass pass : detail::UsablePasses(composed)) {
+    const detail::UnitMapping mapping = detail::WithPass(composed, pass);
+    std::u16string out(text.size(), u'\0');
+    detail::RunPass(mapping, text.data(), text.size(), out.data());
+    ASSERT_EQ(Hex(out), Hex(expected)) << "pass " << detail::PassName(pass) << "\n" << describe();
+    std::u16string buffer(text);
+    detail::RunPass(mapping, buffer.data(), buffer.size(), buffer.data());
+    ASSERT_EQ(Hex(buffer), Hex(expected)) << "in place, pass " << detail::PassName(pass) << "\n"
+                                          << describe();
+  }
 }
 
 TEST(ApplyAlphabetDifferential, ShortAlphabetsAgreeWithTheSteps) {
@@ -108,6 +124,7 @@ TEST(ApplyAlphabetDifferential, LongTextsAgreeAtEveryOffset) {
     for (bool ignoreCase : {false, true}) {
       const CompiledAlphabet compiled(alphabet, ignoreCase);
       const std::u16string background(300, u'.');
+      ExpectSameAsSteps(alphabet, GeneratedText(random, 1000), ignoreCase, "long mixed text");
       for (std::size_t at = 0; at < background.size(); ++at) {
         std::u16string text = background;
         text[at] = static_cast<char16_t>(u'A' + at % 58);
@@ -132,8 +149,9 @@ TEST(ApplyAlphabetDifferential, LongTextsAgreeAtEveryOffset) {
   }
 }
 
-// The processor picks one pass; the others must give the same outcome wherever they run.
-TEST(UnitMappingPasses, EveryPassAgreesWithTheMapping) {
+// Every pass at every alignment and length of a block, in place and not, and alphabets from a
+// few letters to past the wrap: blocks of 8 and 32 units and the tails after them.
+TEST(UnitMappingPasses, EveryPassAgreesAtEveryStartAndLength) {
   Random random(0x5157'5550);
   const std::u16string alphabets[] = {u"xyz",
                                       GeneratedAlphabet(random, 26),
@@ -143,27 +161,72 @@ TEST(UnitMappingPasses, EveryPassAgreesWithTheMapping) {
                                       GeneratedAlphabet(random, 65536)};
   for (const std::u16string& alphabet : alphabets) {
     for (bool ignoreCase : {false, true}) {
-      const detail::UnitMapping mapping = detail::ComposeMapping(alphabet, ignoreCase);
+      const detail::UnitMapping composed = detail::ComposeMapping(alphabet, ignoreCase);
       const std::u16string text = GeneratedText(random, 700);
-      std::u16string expected = text;
-      for (char16_t& unit : expected) unit = detail::MapUnit(mapping, unit);
-      const auto passes = detail::UsablePasses(mapping);
-      for (std::size_t p = 0; p < passes.size(); ++p) {
-        for (std::size_t start : {0, 1, 5, 17, 31}) {
-          const std::size_t count = text.size() - start - start % 3;
-          std::u16string out(count, u'\0');
-          passes[p](mapping, text.data() + start, count, out.data());
-          ASSERT_EQ(Hex(out), Hex(std::u16string_view(expected).substr(start, count)))
-              << "pass " << p << " alphabet of " << alphabet.size() << " ignoreCase " << ignoreCase
-              << " start " << start;
-          std::u16string buffer = text;
-          passes[p](mapping, buffer.data() + start, count, buffer.data() + start);
-          ASSERT_EQ(Hex(std::u16string_view(buffer).substr(start, count)), Hex(out))
-              << "in place, pass " << p << " alphabet of " << alphabet.size();
+      const std::u16string expected = ApplyAlphabet(alphabet, text, ignoreCase);
+      for (const detail::Pass pass : detail::UsablePasses(composed)) {
+        const detail::UnitMapping mapping = detail::WithPass(composed, pass);
+        for (std::size_t start : {0u, 1u, 5u, 17u, 31u}) {
+          for (std::size_t count : {0u, 1u, 7u, 8u, 31u, 32u, 33u, 65u, 600u}) {
+            std::u16string out(count, u'\0');
+            detail::RunPass(mapping, text.data() + start, count, out.data());
+            ASSERT_EQ(Hex(out), Hex(std::u16string_view(expected).substr(start, count)))
+                << "pass " << detail::PassName(pass) << " alphabet of " << alphabet.size()
+                << " ignoreCase " << ignoreCase << " start " << start << " count " << count;
+            std::u16string buffer = text;
+            detail::RunPass(mapping, buffer.data() + start, count, buffer.data() + start);
+            ASSERT_EQ(Hex(buffer), Hex(text.substr(0, start) + out + text.substr(start + count)))
+                << "in place, pass " << detail::PassName(pass) << " alphabet of " << alphabet.size()
+                << " start " << start << " count " << count;
+          }
         }
       }
     }
   }
+}
+
+struct ChoiceCase {
+  const char* name;
+  std::u16string alphabet;
+  std::vector<detail::Pass> runnable;
+  std::vector<detail::Pass> notRunnable;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
+class PassChoice : public ::testing::TestWithParam<ChoiceCase> {};
+
+// The portable pass runs everything; the specialised ones only the shapes they are built for.
+TEST_P(PassChoice, EachPassRunsOnlyTheShapesItIsBuiltFor) {
+  for (bool ignoreCase : {false, true}) {
+    const detail::UnitMapping mapping = detail::ComposeMapping(GetParam().alphabet, ignoreCase);
+    EXPECT_TRUE(detail::CanRun(mapping.pass, mapping));
+    EXPECT_TRUE(detail::CanRun(detail::Pass::WindowedTable, mapping));
+    for (detail::Pass pass : GetParam().runnable) {
+      EXPECT_TRUE(detail::CanRun(pass, mapping)) << detail::PassName(pass);
+    }
+    for (detail::Pass pass : GetParam().notRunnable) {
+      EXPECT_FALSE(detail::CanRun(pass, mapping)) << detail::PassName(pass);
+      EXPECT_NE(mapping.pass, pass) << detail::PassName(pass);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PassChoice,
+    ::testing::Values(
+        ChoiceCase{"EmptyAlphabetCopies", u"", {detail::Pass::Copy}, {detail::Pass::FullTable}},
+        ChoiceCase{"LettersNeedATable", u"xyz", {}, {detail::Pass::Copy, detail::Pass::FullTable}},
+        ChoiceCase{"PastTheWrapEveryUnit",
+                   std::u16string(65473, u'#'),
+                   {detail::Pass::FullTable},
+                   {detail::Pass::Copy}}),
+    [](const ::testing::TestParamInfo<ChoiceCase>& row) { return std::string(row.param.name); });
+
+TEST(UnitMappingPasses, EveryPassHasItsOwnName) {
+  std::set<std::string_view> names;
+  for (detail::Pass pass : detail::AllPasses) names.insert(detail::PassName(pass));
+  EXPECT_EQ(names.size(), detail::AllPasses.size());
 }
 
 TEST(CompiledAlphabetApply, InPlaceMatchesCopy) {
@@ -171,7 +234,7 @@ TEST(CompiledAlphabetApply, InPlaceMatchesCopy) {
   const std::u16string alphabet = GeneratedAlphabet(random, 58);
   const CompiledAlphabet compiled(alphabet, true);
   const std::u16string text = GeneratedText(random, 1000);
-  for (std::size_t start : {0, 1, 3, 8}) {
+  for (std::size_t start : {0u, 1u, 3u, 8u}) {
     std::u16string buffer = text;
     compiled.Apply(buffer.data() + start, buffer.size() - start, buffer.data() + start);
     const std::u16string copied = compiled.Apply(std::u16string_view(text).substr(start));
@@ -205,6 +268,14 @@ TEST_P(CompiledAlphabetWholeRange, MapAgreesWithTheStepsForEveryUnit) {
           << "unit " << Hex(everyUnit.substr(unit, 1)) << " ignoreCase " << ignoreCase;
     }
     EXPECT_EQ(Hex(compiled.Apply(everyUnit)), Hex(expected)) << "ignoreCase " << ignoreCase;
+    const detail::UnitMapping composed = detail::ComposeMapping(alphabet, ignoreCase);
+    for (const detail::Pass pass : detail::UsablePasses(composed)) {
+      std::u16string out(everyUnit.size(), u'\0');
+      detail::RunPass(detail::WithPass(composed, pass), everyUnit.data(), everyUnit.size(),
+                      out.data());
+      EXPECT_EQ(Hex(out), Hex(expected))
+          << "pass " << detail::PassName(pass) << " ignoreCase " << ignoreCase;
+    }
   }
 }
 
@@ -225,8 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Each replacement is the next position's search unit: one long chain.
                       WholeRangeCase{"ShiftedChain", ShiftedByOne(70)},
                       WholeRangeCase{"SurrogateFirst", u"\U0001D400x"}),
-    [](const ::testing::TestParamInfo<WholeRangeCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<WholeRangeCase>& row) {
+      return std::string(row.param.name);
     });
 
 }  // namespace

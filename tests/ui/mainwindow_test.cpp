@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QListView>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -368,6 +369,77 @@ class MainWindowTest : public QObject {
     field->selectAll();
     field->copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
+  }
+
+  // What a paste over the selected "p" of "kept", or a drop at its end, makes of the offer.
+  void pasteTakesPlainTextAlone_data() {
+    QTest::addColumn<Control>("number");
+    QTest::addColumn<QStringList>("formats");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    for (const Control number : {Control::InputField, Control::ResultField}) {
+      const QByteArray field = number == Control::InputField ? "input" : "result";
+      // A clipboard whose owner went away before it listed its formats offers none; Qt 6.4's
+      // own paste read the first entry of that empty list (a crash on Ctrl+V).
+      QTest::newRow(field + ", no format at all") << number << QStringList{} << QString() << "kept";
+      QTest::newRow(field + ", empty text") << number << QStringList{"text/plain"} << ""
+                                            << "kept";
+      QTest::newRow(field + ", text replaces the selection")
+          << number << QStringList{"text/plain"} << Q(u"\U0001D4D0\u00A0\n!")
+          << Q(u"ke\U0001D4D0\u00A0\n!t");
+      QTest::newRow(field + ", markup comes in as its text")
+          << number << QStringList{"text/html", "text/plain"} << "<b>B</b>"
+          << "ke<b>B</b>t";
+      QTest::newRow(field + ", markup alone is no text")
+          << number << QStringList{"text/html"} << "<b>B</b>"
+          << "kept";
+    }
+  }
+
+  void pasteTakesPlainTextAlone() {
+    QFETCH(Control, number);
+    QFETCH(QStringList, formats);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    auto* field = qobject_cast<QPlainTextEdit*>(Widget(number));
+    const auto offered = [&] {
+      auto* data = new QMimeData;
+      for (const QString& format : formats) {
+        if (format == QStringLiteral("text/plain")) {
+          data->setText(text);
+        } else {
+          data->setData(format, text.toUtf8());
+        }
+      }
+      return data;
+    };
+    for (const bool drop : {false, true}) {
+      tk::SetText(number, u"kept");
+      QTextCursor selection = field->textCursor();
+      selection.setPosition(2);
+      selection.setPosition(3, QTextCursor::KeepAnchor);
+      field->setTextCursor(selection);
+      if (drop) {
+        // Dropped beyond the end of the line; the data must outlive the events.
+        const std::unique_ptr<QMimeData> data(offered());
+        selection.movePosition(QTextCursor::End);
+        const QPoint at = field->cursorRect(selection).center() + QPoint(20, 0);
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field->viewport(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field->viewport(), &dropped);
+        const QString expected =
+            shown == QStringLiteral("kept") ? shown : QStringLiteral("kept") + text;
+        QCOMPARE(Q(tk::GetText(number)), expected);
+        continue;
+      }
+      QGuiApplication::clipboard()->setMimeData(offered());
+      field->paste();
+      QCOMPARE(Q(tk::GetText(number)), shown);
+      // A paste is one step to undo, whatever it holds.
+      field->undo();
+      QCOMPARE(Q(tk::GetText(number)), QStringLiteral("kept"));
+    }
   }
 
   void toolTips_data() {

@@ -2,7 +2,8 @@
 # The window program on a real X server, driven by real key and mouse events.
 # Usage: windowsuite.sh CASE
 # Environment: QUILLORA (the program), XCLOSE (quillora_test_xclose), XVFB_SERVER
-# (xvfb-server.sh) and XVFB_STATE (the state folder of the running server).
+# (xvfb-server.sh), XVFB_STATE (the state folder of the running server), and for the paste
+# cases CLIPBOARD_OWNER (quillora_test_clipboardowner) and RESTYLE (quillora-restyle).
 # Every wait is bounded; none of them judges speed.
 set -euo pipefail
 
@@ -10,8 +11,10 @@ work=$(mktemp -d)
 pid=
 window=
 extra_server=
+owner=
 cleanup() {
   xdotool keyup Escape >/dev/null 2>&1 || true
+  if [ -n "$owner" ]; then kill "$owner" 2>/dev/null || true; fi
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
@@ -244,6 +247,110 @@ case_idle() {
   [ $((after - before)) -le 20 ] || fail "the idle program used $((after - before)) ticks in 2 s"
 }
 
+# Copies the whole text of the field at (x, y) into FILE through the clipboard, for texts too
+# large for a shell variable.
+copy_field_into() {
+  printf 'nothing copied yet %s' "$RANDOM" >"$work/sentinel"
+  xclip -selection clipboard -i -loops 1 "$work/sentinel" >/dev/null 2>&1 &
+  for _ in $(seq 50); do
+    timeout 2 xclip -o -selection clipboard >"$3" 2>/dev/null || true
+    cmp -s "$3" "$work/sentinel" && break
+    sleep 0.1
+  done
+  xdotool mousemove --window "$window" "$1" "$2" click 1
+  keys ctrl+a ctrl+c
+  for _ in $(seq 100); do
+    if timeout 60 xclip -o -selection clipboard >"$3" 2>/dev/null && [ -s "$3" ] &&
+      ! cmp -s "$3" "$work/sentinel"; then
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "the window died"
+    sleep 0.2
+  done
+  fail "nothing was copied from the field at $1,$2"
+}
+
+# Lines of 79 columns, `count` of them; decorative ones mix look-alike letters of several
+# scripts, characters above U+FFFF and lone capitals among plain words.
+write_lines() {
+  local line
+  if [ "$2" = decorative ]; then
+    line="Ⓗello 𝐖orld Δelta Жук ｻun 𝓠uick BROWN fox — Jumps ㋡ver the Lazy 𝕯og ∑ Zz Quills"
+  else
+    line="The Quick brown Fox jumps over the Lazy dog while Seven wise Owls sing of Rains"
+  fi
+  awk -v count="$1" -v line="$line" 'BEGIN { for (i = 0; i < count; i++) print line }' >"$3"
+}
+
+# One paste from a clipboard owner that leaves at LEAVE (see the owner's usage), with the
+# result selected and copied at once behind it; the window must live on and show EXPECTED.
+paste_try() {
+  local file=$1 leave=$2 expected=$3
+  coproc OWNER { exec "$CLIPBOARD_OWNER" "$file" "$leave"; }
+  owner=$OWNER_PID
+  local ready=
+  read -r -t 30 ready <&"${OWNER[0]}" || true
+  [ "$ready" = ready ] || fail "the clipboard owner did not start"
+  xdotool mousemove --window "$window" 100 100 click 1 key ctrl+a ctrl+v
+  xdotool mousemove --window "$window" 320 360 click 1 key ctrl+a ctrl+c
+  # A full transfer ends when the window copies its result over it.
+  for _ in $(seq 600); do kill -0 "$owner" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$owner" 2>/dev/null && fail "leaving at $leave: the clipboard owner never finished"
+  wait "$owner" 2>/dev/null || true
+  owner=
+  kill -0 "$pid" 2>/dev/null || fail "leaving at $leave: the window died"
+  copy_field_into 320 360 "$work/shown"
+  kill -0 "$pid" 2>/dev/null || fail "leaving at $leave: the window died"
+  cmp -s "$work/shown" "$expected" ||
+    fail "leaving at $leave: the result ($(wc -c <"$work/shown") bytes) is not the expected one"
+}
+
+# Pastes of LINES lines whose owner goes away at seeded moments, some while the window still
+# asks which formats it offers, most in the middle of the transfer; the last try gets it all.
+paste_owner_leaves() {
+  local lines=$1
+  RANDOM=$2
+  extra_server="$work/paste-server"
+  "$XVFB_SERVER" start "$extra_server" >/dev/null
+  use_display "$extra_server"
+  write_template "$Mixed"
+  write_lines "$lines" plain "$work/pasted"
+  (cd "$work" && "$RESTYLE" <pasted >expected) || fail "quillora-restyle failed"
+  printf 'Seed Text' >"$work/seed"
+  (cd "$work" && "$RESTYLE" <seed >seed-expected) || fail "quillora-restyle failed"
+  start_program
+  xdotool mousemove --window "$window" 100 100 click 1
+  xdotool type --delay 20 "Seed Text"
+  local chunks=$(($(wc -c <"$work/pasted") / 1048576))
+  local leave
+  # Eight tries that end early: a fault that strikes one try in four slips through both sizes'
+  # sixteen with odds of 1 in 100.
+  for leave in targets $((RANDOM % chunks)) $((RANDOM % chunks)) $((RANDOM % chunks)) targets \
+    $((RANDOM % chunks)) $((RANDOM % chunks)) $((RANDOM % chunks)); do
+    paste_try "$work/pasted" "$leave" "$work/seed-expected"
+  done
+  paste_try "$work/pasted" never "$work/expected"
+}
+
+# 10 MiB and 50 MiB of 80-byte lines.
+case_paste_10mb() { paste_owner_leaves 131072 1013; }
+case_paste_50mb() { paste_owner_leaves 655360 5029; }
+
+# 20 MiB of decorative text (103-byte lines) pasted whole shows exactly what the command line makes of it.
+case_paste_decorative() {
+  extra_server="$work/paste-server"
+  "$XVFB_SERVER" start "$extra_server" >/dev/null
+  use_display "$extra_server"
+  write_template "$Mixed" "$Circled"
+  write_lines 203606 decorative "$work/pasted"
+  (cd "$work" && "$RESTYLE" <pasted >expected) || fail "quillora-restyle failed"
+  cmp -s "$work/pasted" "$work/expected" && fail "the alphabet changes nothing in the text"
+  start_program
+  xdotool mousemove --window "$window" 100 100 click 1
+  xdotool type --delay 20 "Seed"
+  paste_try "$work/pasted" never "$work/expected"
+}
+
 case_no_display() {
   local code=0
   (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$QUILLORA") \
@@ -267,6 +374,9 @@ case_no_display() {
 }
 
 [ $# = 1 ] || { echo "usage: $0 CASE" >&2; exit 2; }
-if [ "$1" != no_display ] && [ "$1" != small_screen ]; then use_display "$XVFB_STATE"; fi
+case $1 in
+  no_display | small_screen | paste_*) ;;
+  *) use_display "$XVFB_STATE" ;;
+esac
 "case_$1"
 echo "ok: $1"

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         SharingCase{"WriterSharingReads", GENERIC_WRITE, FILE_SHARE_READ, false},
         SharingCase{"WriterSharingAll", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
         SharingCase{"ReaderSharingNothing", GENERIC_READ, 0, false}),
-    [](const ::testing::TestParamInfo<SharingCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SharingCase>& row) { return row.param.name; });
 
 struct RefusalCase {
   const char* name;
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return folder / "template.txt";
                     },
                     "not a regular file"}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RefusalCase>& row) { return row.param.name; });
 
 // A name outside every ANSI code page: opening through the narrow API would lose it.
 TEST(FileLayerTest, OpensANameOutsideTheAnsiCodePage) {

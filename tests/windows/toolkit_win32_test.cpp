@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WS_EX_CLIENTEDGE,
                     // Its lowest 20 pixels lie below the client area, cut off.
                     {0, 250, 640, 500}}),
-    [](const ::testing::TestParamInfo<ControlCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ControlCase>& row) { return row.param.name; });
 
 // The result field's horizontal scroll bar is cut off; the caret still scrolls it sideways.
 TEST_F(ToolkitTest, FieldsScrollSidewaysWithTheCaret) {
@@ -363,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ROLE_SYSTEM_CHECKBUTTON},
         AccessibleCase{"InputField", InputField, L"type text", L"type text", ROLE_SYSTEM_TEXT},
         AccessibleCase{"ResultField", ResultField, L"result", L"result", ROLE_SYSTEM_TEXT}),
-    [](const ::testing::TestParamInfo<AccessibleCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<AccessibleCase>& row) { return row.param.name; });
 
 TEST_F(ToolkitTest, ControlsFollowTheirCreationOrder) {
   std::vector<HWND> children;
@@ -537,7 +537,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FocusCase{"ShiftTabOutOfResultField", {ShiftTab, ShiftTab}, InputField},
                       FocusCase{
                           "CtrlTabIsNotTaken", {Tab, {VK_CONTROL, VK_TAB}}, AlphabetSelector}),
-    [](const ::testing::TestParamInfo<FocusCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FocusCase>& row) { return row.param.name; });
 
 TEST_F(ToolkitTest, EnterStartsANewLineInAField) {
   for (int i = 0; i < 3; ++i) Press(Tab);

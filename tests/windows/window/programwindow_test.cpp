@@ -476,7 +476,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {Tab, Keys("alt+Down")},
                                Ending::Escape,
                                Expect(2, 0, 0, u"", u"")}),
-    [](const ::testing::TestParamInfo<Scenario>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Scenario>& row) { return row.param.name; });
 
 // The template held open for writing by another program cannot be opened: built-ins.
 TEST(ProgramSharingTest, TemplateHeldForWritingGivesTheBuiltIns) {

@@ -24,7 +24,8 @@ std::vector<std::uint8_t> EscapeKeycodes(xcb_connection_t* connection) {
   std::vector<std::uint8_t> codes;
   const xcb_setup_t* setup = xcb_get_setup(connection);
   const int count = setup->max_keycode - setup->min_keycode + 1;
-  const auto cookie = xcb_get_keyboard_mapping(connection, setup->min_keycode, count);
+  const auto cookie =
+      xcb_get_keyboard_mapping(connection, setup->min_keycode, static_cast<std::uint8_t>(count));
   std::unique_ptr<xcb_get_keyboard_mapping_reply_t, FreeReply> reply(
       xcb_get_keyboard_mapping_reply(connection, cookie, nullptr));
   if (!reply || reply->keysyms_per_keycode == 0) return codes;

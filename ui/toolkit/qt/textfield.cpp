@@ -77,9 +77,28 @@ void TextField::ReplaceContent(const QString& text) {
 }
 
 QMimeData* TextField::createMimeDataFromSelection() const {
-  auto* data = new QMimeData;
-  data->setText(WithLineFeeds(textCursor().selectedText()));
-  return data;
+  auto* mime = new QMimeData;
+  mime->setText(WithLineFeeds(textCursor().selectedText()));
+  return mime;
+}
+
+bool TextField::canInsertFromMimeData(const QMimeData* source) const {
+  return source != nullptr && source->hasText();
+}
+
+// Qt 6.4's own insertion reads the first offered format without looking whether there is one,
+// and a clipboard whose owner went away before it listed its formats offers none: a null read
+// (seen as a crash on Ctrl+V). Asking for the text alone is safe with an empty list.
+void TextField::insertFromMimeData(const QMimeData* source) {
+  if (source == nullptr || isReadOnly()) return;
+  const QString text = source->text();
+  if (text.isEmpty()) return;
+  QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
+  cursor.insertText(text);
+  cursor.endEditBlock();
+  setTextCursor(cursor);
+  ensureCursorVisible();
 }
 
 }  // namespace quillora::toolkit

@@ -25,6 +25,9 @@ class TextField : public QPlainTextEdit {
 
  protected:
   QMimeData* createMimeDataFromSelection() const override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  /// Pastes and drops take the plain text alone, as one undo step.
+  void insertFromMimeData(const QMimeData* source) override;
 };
 
 }  // namespace quillora::toolkit

@@ -110,6 +110,8 @@ bool Initialize(const Application& application) {
   toolkit.icon = QIcon(QStringLiteral(":/icons/%1").arg(application.icon));
   QApplication::setWindowIcon(toolkit.icon);
   QGuiApplication::setDesktopFileName(ToQString(application.desktopId));
+  // The X window class, which docks match against the desktop entry.
+  QCoreApplication::setApplicationName(QGuiApplication::desktopFileName());
   toolkit.escape.Attach(false);
   return true;
 }

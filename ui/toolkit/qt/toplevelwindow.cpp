@@ -12,8 +12,8 @@ QPoint CentredPosition(QSize outer, QSize screen) {
           (screen.height() - std::min(outer.height(), screen.height())) / 2};
 }
 
-TopLevelWindow::TopLevelWindow(Qt::WindowFlags flags, std::function<void()> onCloseRequest)
-    : QWidget(nullptr, flags), onCloseRequest(std::move(onCloseRequest)) {}
+TopLevelWindow::TopLevelWindow(Qt::WindowFlags flags, std::function<void()> onClose)
+    : QWidget(nullptr, flags), onCloseRequest(std::move(onClose)) {}
 
 void TopLevelWindow::closeEvent(QCloseEvent* event) {
   event->ignore();

@@ -1,0 +1,290 @@
+#include "cli/streamrestyler.h"
+
+#include <bit>
+#include <cstring>
+#include <string>
+
+#include "cli/utf8validate.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QUILLORA_CLI_X86 1
+#else
+#define QUILLORA_CLI_X86 0
+#endif
+
+namespace quillora::cli {
+namespace {
+
+constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// A table entry as its bytes lie in memory: the UTF-8 bytes, then their count, so that one
+// 4-byte store writes them and the count says how far to move on.
+std::uint32_t Entry(const std::string& utf8) {
+  unsigned char bytes[4] = {};
+  std::memcpy(bytes, utf8.data(), utf8.size());
+  bytes[3] = static_cast<unsigned char>(utf8.size());
+  std::uint32_t entry = 0;
+  std::memcpy(&entry, bytes, 4);
+  return entry;
+}
+
+inline std::size_t EntryLength(std::uint32_t entry) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return entry >> 24;
+  } else {
+    return entry & 0xFF;
+  }
+}
+
+inline std::size_t PutPair(char16_t high, char16_t low, char* out) {
+  const char32_t point = 0x10000 + ((char32_t{high} - 0xD800) << 10) + (char32_t{low} - 0xDC00);
+  out[0] = static_cast<char>(0xF0 | (point >> 18));
+  out[1] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (point & 0x3F));
+  return 4;
+}
+
+// Whether the bytes of a sequence cut off by the end are right so far.
+bool ValidSoFar(const unsigned char* bytes, std::size_t count) {
+  for (std::size_t k = 1; k < count; ++k) {
+    if (!Utf8ValidContinuation(bytes[0], k, bytes[k])) return false;
+  }
+  return true;
+}
+
+void MapBytes(const std::array<unsigned char, 256>& bytes, const unsigned char* in,
+              std::size_t count, char* out) {
+  for (std::size_t k = 0; k < count; ++k) out[k] = static_cast<char>(bytes[in[k]]);
+}
+
+#if QUILLORA_CLI_X86
+// Sixteen bytes at a time: only 0x40-0x7F can change, so four 16-entry shuffles, one per high
+// nibble, give their outcomes; all other bytes are kept as they are.
+__attribute__((target("ssse3"))) void MapBytesSsse3(const std::array<unsigned char, 256>& bytes,
+                                                    const unsigned char* in, std::size_t count,
+                                                    char* out) {
+  __m128i tables[4];
+  for (int h = 0; h < 4; ++h) {
+    tables[h] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 0x40 + 16 * h));
+  }
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  std::size_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(chunk, 4), nibble);
+    // Signed: 0x00-0x3F and 0x80-0xFF are below 0x40.
+    __m128i mapped = _mm_and_si128(chunk, _mm_cmplt_epi8(chunk, _mm_set1_epi8(0x40)));
+    for (int h = 0; h < 4; ++h) {
+      const __m128i selected = _mm_cmpeq_epi8(high, _mm_set1_epi8(static_cast<char>(4 + h)));
+      mapped = _mm_or_si128(mapped, _mm_and_si128(selected, _mm_shuffle_epi8(tables[h], chunk)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), mapped);
+  }
+  MapBytes(bytes, in + k, count - k, out + k);
+}
+#endif
+
+}  // namespace
+
+Utf16StreamRestyler::Utf16StreamRestyler(const CompiledAlphabet& mapping, bool asCodeUnits)
+    : compiled(mapping), codeUnits(asCodeUnits) {}
+
+std::size_t Utf16StreamRestyler::Encode(const char16_t* in, std::size_t count, char* out) {
+  if (codeUnits) return hex.Write(in, count, out);
+  const std::size_t written = encoder.Encode(in, count, out);
+  loneSurrogates = encoder.LoneSurrogates();
+  return written;
+}
+
+std::size_t Utf16StreamRestyler::EndText(char* out) {
+  if (codeUnits) return 0;
+  const std::size_t written = encoder.Finish(out);
+  loneSurrogates = encoder.LoneSurrogates();
+  return written;
+}
+
+std::size_t Utf16StreamRestyler::Restyle(const char* in, std::size_t count, char* out) {
+  if (failed) return 0;
+  units.resize(Utf8Decoder::MaxUnits(count));
+  const std::size_t decoded = decoder.Decode(in, count, units.data());
+  compiled.Apply(units.data(), decoded, units.data());
+  std::size_t written = Encode(units.data(), decoded, out);
+  if (decoder.Failed()) {
+    Fail(decoder.ErrorOffset(), decoder.ErrorByte());
+    written += EndText(out + written);
+  }
+  return written;
+}
+
+std::size_t Utf16StreamRestyler::Finish(char* out) {
+  if (failed) return 0;
+  decoder.Finish();
+  if (decoder.Failed()) Fail(decoder.ErrorOffset(), decoder.ErrorByte());
+  return EndText(out);
+}
+
+AsciiStreamRestyler::AsciiStreamRestyler(const CompiledAlphabet& mapping) {
+  bytesToBytes = true;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    bytes[byte] = static_cast<unsigned char>(byte);
+    if (byte >= 0x80) {
+      // Valid UTF-8 is checked before it gets here: its other bytes stand for themselves.
+      table[byte] = Entry(std::string(1, static_cast<char>(byte)));
+      continue;
+    }
+    const char16_t unit = mapping.Map(static_cast<char16_t>(byte));
+    outcome[byte] = unit;
+    if (unit < 0x80) {
+      bytes[byte] = static_cast<unsigned char>(unit);
+    } else {
+      bytesToBytes = false;
+    }
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+      table[byte] = 0;
+      anyHalves = true;
+    } else {
+      table[byte] = Entry(EncodeUtf8(std::u16string_view(&unit, 1)));
+    }
+  }
+#if QUILLORA_CLI_X86
+  useSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+}
+
+std::size_t AsciiStreamRestyler::Lone(char* out) {
+  ++loneSurrogates;
+  std::memcpy(out, "\xEF\xBF\xBD", 3);
+  return 3;
+}
+
+std::size_t AsciiStreamRestyler::WriteHeldHigh(char* out) {
+  if (heldHigh == 0) return 0;
+  heldHigh = 0;
+  return Lone(out);
+}
+
+std::size_t AsciiStreamRestyler::Translate(const unsigned char* in, std::size_t count, char* out) {
+  if (anyHalves) return TranslateWithHalves(in, count, out);
+  if (bytesToBytes) {
+#if QUILLORA_CLI_X86
+    if (useSsse3) {
+      MapBytesSsse3(bytes, in, count, out);
+      return count;
+    }
+#endif
+    MapBytes(bytes, in, count, out);
+    return count;
+  }
+  char* at = out;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint32_t entry = table[in[k]];
+    // Writes four bytes and keeps the entry's own count of them; MaxBytes leaves the room.
+    std::memcpy(at, &entry, 4);
+    at += EntryLength(entry);
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+// Pairs halves as Utf8Encoder does: a high outcome takes a low outcome right after it; every
+// other half is lone. Only ASCII bytes have outcomes that are halves.
+std::size_t AsciiStreamRestyler::TranslateWithHalves(const unsigned char* in, std::size_t count,
+                                                     char* out) {
+  char* at = out;
+  std::size_t k = 0;
+  if (heldHigh != 0 && count > 0) {
+    if (in[0] < 0x80 && IsLowSurrogate(outcome[in[0]])) {
+      at += PutPair(heldHigh, outcome[in[0]], at);
+      k = 1;
+    } else {
+      at += Lone(at);
+    }
+    heldHigh = 0;
+  }
+  for (; k < count; ++k) {
+    const std::uint32_t entry = table[in[k]];
+    if (EntryLength(entry) != 0) {
+      std::memcpy(at, &entry, 4);
+      at += EntryLength(entry);
+      continue;
+    }
+    const char16_t unit = outcome[in[k]];
+    if (IsHighSurrogate(unit)) {
+      if (k + 1 == count) {
+        heldHigh = unit;
+        break;
+      }
+      const unsigned char next = in[k + 1];
+      if (next < 0x80 && IsLowSurrogate(outcome[next])) {
+        at += PutPair(unit, outcome[next], at);
+        ++k;
+        continue;
+      }
+    }
+    at += Lone(at);
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+std::size_t AsciiStreamRestyler::Restyle(const char* input, std::size_t count, char* out) {
+  if (failed) return 0;
+  const auto* in = reinterpret_cast<const unsigned char*>(input);
+  const std::uint64_t base = consumed;
+  consumed += count;
+  std::size_t written = 0;
+  std::size_t i = 0;
+
+  if (carryCount > 0) {
+    const std::size_t length = Utf8SequenceLength(carry[0]);
+    while (carryCount < length && i < count) carry[carryCount++] = in[i++];
+    const std::uint64_t leadOffset = base + i - carryCount;
+    if (!ValidSoFar(carry, carryCount)) {
+      carryCount = 0;
+      written += WriteHeldHigh(out);
+      Fail(leadOffset, carry[0]);
+      return written;
+    }
+    if (carryCount < length) return 0;
+    // A character that is not ASCII: a held high half gets no partner.
+    written += WriteHeldHigh(out);
+    std::memcpy(out + written, carry, length);
+    written += length;
+    carryCount = 0;
+  }
+
+  const unsigned char* piece = in + i;
+  const std::size_t size = count - i;
+  const std::size_t complete = Utf8CompleteLength(reinterpret_cast<const char*>(piece), size);
+  const std::size_t valid = Utf8ValidLength(reinterpret_cast<const char*>(piece), complete);
+  written += Translate(piece, valid, out + written);
+  if (valid < complete || !ValidSoFar(piece + complete, size - complete)) {
+    written += WriteHeldHigh(out + written);
+    const std::size_t at = valid < complete ? valid : complete;
+    Fail(base + i + at, piece[at]);
+    return written;
+  }
+  carryCount = size - complete;
+  std::memcpy(carry, piece + complete, carryCount);
+  return written;
+}
+
+std::size_t AsciiStreamRestyler::Finish(char* out) {
+  if (failed) return 0;
+  const std::size_t written = WriteHeldHigh(out);
+  if (carryCount > 0) {
+    Fail(consumed - carryCount, carry[0]);
+    carryCount = 0;
+  }
+  return written;
+}
+
+std::unique_ptr<StreamRestyler> MakeStreamRestyler(const CompiledAlphabet& compiled,
+                                                   std::size_t alphabetLength, bool codeUnits) {
+  // Position i searches for the unit 64 + i: up to 63 positions reach only U+0041 to U+007F.
+  if (!codeUnits && alphabetLength <= 63) return std::make_unique<AsciiStreamRestyler>(compiled);
+  return std::make_unique<Utf16StreamRestyler>(compiled, codeUnits);
+}
+
+}  // namespace quillora::cli

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "alphabets/loadalphabets.h"
+#include "tests/alphabets/templatefiles.h"
+
+namespace quillora {
+namespace {
+
+using testing::Bom;
+using testing::Hex;
+using testing::Le;
+
+struct BudgetCase {
+  const char* name;
+  std::string bytes;
+  std::uint64_t byteBudget;
+  std::size_t lineBudget;
+  std::vector<std::u16string> expected;
+  ReadShortfall shortfall;
+};
+
+void PrintTo(const BudgetCase& row, std::ostream* out) { *out << row.name; }
+
+// The same rule at small budgets, so every edge is cheap to reach.
+const std::vector<BudgetCase>& BudgetCases() {
+  static const std::vector<BudgetCase> cases = {
+      {"LinesExactlyAtLineBudget",
+       Bom + Le(u"ab\ncd\nef"),
+       1000,
+       3,
+       {u"ab", u"cd", u"ef"},
+       ReadShortfall::None},
+      {"LineEndAfterLastLineAtLineBudget",
+       Bom + Le(u"ab\ncd\nef\r\n"),
+       1000,
+       3,
+       {u"ab", u"cd", u"ef"},
+       ReadShortfall::None},
+      {"OneLineOverLineBudget",
+       Bom + Le(u"ab\ncd\nef\ngh"),
+       1000,
+       3,
+       {u"ab", u"cd", u"ef"},
+       ReadShortfall::LineBudget},
+      {"EmptyLinesCountToo",
+       Bom + std::string(20, '\0'),
+       1000,
+       4,
+       {u"", u"", u"", u""},
+       ReadShortfall::LineBudget},
+      {"FileExactlyAtByteBudget",
+       Bom + Le(u"ab\ncd"),
+       12,
+       100,
+       {u"ab", u"cd"},
+       ReadShortfall::None},
+      // The budget ends "cd" and not the file: that piece of a line is dropped.
+      {"ByteBudgetCutsALine", Bom + Le(u"ab\ncd\nef"), 12, 100, {u"ab"}, ReadShortfall::ByteBudget},
+      {"ByteBudgetRightAfterALineEnd",
+       Bom + Le(u"ab\ncd\nef"),
+       14,
+       100,
+       {u"ab", u"cd"},
+       ReadShortfall::ByteBudget},
+      {"ByteBudgetBetweenCrAndLf",
+       Bom + Le(u"ab\r\ncd"),
+       8,
+       100,
+       {u"ab"},
+       ReadShortfall::ByteBudget},
+      {"OddByteBudgetKeepsWholeUnits",
+       Bom + Le(u"ab\ncd\nef"),
+       15,
+       100,
+       {u"ab", u"cd"},
+       ReadShortfall::ByteBudget},
+      {"ByteBudgetInsideTheFirstLine", Bom + Le(u"abcdef"), 8, 100, {}, ReadShortfall::ByteBudget},
+      {"ByteBudgetAtTheMark", Bom + Le(u"abc"), 2, 100, {}, ReadShortfall::ByteBudget},
+      {"OddFileWithinByteBudget", Bom + Le(u"ab") + "Q", 8, 100, {u"ab"}, ReadShortfall::None},
+      {"LineBudgetBeforeByteBudget",
+       Bom + Le(u"a\nb\nc\nd"),
+       12,
+       2,
+       {u"a", u"b"},
+       ReadShortfall::LineBudget},
+  };
+  return cases;
+}
+
+class TemplateBudgetTest : public ::testing::TestWithParam<std::tuple<BudgetCase, BlockMode>> {};
+
+TEST_P(TemplateBudgetTest, KeepsTheLinesBeforeTheBudgetAndSaysSo) {
+  const auto& [row, blockMode] = GetParam();
+  testing::TempFolder folder;
+  const auto path = folder / "template.txt";
+  testing::WriteBytes(path, row.bytes);
+  const int freeBefore = testing::LowestFreeDescriptor();
+
+  const ReaderOptions options{
+      .blockMode = blockMode, .byteBudget = row.byteBudget, .lineBudget = row.lineBudget};
+  const TemplateResult result = ReadTemplate(path, options);
+  EXPECT_TRUE(result.opened) << result.failure;
+  EXPECT_EQ(Hex(result.alphabets), Hex(row.expected));
+  EXPECT_EQ(result.shortfall, row.shortfall);
+  EXPECT_EQ(result.complete, row.shortfall == ReadShortfall::None);
+  EXPECT_EQ(testing::LowestFreeDescriptor(), freeBefore) << "the file was left open";
+
+  const LoadedAlphabets loaded = LoadAlphabets(path, options);
+  EXPECT_EQ(loaded.source, AlphabetSource::TemplateFile);
+  EXPECT_EQ(Hex(loaded.alphabets), Hex(row.expected));
+  EXPECT_EQ(loaded.shortfall, row.shortfall);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TemplateBudgetTest,
+    ::testing::Combine(::testing::ValuesIn(BudgetCases()),
+                       ::testing::Values(BlockMode::WithBlock, BlockMode::WithoutBlock)),
+    [](const ::testing::TestParamInfo<std::tuple<BudgetCase, BlockMode>>& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) == BlockMode::WithBlock ? "_WithBlock" : "_WithoutBlock");
+    });
+
+TEST(TemplateBudgetTest, BudgetsAreWrittenDown) {
+  EXPECT_EQ(TemplateByteBudget, 67108864u);
+  EXPECT_EQ(TemplateLineBudget, 65536u);
+  EXPECT_EQ(DescribeShortfall(ReadShortfall::None), "");
+  EXPECT_EQ(DescribeShortfall(ReadShortfall::OutOfMemory), "out of memory");
+  EXPECT_EQ(DescribeShortfall(ReadShortfall::ByteBudget),
+            "it is longer than the 67108864 bytes a template may have");
+  EXPECT_EQ(DescribeShortfall(ReadShortfall::LineBudget),
+            "it holds more than the 65536 lines a template may have");
+}
+
+}  // namespace
+}  // namespace quillora

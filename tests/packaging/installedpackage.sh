@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The built Debian packages as a user gets them: unpacked into a throwaway root, their
+# dependencies resolved by apt, and the unpacked window program driven on a private X server.
+# Usage: installedpackage.sh build|dependencies|window|glyphs
+# Environment: SOURCE_DIR (the checkout), DEBS (the folder the packages are built into),
+# XVFB_SERVER (tools/xvfb-server.sh), FONT_COVERAGE (fontcoverage.sh).
+# Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing outside CI; in CI that fails).
+set -euo pipefail
+
+work=$(mktemp -d)
+pid=
+window=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
+  [ -d "$work/x" ] && "$XVFB_SERVER" stop "$work/x"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -s "$work/err" ]; then echo "--- program's standard error:" >&2; cat "$work/err" >&2; fi
+  exit 1
+}
+need() {
+  local missing=()
+  for tool in "$@"; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ -n "${CI:-}" ]; then fail "${missing[*]} not installed (CI machines install every test package)"; fi
+  echo "SKIP: needs ${missing[*]}; 'make setup' installs them" >&2
+  exit 77
+}
+
+# The built package NAME (quillora or quillora-restyle).
+deb() {
+  shopt -s nullglob
+  local found=("$DEBS/$1"_*.deb)
+  [ ${#found[@]} -eq 1 ] || fail "package $1 is not built in $DEBS"
+  printf '%s' "${found[0]}"
+}
+
+unpack() {
+  root=$work/root
+  dpkg-deb -x "$(deb quillora)" "$root"
+  dpkg-deb -x "$(deb quillora-restyle)" "$root"
+}
+
+start_server() {
+  "$XVFB_SERVER" start "$work/x" >/dev/null
+  export DISPLAY=":$(cat "$work/x/display")"
+}
+
+# Starts the unpacked window program in FOLDER and waits until it has the keyboard focus.
+start_program() {
+  (cd "$1" && exec "$root/usr/bin/quillora") >"$work/out" 2>"$work/err" &
+  pid=$!
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name '^Quillora$' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the unpacked program ended before its window showed"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no window titled Quillora appeared"
+  for _ in $(seq 100); do
+    [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$window" ] && return 0
+    sleep 0.1
+  done
+  fail "the window never got the keyboard focus"
+}
+
+keys() { xdotool key --delay 40 "$@"; }
+
+# Prints the whole text of the result field, copied through the clipboard as a user would.
+read_result() {
+  local sentinel="nothing copied yet $RANDOM" text
+  printf '%s' "$sentinel" | xclip -selection clipboard -i -loops 1 >/dev/null 2>&1 &
+  for _ in $(seq 50); do
+    [ "$(timeout 2 xclip -o -selection clipboard 2>/dev/null || true)" = "$sentinel" ] && break
+    sleep 0.1
+  done
+  xdotool mousemove --window "$window" 320 360 click 1
+  keys ctrl+a ctrl+c
+  for _ in $(seq 100); do
+    text=$(timeout 2 xclip -o -selection clipboard 2>/dev/null || true)
+    if [ "$text" != "$sentinel" ]; then
+      printf '%s' "$text"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "nothing was copied from the result field"
+}
+
+case_build() {
+  need dpkg-buildpackage dh lintian hardening-check desktop-file-validate appstreamcli man file convert
+  "$SOURCE_DIR/tools/package.sh" "$DEBS"
+}
+
+case_dependencies() {
+  need apt-get dpkg-deb objdump
+  apt-get install --simulate "$(deb quillora)" "$(deb quillora-restyle)" >"$work/apt" 2>&1 ||
+    fail "the packages' dependencies do not resolve: $(cat "$work/apt")"
+  grep -q '^Inst quillora ' "$work/apt" || grep -q 'quillora is already the newest' "$work/apt" ||
+    fail "apt would not install quillora: $(cat "$work/apt")"
+  # The command line is for servers too: nothing of Qt in its dependencies or its binary.
+  ! dpkg-deb -f "$(deb quillora-restyle)" Depends | grep -qi 'qt' ||
+    fail "quillora-restyle depends on Qt"
+  unpack
+  ! objdump -p "$root/usr/bin/quillora-restyle" | grep -q 'NEEDED.*Qt' ||
+    fail "quillora-restyle links Qt"
+  dpkg-deb -f "$(deb quillora)" Recommends | grep -qw quillora-restyle ||
+    fail "quillora does not recommend quillora-restyle"
+  echo "ok: dependencies resolve; quillora-restyle needs no Qt"
+}
+
+case_window() {
+  need Xvfb xdotool xclip xprop dpkg-deb iconv
+  unpack
+  mkdir "$work/run"
+  cp "$SOURCE_DIR/examples/circled/template.txt" "$work/run/"
+  start_server
+  start_program "$work/run"
+  keys Tab Tab Tab
+  xdotool type --delay 40 "Hello World"
+  local shown
+  shown=$(read_result)
+  [ "$shown" = "Ⓗello Ⓦorld" ] || fail "result is '$shown', expected 'Ⓗello Ⓦorld'"
+  # Docks match the window to its desktop entry by the X class.
+  local class wanted
+  class=$(xprop -id "$window" WM_CLASS | sed -E 's/.*", "(.*)"$/\1/')
+  wanted=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/io.github.quillora.Quillora.desktop")
+  [ -n "$wanted" ] && [ "$class" = "$wanted" ] ||
+    fail "window class '$class', the desktop entry's StartupWMClass '$wanted'"
+  echo "ok: the unpacked quillora restyles the example template; window class $class"
+}
+
+# Every built-in alphabet shown in the unpacked window, with a screenshot of each kept in the
+# package folder for people to look at. Whether a glyph is missing is decided by fontconfig's
+# coverage of the fonts the package declares, which pixels cannot tell as reliably.
+case_glyphs() {
+  need Xvfb xdotool xclip import dpkg-deb fc-list
+  unpack
+  mkdir -p "$work/run" "$DEBS/screenshots"
+  local capitals=ABCDEFGHIJKLMNOPQRSTUVWXYZ n shown expected
+  start_server
+  start_program "$work/run"
+  keys Tab Tab Tab
+  xdotool type --delay 20 "$capitals"
+  for n in $(seq 18); do
+    if [ "$n" -gt 1 ]; then
+      # From the result field back to the selector.
+      keys shift+Tab shift+Tab shift+Tab Down
+    fi
+    shown=$(read_result)
+    expected=$(cd "$work/run" && "$root/usr/bin/quillora-restyle" -b -a "$n" "$capitals")
+    [ "$shown" = "$expected" ] || fail "alphabet $n: the window shows '$shown', expected '$expected'"
+    import -window "$window" "$DEBS/screenshots/alphabet-$n.png"
+  done
+  "$FONT_COVERAGE" "$root/usr/bin/quillora-restyle" "$(deb quillora)"
+  echo "ok: 18 built-in alphabets shown, screenshots in $DEBS/screenshots"
+}
+
+[ $# = 1 ] || { echo "usage: $0 build|dependencies|window|glyphs" >&2; exit 2; }
+"case_$1"
