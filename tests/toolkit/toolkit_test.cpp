@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"NoBreakSpaces", u"a\u00A0b\u00A0"}, TextCase{"Tabs", u"\tx\t"},
                       TextCase{"ByteOrderMark", u"\uFEFFx"},
                       TextCase{"LongLine", std::u16string(100000, u'Z')}),
-    [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<TextCase>& row) { return row.param.name; });
 
 TEST_F(ToolkitContract, FieldStartsWithItsCreationText) {
   EXPECT_EQ(GetText(Other), u"start");
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, -1},
                  {u"a", u"b"},
                  u"b"}),
-    [](const ::testing::TestParamInfo<ListCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ListCase>& row) { return row.param.name; });
 
 // Operations on a number without a control, or on a control of another kind, read empty and
 // change nothing.
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    EXPECT_EQ(GetText(Other).size(), 6u);
                                    EXPECT_NE(GetText(Other).find(u'q'), std::u16string::npos);
                                  }}),
-    [](const ::testing::TestParamInfo<ActionCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ActionCase>& row) { return row.param.name; });
 
 // A close request is reported and nothing else: the window stays, and the latest control
 // event's control and type stay as they were.

@@ -363,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ROLE_SYSTEM_CHECKBUTTON},
         AccessibleCase{"InputField", InputField, L"type text", L"type text", ROLE_SYSTEM_TEXT},
         AccessibleCase{"ResultField", ResultField, L"result", L"result", ROLE_SYSTEM_TEXT}),
-    [](const ::testing::TestParamInfo<AccessibleCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<AccessibleCase>& row) { return row.param.name; });
 
 TEST_F(ToolkitTest, ControlsFollowTheirCreationOrder) {
   std::vector<HWND> children;

@@ -444,9 +444,9 @@ void CreateDropDownList(Control number, Rect bounds) {
   // common-controls version reads back the height it was given.
   LRESULT field = ::SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
   for (int attempt = 0; attempt < 3 && field != CB_ERR; ++attempt) {
-    RECT bounds{};
-    ::GetWindowRect(list, &bounds);
-    const int shown = bounds.bottom - bounds.top;
+    RECT drawn{};
+    ::GetWindowRect(list, &drawn);
+    const int shown = drawn.bottom - drawn.top;
     if (shown == closedHeight || field + closedHeight - shown <= 0) break;
     field += closedHeight - shown;
     ::SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
