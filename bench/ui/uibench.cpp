@@ -170,6 +170,19 @@ struct BareField {
   QPlainTextEdit field;
 };
 
+// Two bare fields where the program has its input and result, in a window of its size.
+struct BarePair {
+  BarePair() : input(&window), result(&window) {
+    window.setFixedSize(640, 480);
+    result.field.move(0, 250);
+    window.show();
+    WaitUntilExposed(&window);
+  }
+  QWidget window;
+  BareField input;
+  BareField result;
+};
+
 // The floor of a keystroke: the same key typed at the end of the same text in a bare field.
 void BM_BareKeystroke(benchmark::State& state, std::int64_t characters, int lineLength) {
   BareField bare;
@@ -194,17 +207,13 @@ void BM_BareKeystroke(benchmark::State& state, std::int64_t characters, int line
 // What the toolkit alone needs for what a keystroke shows: the key in a bare field and the
 // same edit, its outcome, at the end of a second bare field that holds the outcome text.
 void BM_BarePairKeystroke(benchmark::State& state, std::int64_t characters) {
-  QWidget window;
-  window.setFixedSize(640, 480);
-  BareField input(&window);
-  BareField result(&window);
-  result.field.move(0, 250);
-  window.show();
+  BarePair pair;
+  BareField& input = pair.input;
+  BareField& result = pair.result;
   const QString text = Prose(characters, 80);
   input.field.setPlainText(text);
   result.field.setPlainText(Outcome(text));
   const QString outcome = Outcome(QStringLiteral("A"));
-  WaitUntilExposed(&window);
   input.field.setFocus();
   for (QPlainTextEdit* field : {&input.field, &result.field}) {
     field->moveCursor(QTextCursor::End);
@@ -258,15 +267,11 @@ void BM_Paste(benchmark::State& state, std::int64_t characters) {
 
 // The floor of a paste: a bare pair of fields given the text and its outcome.
 void BM_BarePairGivenTexts(benchmark::State& state, std::int64_t characters) {
-  QWidget window;
-  window.setFixedSize(640, 480);
-  BareField input(&window);
-  BareField result(&window);
-  result.field.move(0, 250);
-  window.show();
+  BarePair pair;
+  BareField& input = pair.input;
+  BareField& result = pair.result;
   const QString text = Prose(characters, 80);
   const QString outcome = Outcome(text);
-  WaitUntilExposed(&window);
   for (auto _ : state) {
     state.PauseTiming();
     input.field.clear();
@@ -577,13 +582,9 @@ int MeasurePasteMemory(const std::string& who) {
     }
     quillora::ui::ShutDown(0);
   } else {
-    QWidget window;
-    window.setFixedSize(640, 480);
-    BareField input(&window);
-    BareField result(&window);
-    result.field.move(0, 250);
-    window.show();
-    WaitUntilExposed(&window);
+    BarePair pair;
+    BareField& input = pair.input;
+    BareField& result = pair.result;
     QString outcome = QString::fromStdU16String(
         quillora::ApplyAlphabet(quillora::BuiltInAlphabets[3], text.toStdU16String(), true));
     QApplication::processEvents();

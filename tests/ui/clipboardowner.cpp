@@ -18,20 +18,15 @@
 #include <string>
 #include <utility>
 
+#include "tests/ui/xcbatom.h"
+
 namespace {
 
 // Small against the server's request limit, large enough that the reader's pauses between
 // chunks stay few.
 constexpr std::size_t ChunkBytes = 1 << 20;
 
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-  const auto cookie =
-      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return atom;
-}
+using quillora::uitesting::Atom;
 
 // A transfer in progress to one requestor's property.
 struct Transfer {

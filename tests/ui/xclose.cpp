@@ -7,18 +7,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "tests/ui/xcbatom.h"
 
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-  const auto cookie =
-      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return atom;
-}
-
-}  // namespace
+using quillora::uitesting::Atom;
 
 int main(int argc, char** argv) {
   if (argc != 2) {
