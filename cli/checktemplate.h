@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "alphabets/loadalphabets.h"
+#include "cli/exitcode.h"
 
 namespace quillora::cli {
 
@@ -14,19 +15,14 @@ struct TemplateCheck {
   std::string report;
   /// UTF-8 text for standard error when the file cannot be checked at all.
   std::string error;
-  /// 0 when the window will offer at least one alphabet, 1 when it will offer none, 66 when
-  /// a file the user named cannot be opened.
-  int exitCode = 0;
+  /// Success when the window will offer at least one alphabet, NoAlphabet when it will offer
+  /// none, NoInput when a file the user named cannot be opened.
+  ExitCode exitCode = ExitCode::Success;
 };
 
 /// Tells what the window makes of the template at `path`, shown as `shownName`. A missing
 /// file the user did not name is no error: the window then offers its built-in alphabets.
 TemplateCheck CheckTemplate(const std::filesystem::path& path, std::u16string_view shownName,
                             bool named);
-
-/// The explanation from the file's first bytes (to judge the encoding), its size in bytes
-/// and the lines the window reads from it.
-std::string DescribeTemplate(std::string_view head, std::uintmax_t size,
-                             const TemplateResult& lines, std::u16string_view shownName);
 
 }  // namespace quillora::cli

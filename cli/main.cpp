@@ -3,6 +3,7 @@
 #include "cli/restyle.h"
 
 int main(int argc, char** argv) {
-  quillora::cli::platform::PrepareStandardStreams();
-  return quillora::cli::RunRestyle(quillora::cli::SystemArguments(argc, argv));
+  using namespace quillora::cli;
+  platform::PrepareStandardStreams();
+  return static_cast<int>(RunRestyle(ConvertArguments(platform::NativeArguments(argc, argv))));
 }

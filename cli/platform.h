@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The few operating-system calls quillora-restyle makes on its standard streams and its
 // temporary file, one implementation per platform: platform_posix.cpp, platform_win32.cpp.
@@ -12,6 +13,16 @@ namespace quillora::cli::platform {
 inline constexpr int StandardInput = 0;
 inline constexpr int StandardOutput = 1;
 inline constexpr int StandardError = 2;
+
+/// A command-line argument as the system hands it over: bytes on POSIX, UTF-16 on Windows.
+#ifdef _WIN32
+using NativeArgument = std::wstring;
+#else
+using NativeArgument = std::string;
+#endif
+
+/// The process's arguments without the program name.
+std::vector<NativeArgument> NativeArguments(int argc, char** argv);
 
 /// Outcome of a read or write: the bytes moved, or `error` (an errno value) when non-zero.
 struct IoResult {

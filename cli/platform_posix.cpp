@@ -10,22 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/commandline.h"
 #include "cli/platform.h"
-#include "cli/utf8codec.h"
 
-namespace quillora::cli {
+namespace quillora::cli::platform {
 
-std::vector<Argument> SystemArguments(int argc, char** argv) {
-  std::vector<Argument> arguments;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view bytes(argv[i]);
-    arguments.push_back(ArgumentFromUtf8(bytes, std::filesystem::path(std::string(bytes))));
-  }
+std::vector<NativeArgument> NativeArguments(int argc, char** argv) {
+  std::vector<NativeArgument> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   return arguments;
 }
-
-namespace platform {
 
 void PrepareStandardStreams() { ::signal(SIGPIPE, SIG_IGN); }
 
@@ -85,5 +78,4 @@ std::string ErrorText(int error) { return std::strerror(error); }
 
 bool IsBrokenPipe(int error) { return error == EPIPE; }
 
-}  // namespace platform
-}  // namespace quillora::cli
+}  // namespace quillora::cli::platform

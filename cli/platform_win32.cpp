@@ -12,29 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "cli/commandline.h"
 #include "cli/platform.h"
 
-namespace quillora::cli {
+namespace quillora::cli::platform {
 
 // The arguments as Windows holds them, UTF-16 already; argv would be in the ANSI code page.
-std::vector<Argument> SystemArguments(int, char**) {
-  std::vector<Argument> arguments;
+std::vector<NativeArgument> NativeArguments(int, char**) {
+  std::vector<NativeArgument> arguments;
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (wide == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) {
-    Argument argument;
-    const std::wstring_view units(wide[i]);
-    argument.text.assign(units.begin(), units.end());
-    argument.path = std::filesystem::path(std::wstring(units));
-    arguments.push_back(std::move(argument));
-  }
+  for (int i = 1; i < count; ++i) arguments.emplace_back(wide[i]);
   ::LocalFree(wide);
   return arguments;
 }
-
-namespace platform {
 
 namespace {
 
@@ -69,7 +60,12 @@ IoResult Write(int fd, const void* buffer, std::size_t count) {
     const std::size_t left = count - done;
     const unsigned chunk = left > 0x40000000u ? 0x40000000u : static_cast<unsigned>(left);
     const int put = ::_write(fd, bytes + done, chunk);
-    if (put < 0) return {done, errno};
+    if (put < 0) {
+      // The C runtime does not always say EPIPE for a pipe whose reader has gone.
+      const DWORD reason = ::GetLastError();
+      if (reason == ERROR_BROKEN_PIPE || reason == ERROR_NO_DATA) return {done, EPIPE};
+      return {done, errno};
+    }
     done += static_cast<std::size_t>(put);
   }
   return {done, 0};
@@ -127,5 +123,4 @@ std::string ErrorText(int error) { return std::strerror(error); }
 
 bool IsBrokenPipe(int error) { return error == EPIPE; }
 
-}  // namespace platform
-}  // namespace quillora::cli
+}  // namespace quillora::cli::platform

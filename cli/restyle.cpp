@@ -7,128 +7,87 @@
 
 #include "alphabets/builtinalphabets.h"
 #include "alphabets/loadalphabets.h"
+#include "alphabets/templateformat.h"
+#include "cli/builtinnames.h"
 #include "cli/checktemplate.h"
+#include "cli/plain.h"
 #include "cli/platform.h"
 #include "cli/streamrestyler.h"
 #include "cli/streams.h"
 #include "cli/utf8codec.h"
 #include "engine/applyalphabet.h"
-#include "quillora/version.h"
 
 namespace quillora::cli {
 namespace {
 
-constexpr const char* ProgramName = "quillora-restyle";
-
-constexpr const char* HelpText =
-    "Usage: quillora-restyle [OPTIONS] [TEXT...]\n"
-    "Restyles TEXT (the arguments joined by single spaces) or, without TEXT, all\n"
-    "of standard input, and writes the outcome to standard output, in UTF-8.\n"
-    "\n"
-    "  -a, --alphabet N          use alphabet N as --list numbers them (default 1)\n"
-    "  -A, --alphabet-text TEXT  use TEXT itself as the alphabet\n"
-    "  -i, --ignore-case         replace small letters a-z as well as capitals\n"
-    "  -t, --template FILE       take the alphabets from FILE (template format)\n"
-    "  -b, --built-in            take the 18 built-in alphabets\n"
-    "  -l, --list                print the alphabets: number, tab, alphabet\n"
-    "      --all                 restyle with every alphabet: number, tab, outcome\n"
-    "      --code-units          print UTF-16 code units in hex instead of text\n"
-    "      --check-template [FILE]  explain a template (default template.txt)\n"
-    "      --make-template       turn UTF-8 lines on standard input into a template\n"
-    "  -h, --help                show this help\n"
-    "      --version             show the version\n"
-    "\n"
-    "Without -t or -b the alphabets come from template.txt in the working\n"
-    "directory, or from the built-in table where there is none.\n"
-    "\n"
-    "Standard input is restyled as it is read; on input that is not UTF-8 the\n"
-    "outcome before the bad byte is written, then the error (status 65). --all\n"
-    "keeps piped input for its later passes: up to 4 MiB in memory, beyond that\n"
-    "in a temporary file.\n"
-    "\n"
-    "Exit status: 0 success; 1 --check-template found no alphabet; 2 wrong usage;\n"
-    "65 input that is not UTF-8; 66 template that cannot be opened; 74 read or\n"
-    "write failure.\n";
-
-void PrintError(std::string_view message) {
-  std::string line = std::string(ProgramName) + ": " + std::string(message) + "\n";
-  platform::Write(platform::StandardError, line.data(), line.size());
-}
-
-int UsageError(std::string_view message) {
+ExitCode UsageError(std::string_view message) {
   PrintError(message);
-  PrintError("try 'quillora-restyle --help'");
-  return ExitUsage;
+  PrintError("Try 'quillora-restyle --help' for more information.");
+  return ExitCode::Usage;
 }
 
 struct Alphabets {
   AlphabetList list;
   std::string source;
-  int exitCode = 0;
+  /// True when `list` is the built-in table, whose entries have names.
+  bool builtIn = false;
+  ExitCode exitCode = ExitCode::Success;
 };
 
 Alphabets GatherAlphabets(const Options& options) {
   Alphabets alphabets;
+  if (options.alphabetName) {
+    // A name means the built-in alphabet whatever template.txt holds: not even read.
+    alphabets.list.push_back(BuiltInAlphabets[*options.alphabetName]);
+    alphabets.source = "-a";
+    return alphabets;
+  }
   if (options.alphabetText) {
     alphabets.list.push_back(*options.alphabetText);
     alphabets.source = "-A";
     return alphabets;
   }
-  const auto builtIn = [&] {
+  if (options.builtIn) {
     alphabets.list.assign(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
     alphabets.source = "the built-in table";
-  };
-  if (options.builtIn) {
-    builtIn();
+    alphabets.builtIn = true;
     return alphabets;
   }
   const bool named = options.templatePath.has_value();
-  const std::string name = named ? EncodeUtf8(options.templateName) : "template.txt";
-  TemplateResult read = ReadTemplate(named ? *options.templatePath : "template.txt");
-  if (!read.opened) {
+  const std::string name =
+      EncodeUtf8(named ? std::u16string_view(options.templateName) : TemplateFileName);
+  LoadedAlphabets loaded = named ? LoadAlphabets(*options.templatePath) : LoadAlphabets();
+  if (loaded.source == AlphabetSource::BuiltIn) {
     if (named) {
-      PrintError("cannot open template " + name + ": " + read.failure);
-      alphabets.exitCode = ExitNoInput;
-    } else {
-      builtIn();
+      // -t names a file the user wants: the built-ins would be a silent substitute.
+      PrintError("cannot open template " + name + ": " + loaded.openFailure);
+      alphabets.exitCode = ExitCode::NoInput;
+      return alphabets;
     }
-    return alphabets;
+    alphabets.source = "the built-in table";
+    alphabets.builtIn = true;
+  } else {
+    alphabets.source = name;
+    if (!loaded.Complete()) {
+      PrintError("warning: " + name + " was read only in part (" +
+                 DescribeShortfall(loaded.shortfall) + "); using the " +
+                 std::to_string(loaded.alphabets.size()) + " alphabets before that point");
+    }
   }
-  if (!read.complete) {
-    PrintError("warning: " + name + " could not be read whole (out of memory); using the " +
-               std::to_string(read.alphabets.size()) + " alphabets before that point");
-  }
-  alphabets.list = std::move(read.alphabets);
-  alphabets.source = name;
+  alphabets.list = std::move(loaded.alphabets);
   return alphabets;
 }
 
 // The alphabet -a names, or the reason it names none.
 std::optional<std::size_t> SelectAlphabet(const Options& options, const Alphabets& alphabets,
                                           std::string& error) {
-  std::size_t number = 1;
-  if (options.alphabetNumber) {
-    const std::u16string& given = *options.alphabetNumber;
-    bool digits = !given.empty();
-    number = 0;
-    for (char16_t unit : given) {
-      if (unit < u'0' || unit > u'9') {
-        digits = false;
-        break;
-      }
-      // Saturates: any number this large is out of range anyway.
-      number = number > 100000000 ? number : number * 10 + (unit - u'0');
-    }
-    if (!digits) {
-      error = "-a needs a whole number, not '" + EncodeUtf8(given) + "'";
-      return std::nullopt;
-    }
-  }
+  if (options.alphabetName) return 0;
+  const std::size_t number = options.alphabetNumber.value_or(1);
   const std::size_t count = alphabets.list.size();
   if (number < 1 || number > count) {
     error = "there is no alphabet " +
-            (options.alphabetNumber ? EncodeUtf8(*options.alphabetNumber) : std::string("1")) +
-            ": " + alphabets.source +
+            (options.alphabetNumber ? EncodeUtf8(options.alphabetGiven) : std::string("1")) + ": " +
+            alphabets.source +
             (count == 0 ? " holds no alphabets"
                         : " holds " + std::to_string(count) + " alphabet" +
                               (count == 1 ? "" : "s") + ", 1 to " + std::to_string(count));
@@ -188,7 +147,8 @@ InputFailure DecodeInput(InputSource& input, Output& output, std::size_t chunkBy
   for (;;) {
     if (input.MayWait()) output.Flush();
     std::size_t got = 0;
-    if (InputFailure failure = input.Read(bytes.data(), bytes.size(), got); failure.exitCode != 0) {
+    if (InputFailure failure = input.Read(bytes.data(), bytes.size(), got);
+        failure.exitCode != ExitCode::Success) {
       return failure;
     }
     if (got == 0) break;
@@ -198,52 +158,57 @@ InputFailure DecodeInput(InputSource& input, Output& output, std::size_t chunkBy
   }
   decoder.Finish();
   if (decoder.Failed()) {
-    return {ExitDataError,
+    return {ExitCode::DataError,
             InvalidUtf8Message("standard input", decoder.ErrorOffset(), decoder.ErrorByte())};
   }
   return {};
 }
 
-// Template lines end where the window's reader ends them: LF, CR LF, CR or NUL.
-InputFailure MakeTemplate(InputSource& input, Output& output, std::size_t chunkBytes) {
-  std::string encoded;
-  bool first = true;
-  bool atLineStart = true;
-  bool afterCarriageReturn = false;
-  output.Write("\xFF\xFE", 2);
+// Turns the input back into plain letters, piece by piece.
+InputFailure PlainInput(InputSource& input, PlainConverter& plain, TextWriter& writer,
+                        Output& output, std::size_t chunkBytes) {
+  std::u16string converted;
+  writer.Begin();
   InputFailure failure =
       DecodeInput(input, output, chunkBytes, [&](const char16_t* units, std::size_t count) {
-        encoded.clear();
-        for (std::size_t k = 0; k < count; ++k) {
-          const char16_t unit = units[k];
-          // A UTF-8 signature is no part of the first alphabet.
-          if (std::exchange(first, false) && unit == 0xFEFF) continue;
-          if (std::exchange(afterCarriageReturn, false) && unit == u'\n') continue;
-          if (unit == u'\n' || unit == u'\r' || unit == 0) {
-            encoded.append("\r\0\n\0", 4);
-            atLineStart = true;
-            afterCarriageReturn = unit == u'\r';
-            continue;
-          }
-          encoded.push_back(static_cast<char>(unit & 0xFF));
-          encoded.push_back(static_cast<char>(unit >> 8));
-          atLineStart = false;
-        }
-        output.Write(encoded);
+        converted.clear();
+        plain.Convert(std::u16string_view(units, count), converted);
+        writer.Units(converted.data(), converted.size());
         return !output.Failed();
       });
-  if (failure.exitCode != 0 || output.Failed()) return failure;
-  if (!atLineStart) output.Write("\r\0\n\0", 4);
+  if (failure.exitCode != ExitCode::Success || output.Failed()) return failure;
+  converted.clear();
+  plain.Finish(converted);
+  writer.Units(converted.data(), converted.size());
+  writer.End();
   return {};
 }
 
-int Finish(Output& output, const TextWriter* writer, int exitCode) {
+// The alphabets library owns the format both ways, so the window reads back these lines.
+InputFailure MakeTemplate(InputSource& input, Output& output, std::size_t chunkBytes) {
+  TemplateWriter writer;
+  std::string encoded;
+  InputFailure failure =
+      DecodeInput(input, output, chunkBytes, [&](const char16_t* units, std::size_t count) {
+        encoded.clear();
+        writer.Write(std::u16string_view(units, count), encoded);
+        output.Write(encoded);
+        return !output.Failed();
+      });
+  if (failure.exitCode != ExitCode::Success || output.Failed()) return failure;
+  encoded.clear();
+  writer.Finish(encoded);
+  output.Write(encoded);
+  return {};
+}
+
+ExitCode Finish(Output& output, const TextWriter* writer, ExitCode exitCode) {
   output.Flush();
   if (output.Failed()) {
     if (!platform::IsBrokenPipe(output.Error())) {
       PrintError("cannot write standard output: " + platform::ErrorText(output.Error()));
     }
-    return ExitIoError;
+    return ExitCode::IoError;
   }
   if (writer != nullptr && writer->LoneSurrogates() > 0) {
     const std::uint64_t count = writer->LoneSurrogates();
@@ -254,12 +219,14 @@ int Finish(Output& output, const TextWriter* writer, int exitCode) {
   return exitCode;
 }
 
-int Restyle(const Options& options, const RunSettings& settings) {
+ExitCode Restyle(const Options& options, const RunSettings& settings) {
   const Alphabets alphabets = GatherAlphabets(options);
-  if (alphabets.exitCode != 0) return alphabets.exitCode;
+  if (alphabets.exitCode != ExitCode::Success) return alphabets.exitCode;
 
   std::optional<std::size_t> selected;
-  if (options.mode == Mode::Restyle) {
+  if (options.mode == Mode::Restyle ||
+      (options.mode == Mode::Plain &&
+       (options.alphabetNumber || options.alphabetName || options.alphabetText))) {
     std::string error;
     selected = SelectAlphabet(options, alphabets, error);
     if (!selected) return UsageError(error);
@@ -268,14 +235,20 @@ int Restyle(const Options& options, const RunSettings& settings) {
   Output output(platform::StandardOutput);
   TextWriter writer(output, options.codeUnits);
   const std::string lineEnd = "\n";
+  // TEXT ends with a newline, as echo does; standard input keeps its bytes exactly.
+  const bool endLine = options.text ? !options.noNewline : options.codeUnits;
 
   if (options.mode == Mode::List) {
     for (std::size_t k = 0; k < alphabets.list.size() && !output.Failed(); ++k) {
       output.Write(std::to_string(k + 1) + "\t");
       writer.Text(alphabets.list[k]);
+      if (alphabets.builtIn) {
+        output.Write("\t");
+        output.Write(BuiltInNames[k]);
+      }
       output.Write(lineEnd);
     }
-    return Finish(output, &writer, 0);
+    return Finish(output, &writer, ExitCode::Success);
   }
 
   // Read as it comes: each piece's outcome goes out before the next piece is read.
@@ -293,7 +266,8 @@ int Restyle(const Options& options, const RunSettings& settings) {
       return {};
     }
     if (!std::exchange(firstPass, false)) {
-      if (InputFailure rewound = input->Rewind(); rewound.exitCode != 0) return rewound;
+      if (InputFailure rewound = input->Rewind(); rewound.exitCode != ExitCode::Success)
+        return rewound;
     }
     const std::unique_ptr<StreamRestyler> restyler =
         MakeStreamRestyler(compiled, alphabet.size(), options.codeUnits);
@@ -305,51 +279,81 @@ int Restyle(const Options& options, const RunSettings& settings) {
   if (options.mode == Mode::All) {
     for (std::size_t k = 0; k < alphabets.list.size() && !output.Failed(); ++k) {
       output.Write(std::to_string(k + 1) + "\t");
-      if (InputFailure failure = restyleOnce(alphabets.list[k]); failure.exitCode != 0) {
+      if (InputFailure failure = restyleOnce(alphabets.list[k]);
+          failure.exitCode != ExitCode::Success) {
         output.Flush();
         PrintError(failure.message);
         return failure.exitCode;
       }
       output.Write(lineEnd);
     }
-    return Finish(output, &writer, 0);
+    return Finish(output, &writer, ExitCode::Success);
   }
 
-  if (InputFailure failure = restyleOnce(alphabets.list[*selected]); failure.exitCode != 0) {
+  if (options.mode == Mode::Plain) {
+    std::vector<std::u16string_view> known(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
+    if (!alphabets.builtIn && !options.alphabetName && !options.alphabetText) {
+      known.insert(known.end(), alphabets.list.begin(), alphabets.list.end());
+    }
+    std::optional<std::u16string_view> alphabet;
+    if (selected) alphabet = alphabets.list[*selected];
+    PlainConverter plain(alphabet, known);
+    InputFailure failure;
+    if (options.text) {
+      std::u16string converted;
+      plain.Convert(*options.text, converted);
+      plain.Finish(converted);
+      writer.Text(converted);
+    } else {
+      failure = PlainInput(*input, plain, writer, output, settings.chunkBytes);
+    }
+    if (failure.exitCode != ExitCode::Success) {
+      output.Flush();
+      PrintError(failure.message);
+      return failure.exitCode;
+    }
+    if (endLine) output.Write(lineEnd);
+    if (const std::uint64_t count = plain.Ambiguous(); count > 0 && !output.Failed()) {
+      output.Flush();
+      PrintError(
+          "warning: " + std::to_string(count) + (count == 1 ? " unit stands" : " units stand") +
+          " for more than one letter and stayed as " + (count == 1 ? "it was" : "they were"));
+    }
+    return Finish(output, &writer, ExitCode::Success);
+  }
+
+  if (InputFailure failure = restyleOnce(alphabets.list[*selected]);
+      failure.exitCode != ExitCode::Success) {
     output.Flush();
     PrintError(failure.message);
     return failure.exitCode;
   }
-  if (options.codeUnits) output.Write(lineEnd);
-  return Finish(output, &writer, 0);
+  if (endLine) output.Write(lineEnd);
+  return Finish(output, &writer, ExitCode::Success);
 }
 
 }  // namespace
 
-int RunRestyle(const std::vector<Argument>& arguments, const RunSettings& settings) {
+ExitCode RunRestyle(const std::vector<Argument>& arguments, const RunSettings& settings) {
   const ParseResult parsed = ParseCommandLine(arguments);
-  if (parsed.exitCode == ExitUsage) return UsageError(parsed.error);
-  if (parsed.exitCode != 0) {
-    PrintError(parsed.error);
-    return parsed.exitCode;
-  }
+  if (parsed.exitCode != ExitCode::Success) return parsed.exitCode;
   const Options& options = parsed.options;
   switch (options.mode) {
     case Mode::Help: {
       Output output(platform::StandardOutput);
-      output.Write(HelpText);
-      return Finish(output, nullptr, 0);
+      output.Write(HelpText());
+      return Finish(output, nullptr, ExitCode::Success);
     }
     case Mode::Version: {
       Output output(platform::StandardOutput);
-      output.Write(std::string(ProgramName) + " " + std::string(quillora::Version) + "\n");
-      return Finish(output, nullptr, 0);
+      output.Write(VersionText());
+      return Finish(output, nullptr, ExitCode::Success);
     }
     case Mode::CheckTemplate: {
       const bool named = options.checkPath.has_value();
       const TemplateCheck check =
-          CheckTemplate(named ? *options.checkPath : std::filesystem::path("template.txt"),
-                        named ? std::u16string_view(options.checkName) : u"template.txt", named);
+          CheckTemplate(named ? *options.checkPath : std::filesystem::path(TemplateFileName),
+                        named ? std::u16string_view(options.checkName) : TemplateFileName, named);
       if (!check.error.empty()) PrintError(check.error);
       Output output(platform::StandardOutput);
       output.Write(check.report);
@@ -359,12 +363,12 @@ int RunRestyle(const std::vector<Argument>& arguments, const RunSettings& settin
       InputSource input(platform::StandardInput, false, settings.memoryLimit);
       Output output(platform::StandardOutput);
       if (InputFailure failure = MakeTemplate(input, output, settings.chunkBytes);
-          failure.exitCode != 0) {
+          failure.exitCode != ExitCode::Success) {
         output.Flush();
         PrintError(failure.message);
         return failure.exitCode;
       }
-      return Finish(output, nullptr, 0);
+      return Finish(output, nullptr, ExitCode::Success);
     }
     default:
       return Restyle(options, settings);

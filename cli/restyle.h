@@ -4,13 +4,9 @@
 #include <vector>
 
 #include "cli/commandline.h"
+#include "cli/exitcode.h"
 
 namespace quillora::cli {
-
-inline constexpr int ExitUsage = 2;
-inline constexpr int ExitDataError = 65;
-inline constexpr int ExitNoInput = 66;
-inline constexpr int ExitIoError = 74;
 
 struct RunSettings {
   /// Standard input that is not a regular file is kept in memory up to this size while it
@@ -21,6 +17,6 @@ struct RunSettings {
 };
 
 /// Runs quillora-restyle on the process's standard streams; returns the exit code.
-int RunRestyle(const std::vector<Argument>& arguments, const RunSettings& settings = {});
+ExitCode RunRestyle(const std::vector<Argument>& arguments, const RunSettings& settings = {});
 
 }  // namespace quillora::cli

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/utf16.h"
 #include "cli/utf8validate.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -16,8 +17,8 @@
 namespace quillora::cli {
 namespace {
 
-constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+using utf16::IsHighSurrogate;
+using utf16::IsLowSurrogate;
 
 // A table entry as its bytes lie in memory: the UTF-8 bytes, then their count, so that one
 // 4-byte store writes them and the count says how far to move on.
@@ -39,7 +40,7 @@ inline std::size_t EntryLength(std::uint32_t entry) {
 }
 
 inline std::size_t PutPair(char16_t high, char16_t low, char* out) {
-  const char32_t point = 0x10000 + ((char32_t{high} - 0xD800) << 10) + (char32_t{low} - 0xDC00);
+  const char32_t point = utf16::CombineSurrogates(high, low);
   out[0] = static_cast<char>(0xF0 | (point >> 18));
   out[1] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
   out[2] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
@@ -142,7 +143,7 @@ AsciiStreamRestyler::AsciiStreamRestyler(const CompiledAlphabet& mapping) {
     } else {
       bytesToBytes = false;
     }
-    if (unit >= 0xD800 && unit <= 0xDFFF) {
+    if (utf16::IsSurrogate(unit)) {
       table[byte] = 0;
       anyHalves = true;
     } else {

@@ -4,26 +4,26 @@
 #include <cstring>
 
 #include "cli/streamrestyler.h"
+#include "cli/utf16.h"
 
 namespace quillora::cli {
 namespace {
 
 InputFailure ReadFailure(int error) {
-  return {74, "cannot read standard input: " + platform::ErrorText(error)};
+  return {ExitCode::IoError, "cannot read standard input: " + platform::ErrorText(error)};
 }
 
 InputFailure SpoolFailure(int error) {
-  return {74, "cannot keep standard input in a temporary file: " + platform::ErrorText(error)};
+  return {ExitCode::IoError,
+          "cannot keep standard input in a temporary file: " + platform::ErrorText(error)};
 }
 
 }  // namespace
 
 std::string InvalidUtf8Message(std::string_view what, std::uint64_t offset, unsigned char byte) {
-  static constexpr char Digits[] = "0123456789ABCDEF";
   std::string message(what);
-  message += " is not valid UTF-8: byte 0x";
-  message += Digits[byte >> 4];
-  message += Digits[byte & 0xF];
+  message += " is not valid UTF-8: byte ";
+  message += utf16::HexByte(byte);
   message += " at offset ";
   message += std::to_string(offset);
   return message;
@@ -118,9 +118,10 @@ InputFailure InputSource::Rewind() {
   replaying = true;
   memoryRead = 0;
   if (inPlace) {
-    if (!platform::SeekTo(fd, start)) return {74, "cannot read standard input again"};
+    if (!platform::SeekTo(fd, start))
+      return {ExitCode::IoError, "cannot read standard input again"};
   } else if (spoolFd >= 0 && !platform::SeekTo(spoolFd, 0)) {
-    return {74, "cannot read the temporary copy of standard input again"};
+    return {ExitCode::IoError, "cannot read the temporary copy of standard input again"};
   }
   return {};
 }
@@ -132,14 +133,15 @@ InputFailure RestyleStream(InputSource& input, StreamRestyler& restyler, Output&
   for (;;) {
     if (input.MayWait()) output.Flush();
     std::size_t got = 0;
-    if (InputFailure failure = input.Read(in.data(), in.size(), got); failure.exitCode != 0) {
+    if (InputFailure failure = input.Read(in.data(), in.size(), got);
+        failure.exitCode != ExitCode::Success) {
       return failure;
     }
     const std::size_t written =
         got == 0 ? restyler.Finish(out.data()) : restyler.Restyle(in.data(), got, out.data());
     output.Write(out.data(), written);
     if (restyler.Failed()) {
-      return {65,
+      return {ExitCode::DataError,
               InvalidUtf8Message("standard input", restyler.ErrorOffset(), restyler.ErrorByte())};
     }
     if (got == 0 || output.Failed()) return {};

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/exitcode.h"
 #include "cli/platform.h"
 
 namespace quillora::cli {
@@ -35,7 +36,7 @@ class Output {
 
 /// Why preparing or reading the input stopped: the exit code and a one-line message.
 struct InputFailure {
-  int exitCode = 0;
+  ExitCode exitCode = ExitCode::Success;
   std::string message;
 };
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "cli/utf16.h"
 #include "cli/utf8validate.h"
 
 namespace quillora::cli {
@@ -42,16 +43,15 @@ inline std::size_t PutCodePoint(char32_t point, char16_t* out, std::size_t at) {
     return 1;
   }
   if constexpr (Write) {
-    point -= 0x10000;
-    out[at] = static_cast<char16_t>(0xD800 + (point >> 10));
-    out[at + 1] = static_cast<char16_t>(0xDC00 + (point & 0x3FF));
+    out[at] = utf16::HighSurrogateOf(point);
+    out[at + 1] = utf16::LowSurrogateOf(point);
   }
   return 2;
 }
 
-constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-constexpr bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+using utf16::IsHighSurrogate;
+using utf16::IsLowSurrogate;
+using utf16::IsSurrogate;
 
 inline std::size_t PutUtf8(char32_t point, char* out) {
   if (point < 0x80) {
@@ -188,7 +188,7 @@ std::size_t Utf8Encoder::Encode(const char16_t* in, std::size_t count, char* out
   std::size_t i = 0;
   if (heldHigh != 0 && count > 0) {
     if (IsLowSurrogate(in[0])) {
-      const char32_t point = 0x10000 + ((char32_t{heldHigh} - 0xD800) << 10) + (in[0] - 0xDC00);
+      const char32_t point = utf16::CombineSurrogates(heldHigh, in[0]);
       written += PutUtf8(point, out);
       i = 1;
     } else {
@@ -217,7 +217,7 @@ std::size_t Utf8Encoder::Encode(const char16_t* in, std::size_t count, char* out
         heldHigh = unit;
         ++i;
       } else if (IsLowSurrogate(in[i + 1])) {
-        const char32_t point = 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+        const char32_t point = utf16::CombineSurrogates(unit, in[i + 1]);
         written += PutUtf8(point, out + written);
         i += 2;
       } else {
@@ -242,16 +242,15 @@ std::size_t Utf8Encoder::Finish(char* out) {
 }
 
 std::size_t CodeUnitWriter::Write(const char16_t* in, std::size_t count, char* out) {
-  static constexpr char Digits[] = "0123456789ABCDEF";
   std::size_t written = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (!first) out[written++] = ' ';
     first = false;
     const char16_t unit = in[i];
-    out[written++] = Digits[(unit >> 12) & 0xF];
-    out[written++] = Digits[(unit >> 8) & 0xF];
-    out[written++] = Digits[(unit >> 4) & 0xF];
-    out[written++] = Digits[unit & 0xF];
+    out[written++] = utf16::HexDigit(unit >> 12u);
+    out[written++] = utf16::HexDigit(unit >> 8u);
+    out[written++] = utf16::HexDigit(unit >> 4u);
+    out[written++] = utf16::HexDigit(unit);
   }
   return written;
 }

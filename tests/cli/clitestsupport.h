@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/utf16.h"
 #include "tests/common/testsupport.h"
 
 namespace quillora::testing {
@@ -17,8 +18,8 @@ inline void AppendCodePoint(char32_t point, std::string& utf8, std::u16string& u
   if (point < 0x10000) {
     utf16 += static_cast<char16_t>(point);
   } else {
-    utf16 += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
-    utf16 += static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
+    utf16 += cli::utf16::HighSurrogateOf(point);
+    utf16 += cli::utf16::LowSurrogateOf(point);
   }
 }
 
@@ -27,8 +28,9 @@ inline std::string Utf8Of(std::u16string_view text) {
   std::string utf8;
   for (std::size_t k = 0; k < text.size(); ++k) {
     char32_t point = text[k];
-    if (point >= 0xD800 && point <= 0xDBFF && k + 1 < text.size()) {
-      point = 0x10000 + ((point - 0xD800) << 10) + (text[++k] - 0xDC00);
+    if (cli::utf16::IsHighSurrogate(text[k]) && k + 1 < text.size()) {
+      point = cli::utf16::CombineSurrogates(text[k], text[k + 1]);
+      ++k;
     }
     AppendUtf8(point, utf8);
   }

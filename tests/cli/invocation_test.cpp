@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,10 +34,18 @@ struct Invocation {
 
 void PrintTo(const Invocation& invocation, std::ostream* out) { *out << invocation.name; }
 
+// The names are a promise to scripts: spelled out here, not taken from the program.
+const char* const BuiltInNames[] = {
+    "capitals", "small",   "faux-cyrillic", "faux-greek", "emblems",     "flourish",
+    "thai",     "accents", "katakana",      "circled",    "marks",       "soft",
+    "mixed",    "slashed", "thai-light",    "barred",     "marks-again", "patchwork",
+};
+
 std::string BuiltInList() {
   std::string list;
   for (std::size_t k = 0; k < BuiltInAlphabets.size(); ++k) {
-    list += std::to_string(k + 1) + "\t" + Utf8Of(BuiltInAlphabets[k]) + "\n";
+    list +=
+        std::to_string(k + 1) + "\t" + Utf8Of(BuiltInAlphabets[k]) + "\t" + BuiltInNames[k] + "\n";
   }
   return list;
 }
@@ -43,10 +53,34 @@ std::string BuiltInList() {
 const std::string Digits58 = std::string(26, '1') + std::string(6, '-') + std::string(26, '2');
 const std::u16string Digits58Units(Digits58.begin(), Digits58.end());
 
+// GoogleTest's own regular expressions on Windows know no bracket expressions; POSIX extended
+// ones there, as GoogleTest uses elsewhere.
+#ifdef _WIN32
+::testing::AssertionResult Contains(const std::string& text, const std::string& pattern) {
+  // glibc takes "\\]" for a literal "]"; std::regex, rightly for POSIX, only "]".
+  std::string posix = pattern;
+  for (std::size_t at = posix.find("\\]"); at != std::string::npos; at = posix.find("\\]", at)) {
+    posix.erase(at, 1);
+  }
+  if (std::regex_search(text, std::regex(posix, std::regex::extended))) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "\"" << text << "\" does not contain /" << pattern << "/";
+}
+#define EXPECT_CONTAINS(text, pattern) EXPECT_TRUE(Contains(text, pattern))
+#else
+#define EXPECT_CONTAINS(text, pattern) EXPECT_THAT(text, ::testing::ContainsRegex(pattern))
+#endif
+
 class InvocationTest : public ::testing::TestWithParam<std::tuple<Invocation, InputKind>> {};
 
 TEST_P(InvocationTest, GivesOutputErrorAndExitCode) {
   const auto& [invocation, inputKind] = GetParam();
+#ifdef _WIN32
+  if (!ArgumentsFitWindows(invocation.arguments)) {
+    GTEST_SKIP() << "Windows arguments are UTF-16: bytes that are not UTF-8 cannot be given";
+  }
+#endif
   TempFolder folder;
   if (invocation.templateTxt) WriteBytes(folder / "template.txt", *invocation.templateTxt);
   if (invocation.mine) WriteBytes(folder / "mine.txt", *invocation.mine);
@@ -54,51 +88,91 @@ TEST_P(InvocationTest, GivesOutputErrorAndExitCode) {
       RunProcess(Program, invocation.arguments, folder.path, invocation.input, inputKind);
   EXPECT_EQ(result.exitCode, invocation.exitCode) << result.error;
   if (invocation.outputIsPattern) {
-    EXPECT_THAT(result.output, ::testing::ContainsRegex(invocation.output));
+    EXPECT_CONTAINS(result.output, invocation.output);
   } else {
     EXPECT_EQ(result.output, invocation.output);
   }
   if (invocation.errorPattern.empty()) {
     EXPECT_EQ(result.error, "");
   } else {
-    EXPECT_THAT(result.error, ::testing::ContainsRegex(invocation.errorPattern));
+    EXPECT_CONTAINS(result.error, invocation.errorPattern);
   }
 }
 
 const Invocation Restyling[] = {
-    {"TextArgumentsJoinedBySpaces", {"-a", "2", "Hello", "World"}, "", {}, {}, "hello world"},
-    {"NoNewlineAddedToText", {"X"}, "", {}, {}, "X"},
+    {"TextArgumentsJoinedBySpaces", {"-a", "2", "Hello", "World"}, "", {}, {}, "hello world\n"},
+    {"NewlineEndsText", {"X"}, "", {}, {}, "X\n"},
+    {"NoNewlineLeavesItOut", {"-n", "X"}, "", {}, {}, "X"},
+    {"NoNewlineWithCodeUnits", {"-n", "--code-units", "-a", "10", "A"}, "", {}, {}, "24D0"},
+    {"NoNewlineChangesNothingOnStandardInput", {"--no-newline"}, "A\nB", {}, {}, "A\nB"},
+    {"AlphabetByName", {"-a", "circled", "-i", "Hello"}, "", {}, {}, "ⓗⓔⓛⓛⓞ\n"},
+    {"NameMeansBuiltInWhateverTemplateTxtHolds",
+     {"-a", "small", "ABC"},
+     "",
+     Template(u"xyz\nqrs"),
+     {},
+     "abc\n"},
+    {"NameWorksWhereTemplateTxtHoldsNone",
+     {"--alphabet=marks-again", "ABC"},
+     "",
+     std::string("\xFF"),
+     {},
+     "Åß©\n"},
     {"StandardInputDefaultAlphabetKeepsText", {}, "Hello\r\nWorld\n", {}, {}, "Hello\r\nWorld\n"},
     {"StandardInputWithoutFinalNewline", {"-a", "2"}, "ABC xyz", {}, {}, "abc xyz"},
     {"EmptyStandardInput", {"-a", "5"}, "", {}, {}, ""},
-    {"IgnoreCase", {"-i", "-a", "10", "abc"}, "", {}, {}, "ⓐⓑ©"},
-    {"CaseSensitiveLeavesSmallLetters", {"-a", "10", "aBc"}, "", {}, {}, "aⓑc"},
-    {"LongOptionsWithEquals", {"--alphabet=10", "--ignore-case", "abc"}, "", {}, {}, "ⓐⓑ©"},
-    {"LongOptionsWithSeparateValue", {"--alphabet", "10", "abc", "-i"}, "", {}, {}, "ⓐⓑ©"},
-    {"BundledShortOptionsAndAttachedValue", {"-ia10", "abc"}, "", {}, {}, "ⓐⓑ©"},
-    {"AlphabetText", {"-A", "xy", "ABBA"}, "", {}, {}, "xyyx"},
-    {"AlphabetTextChains", {"-A", "BA", "AB"}, "", {}, {}, "AA"},
-    {"AlphabetTextEmpty", {"--alphabet-text=", "Hello"}, "", {}, {}, "Hello"},
-    {"AlphabetTextOf58UnitsStylesBothCases", {"-A", Digits58, "Ab [x]"}, "", {}, {}, "12 -2-"},
+    {"IgnoreCase", {"-i", "-a", "10", "abc"}, "", {}, {}, "ⓐⓑ©\n"},
+    {"CaseSensitiveLeavesSmallLetters", {"-a", "10", "aBc"}, "", {}, {}, "aⓑc\n"},
+    {"LongOptionsWithEquals", {"--alphabet=10", "--ignore-case", "abc"}, "", {}, {}, "ⓐⓑ©\n"},
+    {"LongOptionsWithSeparateValue", {"--alphabet", "10", "abc", "-i"}, "", {}, {}, "ⓐⓑ©\n"},
+    {"BundledShortOptionsAndAttachedValue", {"-ia10", "abc"}, "", {}, {}, "ⓐⓑ©\n"},
+    {"AlphabetText", {"-A", "xy", "ABBA"}, "", {}, {}, "xyyx\n"},
+    {"AlphabetTextChains", {"-A", "BA", "AB"}, "", {}, {}, "AA\n"},
+    {"AlphabetTextEmpty", {"--alphabet-text=", "Hello"}, "", {}, {}, "Hello\n"},
+    {"AlphabetTextOf58UnitsStylesBothCases", {"-A", Digits58, "Ab [x]"}, "", {}, {}, "12 -2-\n"},
     {"AlphabetTextOnStandardInput", {"-A", "xy"}, "AB\nBA\n", {}, {}, "xy\nyx\n"},
-    {"CharacterAboveFfffComesOutWhole", {"-A", "𝐀x", "ABC"}, "", {}, {}, "𝐀x"},
+    {"CharacterAboveFfffComesOutWhole", {"-A", "𝐀x", "ABC"}, "", {}, {}, "𝐀x\n"},
     {"LoneSurrogatesBecomeReplacementWithWarning",
      {"-A", "𝐀x", "BA"},
      "",
      {},
      {},
-     "\uFFFD\uFFFD",
+     "\uFFFD\uFFFD\n",
      "warning: 2 lone surrogates.*--code-units"},
     {"CodeUnits", {"--code-units", "-a", "10", "ABC"}, "", {}, {}, "24D0 24D1 00A9\n"},
     {"CodeUnitsShowLoneSurrogates", {"-A", "𝐀x", "--code-units", "BA"}, "", {}, {}, "DC00 D835\n"},
     {"CodeUnitsOfEmptyInputIsEmptyLine", {"--code-units"}, "", {}, {}, "\n"},
     {"CodeUnitsOfStandardInput", {"--code-units", "-a", "2"}, "A\n", {}, {}, "0061 000A\n"},
-    {"DoubleDashEndsOptions", {"--", "-a", "2"}, "", {}, {}, "-a 2"},
-    {"SingleDashIsText", {"-a", "2", "-", "X"}, "", {}, {}, "- x"},
-    {"TemplateTxtUsedByDefault", {"-a", "2", "ABC"}, "", Template(u"xyz\r\nab"), {}, "abC"},
-    {"BuiltInDespiteTemplateTxt", {"-b", "-a", "2", "ABC"}, "", Template(u"xyz"), {}, "abc"},
-    {"NamedTemplate", {"-t", "mine.txt", "ABC"}, "", Template(u"xyz"), Template(u"pq"), "pqC"},
-    {"UnopenableTemplateTxtMeansBuiltIns", {"-a", "2", "AB"}, "", {}, {}, "ab"},
+    {"DoubleDashEndsOptions", {"--", "-a", "2"}, "", {}, {}, "-a 2\n"},
+    {"SingleDashIsText", {"-a", "2", "-", "X"}, "", {}, {}, "- x\n"},
+    {"TemplateTxtUsedByDefault", {"-a", "2", "ABC"}, "", Template(u"xyz\r\nab"), {}, "abC\n"},
+    {"BuiltInDespiteTemplateTxt", {"-b", "-a", "2", "ABC"}, "", Template(u"xyz"), {}, "abc\n"},
+    {"NamedTemplate", {"-t", "mine.txt", "ABC"}, "", Template(u"xyz"), Template(u"pq"), "pqC\n"},
+    {"UnopenableTemplateTxtMeansBuiltIns", {"-a", "2", "AB"}, "", {}, {}, "ab\n"},
+};
+
+const Invocation Plain[] = {
+    {"PlainLeavesAsciiAlone", {"--plain", "Hello"}, "", {}, {}, "Hello\n"},
+    {"PlainOfLookAlikes", {"-p", "ⓗⓔⓛⓛⓞ 𝐇 ｗ ⒜"}, "", {}, {}, "hello H w a\n"},
+    {"PlainWithAlphabetNumber", {"-p", "-a", "2", "hello"}, "", {}, {}, "HELLO\n"},
+    {"PlainWithAlphabetName", {"-p", "-a", "circled", "ⓗ©"}, "", {}, {}, "HC\n"},
+    {"PlainOfStandardInputKeepsLineEnds", {"-p"}, "ⓗⓘ\r\n\n", {}, {}, "hi\r\n\n"},
+    {"PlainCountsUnitsOfTwoLetters",
+     {"-p", "Ŧ", "Ŧ"},
+     "",
+     {},
+     {},
+     "Ŧ Ŧ\n",
+     "warning: 2 units stand for more than one letter"},
+    {"PlainUsesTemplateTxt", {"-p", "☺x"}, "", Template(u"☺"), {}, "Ax\n"},
+    {"PlainGivesBothSurrogateHalvesBack", {"-p", "-A", "𝐀x", "𝐀x"}, "", {}, {}, "ABC\n"},
+    {"PlainCodeUnits", {"-p", "--code-units", "ⓐ"}, "", {}, {}, "0061\n"},
+    {"PlainAfterRestyleFromStandardInput",
+     {"-p", "-a", "5"},
+     "汉ßç hello\n",
+     {},
+     {},
+     "ABC hello\n"},
 };
 
 const Invocation Listing[] = {
@@ -309,6 +383,16 @@ const Invocation Templates[] = {
      "",
      0,
      true},
+    {"CheckExplainsTheLineBudget",
+     {"--check-template", "mine.txt"},
+     "",
+     {},
+     Template(std::u16string(65537, u'\n')),
+     "warning: only its first 65536 lines were read, since it holds more than the 65536 lines "
+     "a template may have; the window stops at the same point",
+     "",
+     0,
+     true},
     {"CheckMissingNamedFile",
      {"--check-template", "nothere.txt"},
      "",
@@ -335,18 +419,33 @@ const Invocation Others[] = {
      "",
      {},
      {},
-     "^quillora-restyle [0-9]+\\.[0-9]+\\.[0-9]+\n$",
+     "^quillora-restyle \\(Quillora\\) [0-9]+\\.[0-9]+\\.[0-9]+\nCopyright \\(c\\) 2026 The "
+     "Quillora authors\nLicense MIT: .*\nThis is free software.*\nThere is NO WARRANTY.*\n$",
      "",
      0,
      true},
 };
 
 const Invocation Errors[] = {
-    {"UnknownLongOption", {"--bogus", "x"}, "", {}, {}, "", "unknown option '--bogus'", 2},
-    {"UnknownShortOption", {"-z"}, "", {}, {}, "", "unknown option '-z'", 2},
-    {"MissingValue", {"x", "-a"}, "", {}, {}, "", "option -a needs a value", 2},
-    {"FlagWithValue", {"--list=3"}, "", {}, {}, "", "option --list takes no value", 2},
-    {"NumberNotNumeric", {"-a", "x3", "A"}, "", {}, {}, "", "-a needs a whole number, not 'x3'", 2},
+    {"UnknownLongOption",
+     {"--bogus", "x"},
+     "",
+     {},
+     {},
+     "",
+     "unrecognized option '--bogus'\n.*Try 'quillora-restyle --help'",
+     2},
+    {"UnknownShortOption", {"-z"}, "", {}, {}, "", "invalid option -- 'z'", 2},
+    {"MissingValue", {"x", "-a"}, "", {}, {}, "", "option requires an argument -- 'a'", 2},
+    {"FlagWithValue", {"--list=3"}, "", {}, {}, "", "option '--list' doesn't allow an argument", 2},
+    {"NumberNotNumeric",
+     {"-a", "x3", "A"},
+     "",
+     {},
+     {},
+     "",
+     "-a needs a whole number or the name of a built-in alphabet \\(see --list\\), not 'x3'",
+     2},
     {"NumberZero", {"-a", "0", "A"}, "", {}, {}, "", "no alphabet 0: .* holds 18 alphabets", 2},
     {"NumberTooLarge",
      {"-a", "19", "A"},
@@ -407,6 +506,15 @@ const Invocation Errors[] = {
      "",
      "--make-template takes no other options",
      2},
+    {"TemplateReadInPartIsReported",
+     {"-t", "mine.txt", "-a", "2", "ABC"},
+     "",
+     {},
+     Template(u"x\nab\n" + std::u16string(65536, u'\n')),
+     "abC\n",
+     "^quillora-restyle: warning: mine.txt was read only in part \\(it holds more than the 65536 "
+     "lines a template may have\\); using the 65536 alphabets before that point\n$",
+     0},
     {"MissingNamedTemplate",
      {"-t", "nothere.txt", "A"},
      "",
@@ -444,6 +552,30 @@ const Invocation Errors[] = {
      "",
      "argument 3 is not valid UTF-8: byte 0xFF at offset 2",
      65},
+    {"InvalidAlphabetValue",
+     {"-a", "\xFF", "A"},
+     "",
+     {},
+     {},
+     "",
+     "value of -a is not valid UTF-8: byte 0xFF at offset 0",
+     65},
+    {"OptionTheModeDoesNotUse",
+     {"-a", "3", "--list"},
+     "",
+     {},
+     {},
+     "",
+     "^quillora-restyle: -a cannot be used with --list: [^\n]*\n[^\n]*--help[^\n]*\n$",
+     2},
+    {"AmbiguousPrefix",
+     {"--c"},
+     "",
+     {},
+     {},
+     "",
+     "option '--c' is ambiguous; possibilities: '--code-units' '--check-template'",
+     2},
     {"InvalidAlphabetText",
      {"-A", "\xC3", "A"},
      "",
@@ -454,6 +586,20 @@ const Invocation Errors[] = {
      65},
 };
 
+// The check opens the file once, on the checks every reader makes: a FIFO in its place is
+// refused at once instead of blocking the program.
+TEST(CheckTemplateTest, RefusesAFifoWithoutWaiting) {
+  TempFolder folder;
+  ASSERT_EQ(::mkfifo((folder / "mine.txt").c_str(), 0600), 0);
+  for (const auto& arguments : {std::vector<std::string>{"--check-template", "mine.txt"},
+                                std::vector<std::string>{"-t", "mine.txt", "-l"}}) {
+    const ProcessResult result = RunProcess(Program, arguments, folder.path, "");
+    EXPECT_EQ(result.exitCode, 66) << result.error;
+    EXPECT_THAT(result.error, ::testing::ContainsRegex("cannot open (template )?mine.txt: "));
+    EXPECT_EQ(result.output, "");
+  }
+}
+
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<Invocation, InputKind>>& row) {
   return std::string(std::get<0>(row.param).name) +
          (std::get<1>(row.param) == InputKind::Pipe ? "_FromPipe" : "_FromFile");
@@ -461,6 +607,10 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<Invocation, Input
 
 INSTANTIATE_TEST_SUITE_P(Restyling, InvocationTest,
                          ::testing::Combine(::testing::ValuesIn(Restyling),
+                                            ::testing::Values(InputKind::Pipe, InputKind::File)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Plain, InvocationTest,
+                         ::testing::Combine(::testing::ValuesIn(Plain),
                                             ::testing::Values(InputKind::Pipe, InputKind::File)),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(Listing, InvocationTest,

@@ -1,5 +1,8 @@
 #pragma once
 
+#ifdef _WIN32
+#include "tests/cli/runprocess_win32.h"
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -150,3 +153,4 @@ inline ProcessResult RunProcess(const std::string& program,
 }
 
 }  // namespace quillora::testing
+#endif

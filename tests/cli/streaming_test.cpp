@@ -11,6 +11,7 @@
 #include "alphabets/loadalphabets.h"
 #include "engine/applyalphabet.h"
 #include "tests/cli/clitestsupport.h"
+#include "tests/cli/conversation.h"
 #include "tests/cli/runprocess.h"
 
 namespace quillora::testing {
@@ -154,82 +155,6 @@ INSTANTIATE_TEST_SUITE_P(Input, StreamingTest, ::testing::Values(InputKind::Pipe
                            return row.param == InputKind::Pipe ? "FromPipe" : "FromFile";
                          });
 
-// A running quillora-restyle whose standard input the test writes a little at a time, as a
-// terminal or `tail -f` would, reading back what it has written so far.
-class Conversation {
- public:
-  explicit Conversation(const std::vector<std::string>& arguments) {
-    int in[2];
-    int out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
-      throw std::runtime_error("pipe failed");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<std::string> words{Program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const int spawned =
-        ::posix_spawn(&pid, Program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    toChild = in[1];
-    fromChild = out[0];
-    if (spawned != 0) throw std::runtime_error("cannot start " + Program);
-  }
-  ~Conversation() {
-    CloseInput();
-    if (fromChild >= 0) ::close(fromChild);
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-  Conversation(const Conversation&) = delete;
-  Conversation& operator=(const Conversation&) = delete;
-
-  void Send(std::string_view bytes) {
-    ASSERT_EQ(::write(toChild, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void CloseInput() {
-    if (toChild >= 0) ::close(toChild);
-    toChild = -1;
-  }
-
-  /// Everything written so far once it reaches `size` bytes; less only when the program ends
-  /// its output or a generous deadline passes, which fails the test rather than hang it.
-  std::string ReadUntil(std::size_t size) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (received.size() < size && std::chrono::steady_clock::now() < deadline) {
-      pollfd entry{fromChild, POLLIN, 0};
-      if (::poll(&entry, 1, 1000) <= 0) continue;
-      char buffer[4096];
-      const ssize_t got = ::read(fromChild, buffer, sizeof buffer);
-      if (got <= 0) break;
-      received.append(buffer, static_cast<std::size_t>(got));
-    }
-    return received;
-  }
-
-  int Wait() {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
- private:
-  pid_t pid = -1;
-  int toChild = -1;
-  int fromChild = -1;
-  std::string received;
-};
-
 struct Interactive {
   const char* name;
   std::vector<std::string> arguments;
@@ -243,7 +168,7 @@ class InteractiveTest : public ::testing::TestWithParam<Interactive> {};
 
 TEST_P(InteractiveTest, EachPieceComesOutBeforeTheNext) {
   const Interactive& c = GetParam();
-  Conversation program(c.arguments);
+  Conversation program(Program, c.arguments);
   std::string expected;
   for (const auto& [sent, outcome] : c.exchanges) {
     program.Send(sent);

@@ -87,8 +87,8 @@ inline std::string Hex(std::u16string_view units) {
 
 /// Each line of a list (strings or views) as hex.
 template <typename Lines>
-  requires(!std::is_convertible_v<const Lines&, std::u16string_view>)
-std::vector<std::string> Hex(const Lines& lines) {
+requires(!std::is_convertible_v<const Lines&, std::u16string_view>) std::vector<std::string> Hex(
+    const Lines& lines) {
   std::vector<std::string> out;
   for (const auto& line : lines) out.push_back(Hex(std::u16string_view(line)));
   return out;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillora::cli {
+
+/// The ASCII letter whose look-alike `point` is by its Unicode compatibility decomposition
+/// (full-width, circled, parenthesized, mathematical, script ...), or 0 for none.
+char CompatibilityLetter(char32_t point);
+
+/// Turns restyled text back into plain letters, in pieces of any size.
+///
+/// With an alphabet, every unit of it that stands for exactly one of its letters (positions
+/// 1-26 capitals, 33-58 small letters) becomes that letter, unit by unit. Then a character
+/// whose compatibility decomposition is one ASCII letter becomes that letter, and then any
+/// other non-ASCII unit that stands for exactly one letter (up to case) across `known`.
+/// ASCII stays as it is; a unit that stands for two letters stays and is counted.
+class PlainConverter {
+ public:
+  PlainConverter(std::optional<std::u16string_view> alphabet,
+                 const std::vector<std::u16string_view>& known);
+
+  /// Appends the plain form of `text` to `out`. A high surrogate at the end waits for the
+  /// next piece, since the two may form one character.
+  void Convert(std::u16string_view text, std::u16string& out);
+  /// Ends the text, appending whatever waited.
+  void Finish(std::u16string& out);
+
+  /// Units left as they were because they stand for more than one letter.
+  std::uint64_t Ambiguous() const { return ambiguous; }
+
+ private:
+  void ConvertWhole(std::u16string_view text, bool atEnd, std::u16string& out);
+
+  // Per code unit: 0 for none, Ambiguous for two or more letters, else the letter.
+  std::vector<char16_t> ofAlphabet;
+  std::vector<char16_t> acrossAlphabets;
+  bool haveAlphabet = false;
+  std::u16string waiting;
+  std::uint64_t ambiguous = 0;
+};
+
+}  // namespace quillora::cli

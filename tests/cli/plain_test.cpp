@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "alphabets/builtinalphabets.h"
+#include "cli/plain.h"
+#include "engine/applyalphabet.h"
+#include "tests/common/testsupport.h"
+
+namespace quillora::testing {
+namespace {
+
+std::vector<std::u16string_view> BuiltIns() {
+  return {BuiltInAlphabets.begin(), BuiltInAlphabets.end()};
+}
+
+std::vector<std::u16string> BuiltIns16() {
+  return {BuiltInAlphabets.begin(), BuiltInAlphabets.end()};
+}
+
+std::u16string Plain(std::optional<std::u16string_view> alphabet,
+                     const std::vector<std::u16string_view>& known, std::u16string_view text,
+                     std::uint64_t* twoLetters = nullptr) {
+  cli::PlainConverter plain(alphabet, known);
+  std::u16string out;
+  plain.Convert(text, out);
+  plain.Finish(out);
+  if (twoLetters != nullptr) *twoLetters = plain.Ambiguous();
+  return out;
+}
+
+std::u16string Capitals(std::u16string text) {
+  for (char16_t& unit : text) {
+    if (unit >= u'a' && unit <= u'z') unit = static_cast<char16_t>(unit - 32);
+  }
+  return text;
+}
+
+struct RoundTrip {
+  std::size_t index;
+  bool ignoreCase;
+};
+
+class PlainRoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(PlainRoundTripTest, LettersComeBackUpToCase) {
+  const auto [index, ignoreCase] = GetParam();
+  const std::u16string text =
+      u"The quick brown fox jumps over the lazy dog: 0123, \u2192 \U0001F600!\r\n";
+  const std::u16string styled = ApplyAlphabet(BuiltInAlphabets[index], text, ignoreCase);
+  std::uint64_t twoLetters = 0;
+  const std::u16string plain = Plain(BuiltInAlphabets[index], BuiltIns(), styled, &twoLetters);
+  EXPECT_EQ(Hex(Capitals(plain)), Hex(Capitals(text)));
+  EXPECT_EQ(twoLetters, 0u);
+}
+
+std::vector<RoundTrip> EveryBuiltIn() {
+  std::vector<RoundTrip> cases;
+  for (std::size_t k = 0; k < BuiltInAlphabetCount; ++k) {
+    cases.push_back({k, false});
+    cases.push_back({k, true});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllBuiltIns, PlainRoundTripTest, ::testing::ValuesIn(EveryBuiltIn()),
+                         [](const ::testing::TestParamInfo<RoundTrip>& param) {
+                           return "Alphabet" + std::to_string(param.param.index + 1) +
+                                  (param.param.ignoreCase ? "IgnoringCase" : "");
+                         });
+
+struct PlainCase {
+  const char* name;
+  std::optional<std::u16string> alphabet;
+  std::vector<std::u16string> known;
+  std::u16string text;
+  std::u16string plain;
+  std::uint64_t twoLetters = 0;
+};
+
+void PrintTo(const PlainCase& plainCase, std::ostream* out) { *out << plainCase.name; }
+
+class PlainTest : public ::testing::TestWithParam<PlainCase> {};
+
+TEST_P(PlainTest, GivesLettersBack) {
+  const PlainCase& expected = GetParam();
+  std::vector<std::u16string_view> known(expected.known.begin(), expected.known.end());
+  std::optional<std::u16string_view> alphabet;
+  if (expected.alphabet) alphabet = *expected.alphabet;
+  std::uint64_t twoLetters = 0;
+  EXPECT_EQ(Hex(Plain(alphabet, known, expected.text, &twoLetters)), Hex(expected.plain));
+  EXPECT_EQ(twoLetters, expected.twoLetters);
+
+  // In pieces, split anywhere (between the halves of a pair too), the outcome is the same.
+  for (std::size_t cut = 0; cut <= expected.text.size(); ++cut) {
+    cli::PlainConverter plain(alphabet, known);
+    std::u16string out;
+    plain.Convert(std::u16string_view(expected.text).substr(0, cut), out);
+    plain.Convert(std::u16string_view(expected.text).substr(cut), out);
+    plain.Finish(out);
+    EXPECT_EQ(Hex(out), Hex(expected.plain)) << "cut at " << cut;
+  }
+}
+
+const PlainCase PlainCases[] = {
+    {"AsciiStays", {}, {}, u"Hello, World 42", u"Hello, World 42"},
+    {"CircledKeepsCase", {}, {}, u"\u24D7\u24BD", u"hH"},
+    {"MathematicalBoldAboveFfff", {}, {}, u"\U0001D407\U0001D41E", u"He"},
+    {"FullWidthAndScript", {}, {}, u"\uFF37\u210B\u2113", u"WHl"},
+    {"Parenthesized", {}, {}, u"\u249C\U0001F110", u"aA"},
+    {"AccentedLettersStay", {}, {}, u"\u00E9\u00C9", u"\u00E9\u00C9"},
+    // a with diaeresis is built-in alphabet 13's A, and stands for no other letter.
+    {"BuiltInUnitOfOneLetter", {}, BuiltIns16(), u"\u00E4", u"A"},
+    {"LoneSurrogatesStay", {}, {}, u"\xD835x\xDC00", u"\xD835x\xDC00"},
+    {"UnitOfOneAlphabet", {}, {u"\u2603\u2604"}, u"\u2603\u2604\u2605", u"AB\u2605"},
+    {"SmallLetterPositions", {}, {std::u16string(32, u'-') + u"\u2603"}, u"\u2603", u"a"},
+    {"SameLetterInBothCasesIsOneLetter",
+     {},
+     {u"\u2603", std::u16string(32, u'-') + u"\u2603"},
+     u"\u2603",
+     u"A"},
+    {"UnitOfTwoLettersStaysAndIsCounted",
+     {},
+     {u"\u2603", u"-\u2603"},
+     u"\u2603\u2603x",
+     u"\u2603\u2603x",
+     2},
+    {"FirstBuiltInUnitStandingForTwoLetters", {}, BuiltIns16(), u"\u0166", u"\u0166", 1},
+    {"ChosenAlphabetDecidesFirst", u"\u2603", {u"-\u2603"}, u"\u2603", u"A"},
+    {"ChosenAlphabetMapsAsciiToo", u"abc", {}, u"cab", u"CAB"},
+    {"ChosenAlphabetGivesBothHalvesBack", u"\U0001D400x", {}, u"\U0001D400x\xDC00", u"ABCB"},
+    {"UnitTwiceInChosenAlphabetStays", u"\u2603\u2603", {}, u"\u2603", u"\u2603", 1},
+    {"SignPositionsAreNoLetters", std::u16string(26, u'-') + u"\u2603", {}, u"\u2603", u"\u2603"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlainTest, ::testing::ValuesIn(PlainCases),
+                         [](const ::testing::TestParamInfo<PlainCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST(CompatibilityLetterTest, KnowsLookAlikesAndNothingElse) {
+  EXPECT_EQ(cli::CompatibilityLetter(0x24B6), 'A');   // circled capital A
+  EXPECT_EQ(cli::CompatibilityLetter(0x1D68A), 'a');  // monospace small a
+  EXPECT_EQ(cli::CompatibilityLetter(0x212A), 'K');   // Kelvin sign
+  EXPECT_EQ(cli::CompatibilityLetter(0x017F), 's');   // long s
+  EXPECT_EQ(cli::CompatibilityLetter(0x00AA), 'a');   // feminine ordinal
+  EXPECT_EQ(cli::CompatibilityLetter(0x0041), '\0');  // ASCII itself is no look-alike
+  EXPECT_EQ(cli::CompatibilityLetter(0x00C4), '\0');  // A with diaeresis: two characters
+  EXPECT_EQ(cli::CompatibilityLetter(0xFB00), '\0');  // ff ligature: two letters
+  EXPECT_EQ(cli::CompatibilityLetter(0x24EA), '\0');  // circled digit zero
+}
+
+}  // namespace
+}  // namespace quillora::testing
