@@ -38,7 +38,7 @@ Alphabets GatherAlphabets(const Options& options) {
   Alphabets alphabets;
   if (options.alphabetName) {
     // A name means the built-in alphabet whatever template.txt holds: not even read.
-    alphabets.list.emplace_back(BuiltInAlphabets[*options.alphabetName]);
+    alphabets.list.push_back(BuiltInAlphabets[*options.alphabetName]);
     alphabets.source = "-a";
     return alphabets;
   }

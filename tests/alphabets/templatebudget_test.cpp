@@ -119,9 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, TemplateBudgetTest,
     ::testing::Combine(::testing::ValuesIn(BudgetCases()),
                        ::testing::Values(BlockMode::WithBlock, BlockMode::WithoutBlock)),
-    [](const ::testing::TestParamInfo<std::tuple<BudgetCase, BlockMode>>& row) {
-      return std::string(std::get<0>(row.param).name) +
-             (std::get<1>(row.param) == BlockMode::WithBlock ? "_WithBlock" : "_WithoutBlock");
+    [](const ::testing::TestParamInfo<std::tuple<BudgetCase, BlockMode>>& test) {
+      return std::string(std::get<0>(test.param).name) +
+             (std::get<1>(test.param) == BlockMode::WithBlock ? "_WithBlock" : "_WithoutBlock");
     });
 
 TEST(TemplateBudgetTest, BudgetsAreWrittenDown) {
