@@ -1,5 +1,6 @@
 #include "alphabets/loadalphabets.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -39,23 +40,24 @@ TemplateResult ReadTemplate(TemplateFile file, const ReaderOptions& options) {
     return result;
   }
   result.opened = true;
+  try {
+    // Room for every unit the file can give, so a long line never grows by copying; the
+    // pages are only touched as lines fill them.
+    const auto units = static_cast<std::size_t>(reader.BytesToRead() / 2);
+    result.alphabets.reserve(std::min(options.lineBudget, units + 1), units);
+  } catch (const std::exception&) {  // the list then grows as it must
+  }
   // Skips the byte-order mark, or the first unit of a file without one.
   reader.ReadUnit();
-  try {
-    while (!reader.AtEnd()) {
-      if (result.alphabets.size() >= options.lineBudget) {
-        result.shortfall = ReadShortfall::LineBudget;
-        break;
-      }
-      std::u16string line;
-      if (!reader.NextLine(line)) {
-        result.shortfall = ReadShortfall::OutOfMemory;
-        break;
-      }
-      result.alphabets.push_back(std::move(line));
+  while (!reader.AtEnd()) {
+    if (result.alphabets.size() >= options.lineBudget) {
+      result.shortfall = ReadShortfall::LineBudget;
+      break;
     }
-  } catch (const std::bad_alloc&) {
-    result.shortfall = ReadShortfall::OutOfMemory;
+    if (!reader.NextLines(result.alphabets, options.lineBudget - result.alphabets.size())) {
+      result.shortfall = ReadShortfall::OutOfMemory;
+      break;
+    }
   }
   if (result.shortfall == ReadShortfall::None && reader.CutByBudget()) {
     result.shortfall = ReadShortfall::ByteBudget;

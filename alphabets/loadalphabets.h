@@ -5,13 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "alphabets/alphabetlist.h"
 #include "alphabets/templateformat.h"
 #include "alphabets/utf16textreader.h"
 
 namespace quillora {
-
-/// The alphabets the selector offers, in order; duplicates and empty alphabets stay.
-using AlphabetList = std::vector<std::u16string>;
 
 /// Why a template that opened was read only in part; its lines before that point stand.
 enum class ReadShortfall {

@@ -8,11 +8,13 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillora {
 
 namespace {
-
-constexpr std::size_t InitialLineUnits = 2048;
 
 constexpr bool IsLineEnd(char16_t unit) {
   return unit == 0x0000 || unit == 0x000A || unit == 0x000D;
@@ -23,8 +25,33 @@ char16_t UnitAt(const unsigned char* bytes) {
 }
 
 // How many of the `units` little-endian units at `bytes` come before the first line end.
-std::size_t ScanRun(const unsigned char* bytes, std::size_t units) {
+[[gnu::always_inline]] inline std::size_t ScanRun(const unsigned char* bytes, std::size_t units) {
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // Eight units a compare: a lane that equals 0000, 000A or 000D marks a line end.
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i lineFeed = _mm_set1_epi16(0x000A);
+  const __m128i carriageReturn = _mm_set1_epi16(0x000D);
+  const auto ends = [&](std::size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * at));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, nul), _mm_cmpeq_epi16(v, lineFeed)),
+                     _mm_cmpeq_epi16(v, carriageReturn));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  for (; i + 16 <= units; i += 16) {
+    const unsigned low = ends(i);
+    const unsigned high = ends(i + 8);
+    if ((low | high) == 0) continue;
+    const unsigned both = low | (high << 16);
+    return i + static_cast<std::size_t>(std::countr_zero(both)) / 2;
+  }
+  for (; i + 8 <= units; i += 8) {
+    if (const unsigned mask = ends(i); mask != 0) {
+      return i + static_cast<std::size_t>(std::countr_zero(mask)) / 2;
+    }
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     // Four units at a time: a word with no unit below 000E holds no line end. A word that
     // does (a line end, or a tab and the like) is looked at unit by unit.
@@ -45,13 +72,55 @@ std::size_t ScanRun(const unsigned char* bytes, std::size_t units) {
   return units;
 }
 
-void CopyUnits(char16_t* destination, const unsigned char* bytes, std::size_t units) {
+[[gnu::always_inline]] inline void CopyUnits(char16_t* destination, const unsigned char* bytes,
+                                             std::size_t units) {
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(destination, bytes, units * 2);
+    // Fixed-size moves, the last one overlapping the one before: no call into memcpy for the
+    // short lines that templates are made of, and no string move for long ones, which slows
+    // down severalfold here since the source sits 2 bytes off the destination's alignment.
+    if (units >= 8) {
+      std::size_t i = 0;
+      for (; i + 8 < units; i += 8) std::memcpy(destination + i, bytes + 2 * i, 16);
+      std::memcpy(destination + units - 8, bytes + 2 * (units - 8), 16);
+    } else if (units >= 4) {
+      std::memcpy(destination, bytes, 8);
+      std::memcpy(destination + units - 4, bytes + 2 * (units - 4), 8);
+    } else {
+      for (std::size_t i = 0; i < units; ++i) std::memcpy(destination + i, bytes + 2 * i, 2);
+    }
   } else {
     for (std::size_t i = 0; i < units; ++i) destination[i] = UnitAt(bytes + 2 * i);
   }
 }
+
+// Where NextLine gathers a line: a string of its own, or the open line of a list.
+class StringLine {
+ public:
+  explicit StringLine(std::u16string& into) : line(into) { line.clear(); }
+  std::size_t Length() const { return line.size(); }
+  char16_t* Extend(std::size_t count) {
+    const std::size_t length = line.size();
+    line.resize(length + count);
+    return line.data() + length;
+  }
+  void End() {}
+  void Drop() { line.clear(); }
+
+ private:
+  std::u16string& line;
+};
+
+class ListLine {
+ public:
+  explicit ListLine(AlphabetList& into) : list(into) { list.StartLine(); }
+  std::size_t Length() const { return list.OpenLineLength(); }
+  char16_t* Extend(std::size_t count) { return list.ExtendLine(count); }
+  void End() { list.EndLine(); }
+  void Drop() { list.DropLine(); }
+
+ private:
+  AlphabetList& list;
+};
 
 }  // namespace
 
@@ -73,11 +142,10 @@ void Utf16TextReader::MoveFrom(Utf16TextReader& other) noexcept {
   remaining = std::exchange(other.remaining, 0);
   filled = std::exchange(other.filled, 0);
   unread = std::exchange(other.unread, 0);
-  capacity = std::exchange(other.capacity, 0);
+  bytesToRead = std::exchange(other.bytesToRead, 0);
   cutByBudget = std::exchange(other.cutByBudget, false);
   lastLineRanOut = std::exchange(other.lastLineRanOut, false);
   openFailure = std::move(other.openFailure);
-  lineBuffer = std::move(other.lineBuffer);
   lineUnitLimit = other.lineUnitLimit;
 }
 
@@ -93,24 +161,22 @@ bool Utf16TextReader::OpenForReading(TemplateFile file, const ReaderOptions& opt
     openFailure = file.Failure().empty() ? std::string("cannot be opened") : file.Failure();
     return false;
   }
-  // Even, so that the budget never splits a code unit; within what the counts can hold.
-  const std::uint64_t budget =
-      std::min<std::uint64_t>(options.byteBudget, std::numeric_limits<std::int32_t>::max()) &
-      ~std::uint64_t{1};
+  // Even, so that the budget never splits a code unit.
+  const std::uint64_t budget = options.byteBudget & ~std::uint64_t{1};
   const std::uint64_t size = file.Size();
   cutByBudget = size > budget;
-  unread = static_cast<std::int64_t>(std::min(size, budget));
+  bytesToRead = std::min<std::uint64_t>(
+      {size, budget, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())});
+  unread = static_cast<std::int64_t>(bytesToRead);
   fileHandle = file.Release();
   remaining = 0;
   filled = 0;
   lastLineRanOut = false;
   lineUnitLimit = options.lineUnitLimit;
   if (options.blockMode == BlockMode::WithBlock) {
-    // Room for every byte the reader may take; the pages are touched only as loads fill them.
-    // Without that memory the reader still works, straight on the file.
-    capacity = static_cast<std::int32_t>(std::max<std::int64_t>(unread, 2));
-    blockBuffer.reset(new (std::nothrow) unsigned char[static_cast<std::size_t>(capacity)]);
-    if (!blockBuffer) capacity = 0;
+    // Without the block's memory the reader still works, straight on the file.
+    // Padded, so that a 16-byte compare or move may run past the loaded bytes.
+    blockBuffer.reset(new (std::nothrow) unsigned char[LoadSize + BlockPadding]());
   }
   return true;
 }
@@ -118,11 +184,9 @@ bool Utf16TextReader::OpenForReading(TemplateFile file, const ReaderOptions& opt
 void Utf16TextReader::Close() {
   file::Close(std::exchange(fileHandle, file::Handle{}));
   blockBuffer.reset();
-  lineBuffer = std::u16string();
   remaining = 0;
   filled = 0;
   unread = 0;
-  capacity = 0;
 }
 
 std::int32_t Utf16TextReader::ReadStraight(unsigned char* destination, std::int32_t n) {
@@ -132,40 +196,57 @@ std::int32_t Utf16TextReader::ReadStraight(unsigned char* destination, std::int3
   return came;
 }
 
-// Appends the next load after the bytes loaded before, so nothing already in the block moves.
+// Fills the block whole unless the file ends, so that only the last load is short.
 std::int32_t Utf16TextReader::Load() {
   std::int32_t total = 0;
-  const std::int32_t want = std::min(LoadSize, capacity - filled);
-  while (total < want) {
-    const std::int32_t came = ReadStraight(blockBuffer.get() + filled + total, want - total);
+  while (total < LoadSize) {
+    const std::int32_t came = ReadStraight(blockBuffer.get() + total, LoadSize - total);
     if (came == 0) break;
     total += came;
   }
-  filled += total;
-  remaining += total;
+  filled = total;
+  remaining = total;
   return total;
 }
 
 std::int32_t Utf16TextReader::TakeBytes(unsigned char* destination, std::int32_t n) {
   if (!IsOpen()) return 0;
   if (!blockBuffer) return ReadStraight(destination, n);
-  if (remaining < n) Load();
-  const std::int32_t taken = std::min(n, remaining);
-  std::memcpy(destination, blockBuffer.get() + (filled - remaining),
-              static_cast<std::size_t>(taken));
-  remaining -= taken;
-  return taken;
+  const unsigned char* next = blockBuffer.get() + (filled - remaining);
+  if (remaining >= n) {
+    destination[0] = next[0];
+    if (n == 2) destination[1] = next[1];
+    remaining -= n;
+    return n;
+  }
+  const std::int32_t left = remaining;
+  if (left == 1) destination[0] = next[0];
+  remaining = 0;
+  Load();
+  const std::int32_t more = std::min(n - left, remaining);
+  std::memcpy(destination + left, blockBuffer.get(), static_cast<std::size_t>(more));
+  remaining -= more;
+  return left + more;
 }
 
-// Loads only add to the block, so every delivered byte is still in it.
 void Utf16TextReader::PutBack(std::int32_t k) {
   if (!IsOpen()) return;
-  if (blockBuffer) {
+  if (!blockBuffer) {
+    file::StepBack(fileHandle, k);
+    unread += k;
+    return;
+  }
+  if (filled - remaining >= k) {
     remaining += k;
     return;
   }
-  file::StepBack(fileHandle, k);
-  unread += k;
+  // Some of the bytes came from the load before (a lone byte after a carriage return at
+  // the end of the file): drop the block and move the file position to the bytes to be
+  // delivered next.
+  file::StepBack(fileHandle, remaining + k);
+  unread += remaining + k;
+  filled = 0;
+  remaining = 0;
 }
 
 char16_t Utf16TextReader::ReadUnit() {
@@ -176,7 +257,7 @@ char16_t Utf16TextReader::ReadUnit() {
 
 bool Utf16TextReader::AtEnd() {
   // A byte still in the block: taking it and putting it back would change nothing.
-  if (blockBuffer) return remaining == 0 && Load() == 0;
+  if (blockBuffer && remaining > 0) return false;
   unsigned char byte = 0;
   if (TakeBytes(&byte, 1) == 1) {
     PutBack(1);
@@ -185,20 +266,11 @@ bool Utf16TextReader::AtEnd() {
   return true;
 }
 
-bool Utf16TextReader::AppendToLine(const unsigned char* bytes, std::size_t units) {
-  const std::size_t length = lineBuffer.size();
-  if (units > lineUnitLimit - length) return false;
-  try {
-    // Grows geometrically, so a line of any length costs time linear in its length.
-    lineBuffer.resize(length + units);
-  } catch (const std::exception&) {  // std::bad_alloc or std::length_error
-    return false;
-  }
-  CopyUnits(lineBuffer.data() + length, bytes, units);
-  return true;
-}
-
 void Utf16TextReader::ConsumeLineFeedAfterCr() {
+  if (blockBuffer && remaining >= 2) {
+    if (UnitAt(blockBuffer.get() + (filled - remaining)) == 0x000A) remaining -= 2;
+    return;
+  }
   unsigned char next[2] = {0, 0};
   const std::int32_t came = TakeBytes(next, 2);
   // Only a line feed belongs to this line end. A lone final byte is put back too, so that
@@ -207,68 +279,167 @@ void Utf16TextReader::ConsumeLineFeedAfterCr() {
   if (came == 1) PutBack(1);
 }
 
-bool Utf16TextReader::NextLineInBlock(std::u16string& line) {
-  const std::int32_t start = filled - remaining;
-  std::int32_t scanned = start;  // the units before it hold no line end
-  bool found = false;
-  for (;;) {
-    const auto units = static_cast<std::size_t>(filled - scanned) / 2;
-    const std::size_t run = ScanRun(blockBuffer.get() + scanned, units);
-    scanned += static_cast<std::int32_t>(2 * run);
-    if (run < units) {
-      found = true;
-      break;
-    }
-    if (Load() == 0) break;
-  }
-  const auto length = static_cast<std::size_t>(scanned - start) / 2;
-  if (length > lineUnitLimit) return false;
-  try {
-    line.resize(length);
-  } catch (const std::exception&) {
-    return false;
-  }
-  CopyUnits(line.data(), blockBuffer.get() + start, length);
-  lastLineRanOut = !found;
-  if (!found) {
-    // A lone final byte is consumed with the end of the file and dropped.
-    remaining = 0;
+template <typename Line>
+bool Utf16TextReader::GatherLine(Line& line) {
+  // Appends `units` units from `bytes`, within the line limit.
+  const auto append = [&](const unsigned char* bytes, std::size_t units) {
+    if (units > lineUnitLimit - line.Length()) return false;
+    if (units > 0) CopyUnits(line.Extend(units), bytes, units);
     return true;
+  };
+  lastLineRanOut = false;
+  try {
+    for (;;) {
+      char16_t unit = 0;
+      if (blockBuffer && remaining >= 2) {
+        // The units up to the next line end go over in one piece.
+        const unsigned char* start = blockBuffer.get() + (filled - remaining);
+        const std::size_t available = static_cast<std::size_t>(remaining) / 2;
+        const std::size_t run = ScanRun(start, available);
+        if (!append(start, run)) break;
+        remaining -= static_cast<std::int32_t>(2 * run);
+        if (run == available) continue;
+        unit = UnitAt(start + 2 * run);
+        remaining -= 2;
+      } else {
+        unsigned char bytes[2] = {0, 0};
+        // Fewer than 2 bytes: the end of the file; a lone final byte is dropped with it.
+        if (TakeBytes(bytes, 2) < 2) {
+          lastLineRanOut = true;
+          line.End();
+          return true;
+        }
+        unit = UnitAt(bytes);
+        if (!IsLineEnd(unit)) {
+          if (!append(bytes, 1)) break;
+          continue;
+        }
+      }
+      if (unit == 0x000D) ConsumeLineFeedAfterCr();
+      line.End();
+      return true;
+    }
+  } catch (const std::exception&) {  // std::bad_alloc or std::length_error
   }
-  const char16_t end = UnitAt(blockBuffer.get() + scanned);
-  remaining = filled - scanned - 2;
-  if (end == 0x000D) ConsumeLineFeedAfterCr();
-  return true;
+  line.Drop();
+  return false;
 }
 
 bool Utf16TextReader::NextLine(std::u16string& line) {
-  if (blockBuffer) return NextLineInBlock(line);
+  StringLine gathered(line);
+  return GatherLine(gathered);
+}
 
-  lineBuffer.clear();
-  try {
-    lineBuffer.reserve(std::min(InitialLineUnits, lineUnitLimit));
-  } catch (const std::exception&) {
-    return false;
-  }
-  lastLineRanOut = false;
-  for (;;) {
-    unsigned char bytes[2] = {0, 0};
-    // Fewer than 2 bytes: the end of the file; a lone final byte is dropped with it.
-    if (TakeBytes(bytes, 2) < 2) {
-      lastLineRanOut = true;
-      break;
+bool Utf16TextReader::NextLine(AlphabetList& list) {
+  ListLine gathered(list);
+  return GatherLine(gathered);
+}
+
+std::size_t Utf16TextReader::TakeLinesInBlock(AlphabetList& list, std::size_t count) {
+  std::size_t taken = 0;
+  const unsigned char* const base = blockBuffer.get();
+  std::int32_t lineStart = filled - remaining;
+  // Whole units only: a lone final byte is the general path's business.
+  const std::int32_t end = filled - ((filled - lineStart) & 1);
+  const auto take = [&](std::int32_t lineEnd) {
+    const auto units = static_cast<std::size_t>(lineEnd - lineStart) / 2;
+    if (units > lineUnitLimit) return false;
+    list.StartLine();
+    char16_t* destination = list.ExtendLine(units, Overrun);
+    if constexpr (std::endian::native == std::endian::little) {
+      // Whole 16-byte moves, past the line's end into the list's spare room and the block's
+      // padding: the next line overwrites what the last move put beyond this one.
+      for (std::size_t i = 0; i < units; i += Overrun) {
+        std::memcpy(destination + i, base + lineStart + 2 * i, 2 * Overrun);
+      }
+    } else {
+      CopyUnits(destination, base + lineStart, units);
     }
-    const char16_t unit = UnitAt(bytes);
-    if (!IsLineEnd(unit)) {
-      if (!AppendToLine(bytes, 1)) return false;
-      continue;
+    list.EndLine();
+    return true;
+  };
+#if defined(__SSE2__)
+  // One pass over the block, eight units a compare; every line end found in a compare ends
+  // a line, and the next line starts right after it (after both units of a CR LF).
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i lineFeed = _mm_set1_epi16(0x000A);
+  const __m128i carriageReturn = _mm_set1_epi16(0x000D);
+  std::int32_t at = lineStart;
+  while (at < end && taken < count) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, nul), _mm_cmpeq_epi16(v, lineFeed)),
+                     _mm_cmpeq_epi16(v, carriageReturn))));
+    // Lanes past the loaded bytes hold the block's padding, not the file.
+    if (end - at < 16) mask &= (1u << (end - at)) - 1;
+    std::int32_t next = at + 16;
+    bool stop = false;
+    while (mask != 0) {
+      const std::int32_t lineEnd = at + std::countr_zero(mask);
+      std::int32_t after = lineEnd + 2;
+      if (UnitAt(base + lineEnd) == 0x000D) {
+        // Its line feed, if it has one, is in the next load.
+        if (after >= end) {
+          stop = true;
+          break;
+        }
+        if (UnitAt(base + after) == 0x000A) after += 2;
+      }
+      if (!take(lineEnd)) return taken;
+      lineStart = after;
+      remaining = filled - lineStart;
+      lastLineRanOut = false;
+      if (++taken == count) {
+        stop = true;
+        break;
+      }
+      if (after - at >= 16) {
+        next = after;
+        break;
+      }
+      mask &= ~((1u << (after - at)) - 1);
     }
-    if (unit == 0x000D) ConsumeLineFeedAfterCr();
-    break;
+    if (stop) break;
+    at = next;
   }
+#else
+  while (taken < count && end - lineStart >= 2) {
+    const auto available = static_cast<std::size_t>(end - lineStart) / 2;
+    const std::size_t run = ScanRun(base + lineStart, available);
+    if (run == available) break;
+    const auto lineEnd = lineStart + static_cast<std::int32_t>(2 * run);
+    std::int32_t after = lineEnd + 2;
+    if (UnitAt(base + lineEnd) == 0x000D) {
+      if (after >= end) break;
+      if (UnitAt(base + after) == 0x000A) after += 2;
+    }
+    if (!take(lineEnd)) break;
+    lineStart = after;
+    remaining = filled - lineStart;
+    lastLineRanOut = false;
+    ++taken;
+  }
+#endif
+  return taken;
+}
+
+bool Utf16TextReader::NextLines(AlphabetList& list, std::size_t count) {
+  std::size_t taken = 0;
   try {
-    line.assign(lineBuffer);
-  } catch (const std::bad_alloc&) {
+    while (taken < count) {
+      // Lines that lie in the block whole, with all of their line end, are taken in one
+      // sweep; the one that crosses into the next load goes the general way, with the
+      // same outcome.
+      if (blockBuffer && remaining >= 2) {
+        taken += TakeLinesInBlock(list, count - taken);
+        if (taken == count) break;
+      }
+      if (AtEnd()) break;
+      if (!NextLine(list)) return false;
+      ++taken;
+    }
+  } catch (const std::exception&) {  // std::bad_alloc or std::length_error
+    list.DropLine();
     return false;
   }
   return true;

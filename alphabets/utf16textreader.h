@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "alphabets/alphabetlist.h"
 #include "alphabets/filelayer.h"
 #include "alphabets/templatefile.h"
 #include "alphabets/templateformat.h"
@@ -37,10 +38,10 @@ struct ReaderOptions {
 /// mark in the middle and the like pass through unchanged.
 class Utf16TextReader {
  public:
-  /// The unit the line scan works in; the block itself holds the file's bytes up to the byte
-  /// budget, loaded LoadSize bytes at a time.
+  /// The unit the reader's loads are made of; a load brings LoadSize bytes, all but the last
+  /// from an offset that is a multiple of it, so a code unit never spans two loads.
   static constexpr std::int32_t BlockSize = 4096;
-  static constexpr std::int32_t LoadSize = 256 * BlockSize;
+  static constexpr std::int32_t LoadSize = 16 * BlockSize;
 
   Utf16TextReader() = default;
   ~Utf16TextReader();
@@ -58,6 +59,9 @@ class Utf16TextReader {
   /// Why the last OpenForReading failed, one line for messages; empty after a success.
   const std::string& OpenFailure() const { return openFailure; }
   bool IsOpen() const { return fileHandle.Valid(); }
+  /// How many bytes the reader takes from the file at most: its size at opening, within the
+  /// byte budget.
+  std::uint64_t BytesToRead() const { return bytesToRead; }
   /// True when the file was longer at opening than the byte budget lets the reader read.
   bool CutByBudget() const { return cutByBudget; }
   /// True when the last line ended because the bytes ran out rather than at a line end.
@@ -71,6 +75,12 @@ class Utf16TextReader {
   /// False when the line's memory could not be had; the reader's position is then undefined
   /// and only Close is useful.
   bool NextLine(std::u16string& line);
+  /// NextLine that appends the line to `list`; on false `list` is as it was.
+  bool NextLine(AlphabetList& list);
+  /// Appends lines to `list` while bytes remain, at most `count` of them: the same as calling
+  /// AtEnd and NextLine in turn, at a fraction of the cost for short lines. False when a
+  /// line's memory could not be had.
+  bool NextLines(AlphabetList& list, std::size_t count);
   /// Releases the buffers and closes the file. Safe to call when not open.
   void Close();
 
@@ -80,13 +90,16 @@ class Utf16TextReader {
   std::int32_t Load();
   std::int32_t ReadStraight(unsigned char* destination, std::int32_t n);
   void ConsumeLineFeedAfterCr();
-  bool NextLineInBlock(std::u16string& line);
-  bool AppendToLine(const unsigned char* bytes, std::size_t units);
+  template <typename Line>
+  bool GatherLine(Line& line);
+  std::size_t TakeLinesInBlock(AlphabetList& list, std::size_t count);
+
+  static constexpr std::int32_t BlockPadding = 16;
+  // Units a line's copy may write past its end.
+  static constexpr std::size_t Overrun = 8;
   void MoveFrom(Utf16TextReader& other) noexcept;
 
   file::Handle fileHandle;
-  // The file's bytes from its start, as far as loaded: lines are taken straight from here, so
-  // a line that spans loads is copied once, at its final length.
   std::unique_ptr<unsigned char[]> blockBuffer;
   std::int32_t remaining = 0;
   std::int32_t filled = 0;
@@ -94,11 +107,10 @@ class Utf16TextReader {
   // Bytes the reader may still take from the file: the size at opening, within the budget, less
   // what it read. A file that grows meanwhile ends where it ended when opened.
   std::int64_t unread = 0;
-  std::int32_t capacity = 0;
+  std::uint64_t bytesToRead = 0;
   bool cutByBudget = false;
   bool lastLineRanOut = false;
   std::string openFailure;
-  std::u16string lineBuffer;
   std::size_t lineUnitLimit = std::numeric_limits<std::size_t>::max();
 };
 

@@ -1,13 +1,16 @@
 #include "cli/checktemplate.h"
 
-#include <algorithm>
-#include <fstream>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "alphabets/builtinalphabets.h"
+#include "alphabets/templatefile.h"
+#include "alphabets/templateformat.h"
 #include "cli/utf16.h"
 #include "cli/utf8codec.h"
+#include "engine/alphabetpositions.h"
 
 namespace quillora::cli {
 namespace {
@@ -20,11 +23,10 @@ std::string Shown(char16_t unit) {
   return "U+" + utf16::HexCodePoint(unit);
 }
 
-// The unit that position `position` (1-based) stands for; 0 for none.
-char16_t SearchUnit(std::size_t position) { return static_cast<char16_t>(64 + position); }
-
-bool IsLatinLetter(char16_t unit) {
-  return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
+// What position `position` stands for, for messages.
+std::string ShownSearchUnit(std::size_t position) {
+  const std::optional<char16_t> unit = SearchUnitAt(position);
+  return unit ? Shown(*unit) : "nothing";
 }
 
 std::string Plural(std::size_t count, const char* one, const char* many) {
@@ -36,7 +38,7 @@ std::string Reach(std::size_t length) {
   if (length < 26) return std::string("reaches A-") + static_cast<char>('A' + length - 1) + " only";
   if (length == 26) return "reaches A-Z only";
   if (length < 33) {
-    return std::string("reaches A-Z, then the signs [\\]^_` up to ") + Shown(SearchUnit(length));
+    return std::string("reaches A-Z, then the signs [\\]^_` up to ") + ShownSearchUnit(length);
   }
   if (length < 58) {
     return std::string("reaches A-Z, also a-") + static_cast<char>('a' + length - 33);
@@ -54,20 +56,17 @@ struct Chain {
   bool onlyIgnoringCase;
 };
 
+// The engine's own rule says which later position reaches each replacement unit again.
 std::vector<Chain> FindChains(std::u16string_view line) {
   std::vector<Chain> chains;
   const std::size_t length = line.size();
   for (std::size_t i = 1; i <= length; ++i) {
     const char16_t unit = line[i - 1];
-    if (!IsLatinLetter(unit)) continue;
-    const std::size_t exact = static_cast<std::size_t>(unit) - 64;
-    if (exact > i && exact <= length) {
-      chains.push_back({i, unit, exact, false});
-      continue;
+    if (const auto exact = NextPositionReaching(unit, i, length, false)) {
+      chains.push_back({i, unit, *exact, false});
+    } else if (const auto folded = NextPositionReaching(unit, i, length, true)) {
+      chains.push_back({i, unit, *folded, true});
     }
-    const char16_t partner = static_cast<char16_t>(unit < u'a' ? unit + 32 : unit - 32);
-    const std::size_t folded = static_cast<std::size_t>(partner) - 64;
-    if (folded > i && folded <= length) chains.push_back({i, unit, folded, true});
   }
   return chains;
 }
@@ -117,7 +116,7 @@ std::string DescribeLine(std::u16string_view line, std::size_t number,
   for (std::size_t k = 0; k < chains.size() && k < Listed; ++k) {
     const Chain& chain = chains[k];
     text += "; chaining: position " + std::to_string(chain.position) + " (" +
-            Shown(SearchUnit(chain.position)) + ") puts in " + Shown(chain.unit) +
+            ShownSearchUnit(chain.position) + ") puts in " + Shown(chain.unit) +
             ", which position " + std::to_string(chain.laterPosition) + " replaces again";
     if (chain.onlyIgnoringCase) text += " when case is ignored";
   }
@@ -146,8 +145,8 @@ bool LooksLikeBigEndian(std::string_view head) {
   return evenZeros * 4 >= head.size() / 2 && oddZeros * 4 <= evenZeros;
 }
 
-std::string DescribeTemplate(std::string_view head, std::uintmax_t size,
-                             const TemplateResult& lines, std::u16string_view shownName) {
+std::string DescribeTemplate(std::string_view head, std::uint64_t size, const TemplateResult& lines,
+                             std::u16string_view shownName) {
   const std::string name = EncodeUtf8(shownName);
   const std::size_t count = lines.alphabets.size();
   std::string report = name + ": " + Plural(count, "alphabet", "alphabets");
@@ -156,7 +155,8 @@ std::string DescribeTemplate(std::string_view head, std::uintmax_t size,
 
   const bool whole = head.size() == size;
   const auto startsWith = [&](std::string_view prefix) { return head.starts_with(prefix); };
-  const std::string convert = " | quillora-restyle --make-template > template.txt";
+  const std::string target = " > " + EncodeUtf8(TemplateFileName);
+  const std::string convert = " | quillora-restyle --make-template" + target;
   if (startsWith("\xFE\xFF")) {
     report +=
         "warning: it starts with FE FF, so it is UTF-16 big-endian; the window reads "
@@ -168,7 +168,7 @@ std::string DescribeTemplate(std::string_view head, std::uintmax_t size,
     report +=
         "warning: it looks like UTF-8; the window reads UTF-16 little-endian and gets "
         "other characters. Convert it: quillora-restyle --make-template < " +
-        name + " > template.txt (or iconv -f UTF-8 -t UTF-16 " + name + " > template.txt)\n";
+        name + target + " (or iconv -f UTF-8 -t UTF-16 " + name + target + ")\n";
   } else if (!startsWith("\xFF\xFE") && size >= 2 && LooksLikeBigEndian(head)) {
     report +=
         "warning: it looks like UTF-16 big-endian; the window reads little-endian and "
@@ -186,10 +186,15 @@ std::string DescribeTemplate(std::string_view head, std::uintmax_t size,
         "warning: it ends in a single byte that belongs to no character; the window "
         "drops it\n";
   }
-  if (!lines.complete) {
+  if (lines.shortfall == ReadShortfall::OutOfMemory) {
     report +=
         "warning: not all of it could be read (out of memory); the window may fail the "
         "same way\n";
+  } else if (lines.shortfall != ReadShortfall::None) {
+    report += "warning: only its first " + Plural(count, "line was", "lines were") +
+              " read, since " + DescribeShortfall(lines.shortfall) +
+              "; the window stops at the same point and offers " +
+              (count == 1 ? "that alphabet" : "those alphabets") + " only\n";
   }
 
   std::map<std::u16string_view, std::size_t> firstSeen;
@@ -211,25 +216,23 @@ std::string DescribeTemplate(std::string_view head, std::uintmax_t size,
 TemplateCheck CheckTemplate(const std::filesystem::path& path, std::u16string_view shownName,
                             bool named) {
   TemplateCheck check;
-  const TemplateResult lines = ReadTemplate(path);
   const std::string name = EncodeUtf8(shownName);
-  if (!lines.opened) {
+  // One open: the head and the size come from the handle whose lines are then read.
+  TemplateFile file = TemplateFile::Open(path);
+  if (!file.IsOpen()) {
     if (named) {
-      check.error = "cannot open " + name + ": " + lines.failure;
+      check.error = "cannot open " + name + ": " + file.Failure();
       check.exitCode = ExitCode::NoInput;
     } else {
-      check.report = name + " cannot be opened here (" + lines.failure + "); the window offers " +
-                     "its " + std::to_string(BuiltInAlphabetCount) + " built-in alphabets\n";
+      check.report = name + " cannot be opened here (" + file.Failure() +
+                     "); the window offers its " + std::to_string(BuiltInAlphabetCount) +
+                     " built-in alphabets\n";
     }
     return check;
   }
-  std::string head(HeadBytes, '\0');
-  std::ifstream file(path, std::ios::binary);
-  file.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
-  std::error_code ignored;
-  std::uintmax_t size = std::filesystem::file_size(path, ignored);
-  if (ignored) size = head.size();
+  const std::string head = file.ReadHead(HeadBytes);
+  const std::uint64_t size = file.Size();
+  const TemplateResult lines = ReadTemplate(std::move(file));
   check.report = DescribeTemplate(head, size, lines, shownName);
   check.exitCode = lines.alphabets.empty() ? ExitCode::NoAlphabet : ExitCode::Success;
   return check;

@@ -364,16 +364,16 @@ class Parser {
   void NameCandidates([[maybe_unused]] const std::vector<char*>& argv, [[maybe_unused]] int index) {
 #ifdef _WIN32
     if (index < 1 || argv[static_cast<std::size_t>(index)] == nullptr) return;
-    std::string_view given = argv[static_cast<std::size_t>(index)];
-    if (!given.starts_with("--")) return;
-    given.remove_prefix(2);
-    given = given.substr(0, given.find('='));
+    std::string_view typed = argv[static_cast<std::size_t>(index)];
+    if (!typed.starts_with("--")) return;
+    typed.remove_prefix(2);
+    typed = typed.substr(0, typed.find('='));
     std::string candidates;
     std::size_t count = 0;
     for (const OptionSpec& spec : Table) {
       const std::string_view name = spec.name;
-      if (name == given) return;
-      if (!given.empty() && name.starts_with(given)) {
+      if (name == typed) return;
+      if (!typed.empty() && name.starts_with(typed)) {
         candidates += std::string(" '--") + spec.name + "'";
         ++count;
       }

@@ -7,6 +7,7 @@
 
 #include "alphabets/builtinalphabets.h"
 #include "alphabets/loadalphabets.h"
+#include "alphabets/templateformat.h"
 #include "cli/builtinnames.h"
 #include "cli/checktemplate.h"
 #include "cli/plain.h"
@@ -37,7 +38,7 @@ Alphabets GatherAlphabets(const Options& options) {
   Alphabets alphabets;
   if (options.alphabetName) {
     // A name means the built-in alphabet whatever template.txt holds: not even read.
-    alphabets.list.emplace_back(BuiltInAlphabets[*options.alphabetName]);
+    alphabets.list.push_back(BuiltInAlphabets[*options.alphabetName]);
     alphabets.source = "-a";
     return alphabets;
   }
@@ -46,33 +47,34 @@ Alphabets GatherAlphabets(const Options& options) {
     alphabets.source = "-A";
     return alphabets;
   }
-  const auto builtIn = [&] {
+  if (options.builtIn) {
     alphabets.list.assign(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
     alphabets.source = "the built-in table";
     alphabets.builtIn = true;
-  };
-  if (options.builtIn) {
-    builtIn();
     return alphabets;
   }
   const bool named = options.templatePath.has_value();
-  const std::string name = named ? EncodeUtf8(options.templateName) : "template.txt";
-  TemplateResult read = ReadTemplate(named ? *options.templatePath : "template.txt");
-  if (!read.opened) {
+  const std::string name =
+      EncodeUtf8(named ? std::u16string_view(options.templateName) : TemplateFileName);
+  LoadedAlphabets loaded = named ? LoadAlphabets(*options.templatePath) : LoadAlphabets();
+  if (loaded.source == AlphabetSource::BuiltIn) {
     if (named) {
-      PrintError("cannot open template " + name + ": " + read.failure);
+      // -t names a file the user wants: the built-ins would be a silent substitute.
+      PrintError("cannot open template " + name + ": " + loaded.openFailure);
       alphabets.exitCode = ExitCode::NoInput;
-    } else {
-      builtIn();
+      return alphabets;
     }
-    return alphabets;
+    alphabets.source = "the built-in table";
+    alphabets.builtIn = true;
+  } else {
+    alphabets.source = name;
+    if (!loaded.Complete()) {
+      PrintError("warning: " + name + " was read only in part (" +
+                 DescribeShortfall(loaded.shortfall) + "); using the " +
+                 std::to_string(loaded.alphabets.size()) + " alphabets before that point");
+    }
   }
-  if (!read.complete) {
-    PrintError("warning: " + name + " could not be read whole (out of memory); using the " +
-               std::to_string(read.alphabets.size()) + " alphabets before that point");
-  }
-  alphabets.list = std::move(read.alphabets);
-  alphabets.source = name;
+  alphabets.list = std::move(loaded.alphabets);
   return alphabets;
 }
 
@@ -182,36 +184,21 @@ InputFailure PlainInput(InputSource& input, PlainConverter& plain, TextWriter& w
   return {};
 }
 
-// Template lines end where the window's reader ends them: LF, CR LF, CR or NUL.
+// The alphabets library owns the format both ways, so the window reads back these lines.
 InputFailure MakeTemplate(InputSource& input, Output& output, std::size_t chunkBytes) {
+  TemplateWriter writer;
   std::string encoded;
-  bool first = true;
-  bool atLineStart = true;
-  bool afterCarriageReturn = false;
-  output.Write("\xFF\xFE", 2);
   InputFailure failure =
       DecodeInput(input, output, chunkBytes, [&](const char16_t* units, std::size_t count) {
         encoded.clear();
-        for (std::size_t k = 0; k < count; ++k) {
-          const char16_t unit = units[k];
-          // A UTF-8 signature is no part of the first alphabet.
-          if (std::exchange(first, false) && unit == 0xFEFF) continue;
-          if (std::exchange(afterCarriageReturn, false) && unit == u'\n') continue;
-          if (unit == u'\n' || unit == u'\r' || unit == 0) {
-            encoded.append("\r\0\n\0", 4);
-            atLineStart = true;
-            afterCarriageReturn = unit == u'\r';
-            continue;
-          }
-          encoded.push_back(static_cast<char>(unit & 0xFF));
-          encoded.push_back(static_cast<char>(unit >> 8));
-          atLineStart = false;
-        }
+        writer.Write(std::u16string_view(units, count), encoded);
         output.Write(encoded);
         return !output.Failed();
       });
   if (failure.exitCode != ExitCode::Success || output.Failed()) return failure;
-  if (!atLineStart) output.Write("\r\0\n\0", 4);
+  encoded.clear();
+  writer.Finish(encoded);
+  output.Write(encoded);
   return {};
 }
 
@@ -365,8 +352,8 @@ ExitCode RunRestyle(const std::vector<Argument>& arguments, const RunSettings& s
     case Mode::CheckTemplate: {
       const bool named = options.checkPath.has_value();
       const TemplateCheck check =
-          CheckTemplate(named ? *options.checkPath : std::filesystem::path("template.txt"),
-                        named ? std::u16string_view(options.checkName) : u"template.txt", named);
+          CheckTemplate(named ? *options.checkPath : std::filesystem::path(TemplateFileName),
+                        named ? std::u16string_view(options.checkName) : TemplateFileName, named);
       if (!check.error.empty()) PrintError(check.error);
       Output output(platform::StandardOutput);
       output.Write(check.report);

@@ -31,7 +31,8 @@ constexpr bool UnitsMatch(char16_t searchUnit, char16_t unit, bool ignoreCase) {
 /// The first position after `after`, up to `length`, that replaces `unit`: where a
 /// replacement unit put in at position `after` is replaced again (with `ignoreCase` also
 /// through its case partner, which can come first). `after` 0 asks for the first position of
-/// all. None where no position of an alphabet of `length` units reaches it.
+/// all; asked again from the position found, it gives the next one that reaches the unit. None
+/// where no position of an alphabet of `length` units reaches it.
 std::optional<std::size_t> NextPositionReaching(char16_t unit, std::size_t after,
                                                 std::size_t length, bool ignoreCase);
 

@@ -67,6 +67,8 @@ std::u16string ApplyAlphabet(std::u16string_view alphabet, std::u16string_view t
   return Restyled(detail::ComposeMapping(alphabet, ignoreCase), text);
 }
 
+CompiledAlphabet::CompiledAlphabet() : CompiledAlphabet(std::u16string_view(), false) {}
+
 CompiledAlphabet::CompiledAlphabet(std::u16string_view alphabet, bool ignoreCase)
     : mapping(std::make_shared<const detail::UnitMapping>(
           detail::ComposeMapping(alphabet, ignoreCase))) {}

@@ -38,6 +38,8 @@ struct UnitMapping;
 /// one; copies share the immutable mapping.
 class CompiledAlphabet {
  public:
+  /// The empty alphabet: restyling leaves every text as it is.
+  CompiledAlphabet();
   CompiledAlphabet(std::u16string_view alphabet, bool ignoreCase);
 
   /// The unit that `unit` becomes after all steps.

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "engine/alphabetpositions.h"
 
 // Not for mingw: GCC keeps the Win64 stack only 16-byte aligned, so spilled 32-byte vectors
-// in the AVX2 pass could fault on real Windows. The SSE2 pass serves there.
+// in the AVX2 pass could fault on real Windows. The windowed table (SSE2) serves there.
 #if defined(__x86_64__) && defined(__GNUC__) && !(defined(_WIN32) && !defined(__clang__))
 #define QUILLORA_X86_DISPATCH 1
 #include <immintrin.h>
@@ -58,8 +59,10 @@ bool FoldsToLetters(const UnitMapping& m) {
   if (m.span == 0x10000) return false;
   for (std::size_t offset = 0; offset < m.span; ++offset) {
     const auto unit = static_cast<char16_t>(m.lo + offset);
-    const std::optional<char16_t> partner = CasePartner(unit);
-    if (partner ? MapUnit(m, *partner) != m.table[offset] : m.table[offset] != unit) return false;
+    if (!CasePartner(unit) && m.table[offset] != unit) return false;
+  }
+  for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+    if (MapUnit(m, letter) != MapUnit(m, static_cast<char16_t>(letter | 0x20))) return false;
   }
   return true;
 }
@@ -77,21 +80,25 @@ void BuildWindow(UnitMapping& m) {
     m.windowLo = static_cast<char16_t>(m.lo - 1);
     m.windowUnits = m.span + 1;
   } else if (m.span == 0x10000) {
-    // Unit 0 searches for nothing, so its entry is 0 as the scheme needs.
+    // No position searches for unit 0, so it maps to itself: its entry is 0 as the scheme needs.
     m.windowOfDeltas = true;
     m.windowLo = 0;
     m.windowUnits = 128;
   } else {
-    m.windowLo = m.span == 0x10000 ? 0 : m.lo;
-    m.windowUnits = std::min<std::size_t>(m.span, 128);
+    m.windowLo = m.lo;
+    m.windowUnits = 128;
   }
   m.windowTables = 1;
   while (m.windowTables * 16 < m.windowUnits) m.windowTables *= 2;
   const std::size_t units = m.windowTables * 16;
-  std::array<char16_t, 128> mapped{};
-  for (std::size_t e = 0; e < m.windowUnits; ++e) {
+  std::array<char16_t, 128> mapped;  // filled up to `units` below, no more is read
+  for (std::size_t e = 0; e < units; ++e) {
     const auto unit = static_cast<char16_t>(m.windowLo + e);
-    mapped[e] = m.windowOfDeltas ? MapUnit(m, unit) ^ unit : MapUnit(m, unit);
+    if (e >= m.windowUnits) {
+      mapped[e] = 0;
+    } else {
+      mapped[e] = m.windowOfDeltas ? MapUnit(m, unit) ^ unit : MapUnit(m, unit);
+    }
   }
   for (std::size_t e = 0; e < units; ++e) {
     // Each table holds its own entries XORed with the next table's.
@@ -99,12 +106,6 @@ void BuildWindow(UnitMapping& m) {
     m.windowBytes[e] = static_cast<std::uint8_t>(bits & 0xFF);
     m.windowBytes[128 + e] = static_cast<std::uint8_t>(bits >> 8);
   }
-}
-
-// Whether the window alone holds every unit the table changes.
-bool WindowCoversTable(const UnitMapping& m) {
-  if (m.span == 0x10000) return false;
-  return m.windowFold != 0 || m.windowOfDeltas || (m.windowLo == m.lo && m.windowUnits >= m.span);
 }
 
 void CopyPass(const UnitMapping&, const char16_t* in, std::size_t count, char16_t* out) {
@@ -151,6 +152,43 @@ enum class Outside {
   Everywhere  // the table covers every unit: all others are looked up
 };
 
+// The window entries of 32 units: those of the first 16 units, then of the next 16.
+struct Entries {
+  __m256i a;
+  __m256i b;
+};
+
+// The window's byte tables, held in registers for a pass.
+template <std::size_t Tables>
+struct ShuffleWindow {
+  __attribute__((target("avx2"))) explicit ShuffleWindow(const UnitMapping& m) {
+    for (std::size_t t = 0; t < Tables; ++t) {
+      lowBytes[t] = _mm256_broadcastsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 16 * t)));
+      highBytes[t] = _mm256_broadcastsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 128 + 16 * t)));
+    }
+  }
+
+  // `index` holds 32 offsets as packus lays them out, plus 0x70: table t sees its own 16
+  // offsets with bit 7 clear and those of later tables too, which the XORed tables cancel out;
+  // from offset 0x90 on every table gives 0 as long as the bias did not wrap.
+  __attribute__((target("avx2"), always_inline)) Entries LookUp(__m256i index) const {
+    const __m256i step = _mm256_set1_epi8(0x10);
+    __m256i low = _mm256_shuffle_epi8(lowBytes[0], index);
+    __m256i high = _mm256_shuffle_epi8(highBytes[0], index);
+    for (std::size_t t = 1; t < Tables; ++t) {
+      index = _mm256_sub_epi8(index, step);
+      low = _mm256_xor_si256(low, _mm256_shuffle_epi8(lowBytes[t], index));
+      high = _mm256_xor_si256(high, _mm256_shuffle_epi8(highBytes[t], index));
+    }
+    return {_mm256_unpacklo_epi8(low, high), _mm256_unpackhi_epi8(low, high)};
+  }
+
+  __m256i lowBytes[Tables];
+  __m256i highBytes[Tables];
+};
+
 // 32 units per round: units inside the window are looked up with byte shuffles (low and high
 // bytes apart, 16 entries per shuffle table), the rest as `Rest` says; with `Fold` capitals are
 // folded to small letters first, which share their entries.
@@ -163,15 +201,7 @@ __attribute__((target("avx2"))) void Avx2Pass(const UnitMapping& m, const char16
   const __m256i lo = _mm256_set1_epi16(static_cast<short>(m.lo));
   const __m256i last = _mm256_set1_epi16(static_cast<short>(m.span - 1));
   const __m256i bias = _mm256_set1_epi8(0x70);
-  const __m256i step = _mm256_set1_epi8(0x10);
-  __m256i lowBytes[Tables];
-  __m256i highBytes[Tables];
-  for (std::size_t t = 0; t < Tables; ++t) {
-    lowBytes[t] = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 16 * t)));
-    highBytes[t] = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 128 + 16 * t)));
-  }
+  const ShuffleWindow<Tables> window(m);
   const char16_t* table = m.table.data();
   std::size_t k = 0;
   for (; k + 32 <= count; k += 32) {
@@ -201,21 +231,12 @@ __attribute__((target("avx2"))) void Avx2Pass(const UnitMapping& m, const char16
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), a);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 16), b);
     } else {
-      // Offsets below 0x80 become shuffle indices; table t sees its own 16 offsets with bit 7
-      // clear and the offsets of later tables too, which the XORed tables cancel out.
-      __m256i index = _mm256_add_epi8(_mm256_packus_epi16(ya, yb), bias);
-      __m256i low = _mm256_shuffle_epi8(lowBytes[0], index);
-      __m256i high = _mm256_shuffle_epi8(highBytes[0], index);
-      for (std::size_t t = 1; t < Tables; ++t) {
-        index = _mm256_sub_epi8(index, step);
-        low = _mm256_xor_si256(low, _mm256_shuffle_epi8(lowBytes[t], index));
-        high = _mm256_xor_si256(high, _mm256_shuffle_epi8(highBytes[t], index));
-      }
-      const __m256i mappedA = _mm256_unpacklo_epi8(low, high);
-      const __m256i mappedB = _mm256_unpackhi_epi8(low, high);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_blendv_epi8(a, mappedA, inA));
+      // Garbage for the offsets past the window, which the blend drops.
+      const Entries mapped = window.LookUp(_mm256_add_epi8(_mm256_packus_epi16(ya, yb), bias));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                          _mm256_blendv_epi8(a, mapped.a, inA));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 16),
-                          _mm256_blendv_epi8(b, mappedB, inB));
+                          _mm256_blendv_epi8(b, mapped.b, inB));
     }
     // Those units were stored unchanged, so reading `in` is right even when it is `out`.
     while (patches != 0) {
@@ -236,15 +257,7 @@ __attribute__((target("avx2"))) void Avx2DeltaPass(const UnitMapping& m, const c
                                                    std::size_t count, char16_t* out) {
   const __m256i windowLo = _mm256_set1_epi16(static_cast<short>(m.windowLo));
   const __m256i bias = _mm256_set1_epi8(0x70);
-  const __m256i step = _mm256_set1_epi8(0x10);
-  __m256i lowBytes[Tables];
-  __m256i highBytes[Tables];
-  for (std::size_t t = 0; t < Tables; ++t) {
-    lowBytes[t] = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 16 * t)));
-    highBytes[t] = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 128 + 16 * t)));
-  }
+  const ShuffleWindow<Tables> window(m);
   std::size_t k = 0;
   for (; k + 32 <= count; k += 32) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k));
@@ -264,18 +277,9 @@ __attribute__((target("avx2"))) void Avx2DeltaPass(const UnitMapping& m, const c
     } else {
       offsets = _mm256_packus_epi16(_mm256_subs_epu16(a, windowLo), _mm256_subs_epu16(b, windowLo));
     }
-    __m256i index = _mm256_adds_epu8(offsets, bias);
-    __m256i low = _mm256_shuffle_epi8(lowBytes[0], index);
-    __m256i high = _mm256_shuffle_epi8(highBytes[0], index);
-    for (std::size_t t = 1; t < Tables; ++t) {
-      index = _mm256_sub_epi8(index, step);
-      low = _mm256_xor_si256(low, _mm256_shuffle_epi8(lowBytes[t], index));
-      high = _mm256_xor_si256(high, _mm256_shuffle_epi8(highBytes[t], index));
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
-                        _mm256_xor_si256(a, _mm256_unpacklo_epi8(low, high)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 16),
-                        _mm256_xor_si256(b, _mm256_unpackhi_epi8(low, high)));
+    const Entries deltas = window.LookUp(_mm256_adds_epu8(offsets, bias));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_xor_si256(a, deltas.a));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 16), _mm256_xor_si256(b, deltas.b));
     // Those units were stored unchanged, so reading `in` is right even when it is `out`.
     while (patches != 0) {
       const std::size_t j = k + static_cast<std::size_t>(__builtin_ctz(patches));
@@ -298,6 +302,12 @@ UnitMapping::Run Avx2PassWith(std::size_t tables) {
     default:
       return &Avx2Pass<8, Rest, false>;
   }
+}
+
+// Whether the window alone holds every unit the table changes.
+bool WindowCoversTable(const UnitMapping& m) {
+  if (m.span == 0x10000) return false;
+  return m.windowFold != 0 || m.windowOfDeltas || (m.windowLo == m.lo && m.windowUnits >= m.span);
 }
 
 UnitMapping::Run Avx2PassFor(const UnitMapping& m) {
@@ -437,7 +447,9 @@ UnitMapping ComposeMapping(std::u16string_view alphabet, bool ignoreCase) {
     ComposeFull(alphabet, ignoreCase, m.table.data());
   }
   if (m.span != 0) BuildWindow(m);
-  return WithPass(std::move(m), ChoosePass(m));
+  m.pass = ChoosePass(m);
+  m.run = RunnerFor(m.pass, m);
+  return m;
 }
 
 }  // namespace quillora::detail

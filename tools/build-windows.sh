@@ -11,7 +11,7 @@ cmake "${configure[@]}" "$@"
 cmake --build --preset windows -j "${JOBS:-$(nproc)}"
 
 # DLLs every Windows installation has; a static runtime must leave nothing else.
-system_dlls='^(kernel32|user32|gdi32|comctl32|uxtheme|msvcrt|advapi32|shell32|ole32|oleaut32|comdlg32|shlwapi|ws2_32|bcrypt|ntdll|version|imm32|winmm|api-ms-win-.*)\.dll$'
+system_dlls='^(kernel32|user32|gdi32|comctl32|uxtheme|msvcrt|advapi32|shell32|ole32|oleacc|oleaut32|comdlg32|shlwapi|ws2_32|bcrypt|ntdll|version|imm32|winmm|api-ms-win-.*)\.dll$'
 status=0
 mapfile -t programs < <(find build/windows -path build/windows/wineprefix -prune -o -name '*.exe' -not -path '*/CMakeFiles/*' -print | sort)
 for exe in "${programs[@]}"; do

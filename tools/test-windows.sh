@@ -61,7 +61,8 @@ fi
 
 ctest --preset windows -j "$jobs" "$@"
 
-program=$root/build/windows/ui/quillora.exe
+# The shipped program's code with the test instrumentation that reports the controls' state.
+program=$root/build/windows/tests/windows/quillora_instrumented.exe
 holdfile=$root/build/windows/tests/windows/quillora_holdfile.exe
 window_build=$root/build/windows-window
 window_configure=(-S tests/windows/window -B "$window_build" -G Ninja

@@ -25,10 +25,15 @@ bool OpenMainWindow() {
                                         FieldOption::HorizontalScrollBar |
                                         FieldOption::AutoVerticalScroll;
   tk::CreateTextField(Control::InputField, {0, 20, 640, 230}, u"", fieldOptions);
-  // 230 high like the input: at 250 the lowest 20 pixels, with the horizontal scroll bar,
-  // would lie below the client area where no one can reach them.
-  tk::CreateTextField(Control::ResultField, {0, 250, 640, 230}, u"", fieldOptions);
+  // 250 high, not 230 like the input: its lowest 20 pixels, with the horizontal scroll bar, lie
+  // below the client area, cut off; the caret and the keyboard still scroll it sideways.
+  tk::CreateTextField(Control::ResultField, {0, 250, 640, 250}, u"", fieldOptions);
 
+  // The names are for assistive technology only; the tips describe the controls to it as well.
+  tk::SetAccessibleName(Control::AlphabetSelector, u"alphabet");
+  tk::SetAccessibleName(Control::IgnoreCaseBox, u"no case sensitive");
+  tk::SetAccessibleName(Control::InputField, u"type text");
+  tk::SetAccessibleName(Control::ResultField, u"result");
   tk::AttachToolTip(Control::InputField, u"type text");
   tk::AttachToolTip(Control::ResultField, u"result");
   tk::AttachToolTip(Control::IgnoreCaseBox, u"no case sensitive");

@@ -2,8 +2,10 @@
 
 namespace quillora::ui {
 
-/// Restyles the whole input with the selected alphabet and the box's case flag and shows the
-/// outcome in the result field. Reads fresh values each time; the write raises no event.
+/// Shows in the result field the input restyled with the selected alphabet and the box's case
+/// flag. After an edit of the input alone only the edited span is restyled and replaced; a
+/// new alphabet or box state, a text set as a whole or text typed into the result restyles
+/// everything. The write raises no event.
 void RefreshResult();
 
 }  // namespace quillora::ui

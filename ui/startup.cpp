@@ -12,7 +12,7 @@ bool StartUp() {
   using tk::Control;
   if (!OpenMainWindow()) return false;
   const LoadedAlphabets loaded = LoadAlphabets();
-  for (const std::u16string& alphabet : loaded.alphabets) {
+  for (const std::u16string_view alphabet : loaded.alphabets) {
     tk::AppendEntry(Control::AlphabetSelector, -1, alphabet);
   }
   tk::SelectEntry(Control::AlphabetSelector, 0);

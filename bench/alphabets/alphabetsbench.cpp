@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -8,89 +6,93 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "alphabets/builtinalphabets.h"
 #include "alphabets/loadalphabets.h"
+#include "alphabets/templateformat.h"
 #include "bench/common/ratioreporter.h"
 
 namespace {
 
-constexpr std::size_t FileBytes = 64 << 20;
+enum File : std::int64_t { ShortLines, LongestLine, AlphabetLine, FileCount };
 
 std::filesystem::path folder;
-std::filesystem::path shortLinesFile;
-std::filesystem::path oneLineFile;
+std::vector<std::filesystem::path> files(FileCount);
+std::vector<std::int64_t> sizes(FileCount);
 
-void AppendLe(std::string& bytes, std::u16string_view units) {
-  for (char16_t unit : units) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-}
-
-bool Write(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+bool Write(File which, const std::string& bytes) {
+  files[which] = folder / ("template-" + std::to_string(which) + ".txt");
+  sizes[which] = static_cast<std::int64_t>(bytes.size());
+  std::ofstream out(files[which], std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
+}
+
+std::string OneLine(std::size_t units) {
+  std::u16string line;
+  line.reserve(units);
+  while (line.size() < units) line += quillora::BuiltInAlphabets[4];
+  line.resize(units);
+  return quillora::MakeTemplate({line});
 }
 
 bool MakeFiles() {
   std::string pattern = (std::filesystem::temp_directory_path() / "quillora-bench-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return false;
   folder = pattern;
-  shortLinesFile = folder / "short-lines.txt";
-  oneLineFile = folder / "one-line.txt";
 
-  std::string bytes = "\xFF\xFE";
-  for (std::size_t i = 0; bytes.size() < FileBytes; ++i) {
-    AppendLe(bytes, quillora::BuiltInAlphabets[i % quillora::BuiltInAlphabetCount]);
-    AppendLe(bytes, u"\r\n");
+  // As many 26-unit alphabets as a template may hold.
+  std::vector<std::u16string_view> lines;
+  for (std::size_t i = 0; i < quillora::TemplateLineBudget; ++i) {
+    lines.push_back(quillora::BuiltInAlphabets[i % quillora::BuiltInAlphabetCount]);
   }
-  bytes.resize(FileBytes);
-  if (!Write(shortLinesFile, bytes)) return false;
-
-  bytes = "\xFF\xFE";
-  while (bytes.size() < FileBytes) AppendLe(bytes, quillora::BuiltInAlphabets[4]);
-  bytes.resize(FileBytes);
-  return Write(oneLineFile, bytes);
-}
-
-const std::filesystem::path& FileFor(const benchmark::State& state) {
-  return state.range(0) == 0 ? shortLinesFile : oneLineFile;
+  // The longest line: the mark and one line fill the byte budget exactly, with no line end.
+  std::string longest = OneLine(quillora::TemplateByteBudget / 2 - 1);
+  longest.resize(quillora::TemplateByteBudget);
+  return Write(ShortLines, quillora::MakeTemplate(lines)) && Write(LongestLine, longest) &&
+         Write(AlphabetLine, OneLine(65536));
 }
 
 void BM_LoadAlphabets(benchmark::State& state) {
+  const auto which = static_cast<File>(state.range(0));
   for (auto _ : state) {
-    quillora::AlphabetList alphabets = quillora::LoadAlphabets(FileFor(state)).alphabets;
-    benchmark::DoNotOptimize(alphabets.data());
+    quillora::LoadedAlphabets loaded = quillora::LoadAlphabets(files[which]);
+    if (!loaded.Complete() || loaded.source != quillora::AlphabetSource::TemplateFile) {
+      state.SkipWithError("the template did not load whole");
+      break;
+    }
+    benchmark::DoNotOptimize(loaded.alphabets.back().data());
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FileBytes));
+  state.SetBytesProcessed(state.iterations() * sizes[which]);
 }
 
-// The floor: the same file in 4096-byte reads that do nothing with the bytes.
-void BM_PlainReads(benchmark::State& state) {
-  static char buffer[4096];
+// The floor: the same file's bytes through fread in 64 KiB pieces, doing nothing with them.
+void BM_Fread(benchmark::State& state) {
+  const auto which = static_cast<File>(state.range(0));
+  static char buffer[64 << 10];
   for (auto _ : state) {
-    const int fd = ::open(FileFor(state).c_str(), O_RDONLY | O_CLOEXEC);
-    while (::read(fd, buffer, sizeof buffer) > 0) benchmark::ClobberMemory();
-    ::close(fd);
+    std::FILE* file = std::fopen(files[which].c_str(), "rb");
+    while (std::fread(buffer, 1, sizeof buffer, file) > 0) benchmark::ClobberMemory();
+    std::fclose(file);
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FileBytes));
+  state.SetBytesProcessed(state.iterations() * sizes[which]);
 }
 
-// What the result alone costs: the same list copied into fresh memory, with no file to read.
-void BM_CopyResult(benchmark::State& state) {
-  const quillora::AlphabetList loaded = quillora::LoadAlphabets(FileFor(state)).alphabets;
-  for (auto _ : state) {
-    quillora::AlphabetList copy = loaded;
-    benchmark::DoNotOptimize(copy.data());
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FileBytes));
-}
-
-BENCHMARK(BM_LoadAlphabets)->ArgName("oneLine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainReads)->ArgName("oneLine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyResult)->ArgName("oneLine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAlphabets)
+    ->ArgName("file")
+    ->Arg(ShortLines)
+    ->Arg(LongestLine)
+    ->Arg(AlphabetLine)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fread)
+    ->ArgName("file")
+    ->Arg(ShortLines)
+    ->Arg(LongestLine)
+    ->Arg(AlphabetLine)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -99,16 +101,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write the benchmark files\n");
     return 1;
   }
+  // Targets: loading takes at most 3 times as long as reading the same bytes.
   const int status = quillora::bench::RunAndPrintRatios(
-      argc, argv,
-      {{"64 MB of short lines: LoadAlphabets vs plain 4096-byte reads",
-        "BM_LoadAlphabets/oneLine:0", "BM_PlainReads/oneLine:0", 0.333},
-       {"one 64 MB line: LoadAlphabets vs plain 4096-byte reads", "BM_LoadAlphabets/oneLine:1",
-        "BM_PlainReads/oneLine:1", 0.333},
-       {"64 MB of short lines: LoadAlphabets vs copying its result", "BM_LoadAlphabets/oneLine:0",
-        "BM_CopyResult/oneLine:0", 0},
-       {"one 64 MB line: LoadAlphabets vs copying its result", "BM_LoadAlphabets/oneLine:1",
-        "BM_CopyResult/oneLine:1", 0}});
+      argc, argv, {},
+      {{"65,536 alphabets of 26 units: LoadAlphabets vs fread 64 KiB", "BM_LoadAlphabets/file:0",
+        "BM_Fread/file:0", 3},
+       {"one 32M-unit line: LoadAlphabets vs fread 64 KiB", "BM_LoadAlphabets/file:1",
+        "BM_Fread/file:1", 3},
+       {"one 65,536-unit line: LoadAlphabets vs fread 64 KiB", "BM_LoadAlphabets/file:2",
+        "BM_Fread/file:2", 3}});
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   return status;

@@ -37,6 +37,28 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> seconds;
 };
 
+// time(numerator) / time(denominator), where both were measured.
+std::optional<double> Quotient(const RecordingReporter& reporter, const std::string& numerator,
+                               const std::string& denominator) {
+  const std::optional<double> top = reporter.Time(numerator);
+  const std::optional<double> bottom = reporter.Time(denominator);
+  if (!top || !bottom) return std::nullopt;
+  return *top / *bottom;
+}
+
+// One line of the summary; a target of 0 gives no verdict.
+void PrintLine(const std::string& label, std::optional<double> value, const char* unit,
+               const char* relation, double target, bool met) {
+  if (!value) {
+    std::printf("  %-72s  (not measured)\n", label.c_str());
+  } else if (target > 0) {
+    std::printf("  %-72s %8.3f%s  (target %s %g: %s)\n", label.c_str(), *value, unit, relation,
+                target, met ? "met" : "MISSED");
+  } else {
+    std::printf("  %-72s %8.3f%s\n", label.c_str(), *value, unit);
+  }
+}
+
 }  // namespace
 
 int RunAndPrintRatios(int argc, char** argv, const std::vector<Ratio>& ratios,
@@ -46,35 +68,13 @@ int RunAndPrintRatios(int argc, char** argv, const std::vector<Ratio>& ratios,
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (!ratios.empty()) std::printf("\nRatios (baseline time / subject time, same run):\n");
   for (const Ratio& ratio : ratios) {
-    const std::optional<double> subject = reporter.Time(ratio.subject);
-    const std::optional<double> baseline = reporter.Time(ratio.baseline);
-    if (!subject || !baseline) {
-      std::printf("  %-72s  (not measured)\n", ratio.label.c_str());
-      continue;
-    }
-    const double value = *baseline / *subject;
-    if (ratio.atLeast > 0) {
-      std::printf("  %-72s %8.3f  (target >= %g: %s)\n", ratio.label.c_str(), value, ratio.atLeast,
-                  value >= ratio.atLeast ? "met" : "MISSED");
-    } else {
-      std::printf("  %-72s %8.3f\n", ratio.label.c_str(), value);
-    }
+    const std::optional<double> value = Quotient(reporter, ratio.baseline, ratio.subject);
+    PrintLine(ratio.label, value, " ", ">=", ratio.atLeast, value && *value >= ratio.atLeast);
   }
   if (!floorRatios.empty()) std::printf("\nAgainst the floor (subject time / floor time):\n");
   for (const FloorRatio& ratio : floorRatios) {
-    const std::optional<double> subject = reporter.Time(ratio.subject);
-    const std::optional<double> floor = reporter.Time(ratio.floor);
-    if (!subject || !floor) {
-      std::printf("  %-72s  (not measured)\n", ratio.label.c_str());
-      continue;
-    }
-    const double value = *subject / *floor;
-    if (ratio.atMost > 0) {
-      std::printf("  %-72s %7.2fx  (target <= %g: %s)\n", ratio.label.c_str(), value, ratio.atMost,
-                  value <= ratio.atMost ? "met" : "MISSED");
-    } else {
-      std::printf("  %-72s %7.2fx\n", ratio.label.c_str(), value);
-    }
+    const std::optional<double> value = Quotient(reporter, ratio.subject, ratio.floor);
+    PrintLine(ratio.label, value, "x", "<=", ratio.atMost, value && *value <= ratio.atMost);
   }
   benchmark::Shutdown();
   return 0;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -26,19 +27,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "alphabets/builtinalphabets.h"
 #include "bench/common/ratioreporter.h"
 #include "engine/applyalphabet.h"
 #include "ui/eventloop.h"
 #include "ui/refreshresult.h"
 #include "ui/shutdown.h"
 #include "ui/startup.h"
-#include "ui/toolkit/qt/testhooks.h"
+#include "ui/toolkit/qt/testing/testhooks.h"
 #include "ui/toolkit/toolkit.h"
 
 extern char** environ;
@@ -92,10 +97,16 @@ void HandleRaisedEvents() {
 
 void Show(QPlainTextEdit* field) { field->viewport()->repaint(); }
 
+// Paints what the widgets marked as changed, as the event loop does next: the time until a
+// change shows, not the time to paint everything again.
+void ShowWhatChanged() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
+
 // Painting does nothing until the window system has exposed the window.
 void WaitUntilExposed(QWidget* widget) {
+  // Only a top-level widget has a window of its own.
+  const QWindow* window = widget->window()->windowHandle();
   const auto end = Clock::now() + std::chrono::seconds(10);
-  while (!(widget->windowHandle() && widget->windowHandle()->isExposed()) && Clock::now() < end) {
+  while (!(window && window->isExposed()) && Clock::now() < end) {
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   }
 }
@@ -125,22 +136,149 @@ void BM_Keystroke(benchmark::State& state, std::int64_t characters, int lineLeng
   WaitUntilExposed(input);
   input->moveCursor(QTextCursor::End);
   input->ensureCursorVisible();
+  // The result shows the same place, so that its change is painted too.
+  result->moveCursor(QTextCursor::End);
+  result->ensureCursorVisible();
   Show(input);
   Show(result);
   for (auto _ : state) {
     SendKey(input, Qt::Key_A, QStringLiteral("A"));
     withSetPlainText ? RefreshWithSetPlainText() : HandleRaisedEvents();
-    Show(input);
-    Show(result);
+    ShowWhatChanged();
     state.PauseTiming();
     SendKey(input, Qt::Key_Backspace, QString());
     withSetPlainText ? RefreshWithSetPlainText() : HandleRaisedEvents();
+    ShowWhatChanged();
     state.ResumeTiming();
   }
   const std::u16string expected = quillora::ApplyAlphabet(
       tk::GetText(Control::AlphabetSelector), tk::GetText(Control::InputField),
       tk::GetState(Control::IgnoreCaseBox) != 0);
   if (tk::GetText(Control::ResultField) != expected) state.SkipWithError("result differs");
+  state.SetBytesProcessed(state.iterations() * characters);
+}
+
+// A field like the program's two, alone, holding `text`.
+struct BareField {
+  explicit BareField(QWidget* parent = nullptr) : field(parent) {
+    field.setLineWrapMode(QPlainTextEdit::NoWrap);
+    field.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    field.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    field.setFixedSize(640, 230);
+    field.show();
+  }
+  QPlainTextEdit field;
+};
+
+// The floor of a keystroke: the same key typed at the end of the same text in a bare field.
+void BM_BareKeystroke(benchmark::State& state, std::int64_t characters, int lineLength) {
+  BareField bare;
+  QPlainTextEdit& field = bare.field;
+  field.setPlainText(Prose(characters, lineLength));
+  WaitUntilExposed(&field);
+  field.setFocus();
+  field.moveCursor(QTextCursor::End);
+  field.ensureCursorVisible();
+  Show(&field);
+  for (auto _ : state) {
+    SendKey(&field, Qt::Key_A, QStringLiteral("A"));
+    ShowWhatChanged();
+    state.PauseTiming();
+    SendKey(&field, Qt::Key_Backspace, QString());
+    ShowWhatChanged();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * characters);
+}
+
+// What the toolkit alone needs for what a keystroke shows: the key in a bare field and the
+// same edit, its outcome, at the end of a second bare field that holds the outcome text.
+void BM_BarePairKeystroke(benchmark::State& state, std::int64_t characters) {
+  QWidget window;
+  window.setFixedSize(640, 480);
+  BareField input(&window);
+  BareField result(&window);
+  result.field.move(0, 250);
+  window.show();
+  const QString text = Prose(characters, 80);
+  input.field.setPlainText(text);
+  result.field.setPlainText(Outcome(text));
+  const QString outcome = Outcome(QStringLiteral("A"));
+  WaitUntilExposed(&window);
+  input.field.setFocus();
+  for (QPlainTextEdit* field : {&input.field, &result.field}) {
+    field->moveCursor(QTextCursor::End);
+    field->ensureCursorVisible();
+    Show(field);
+  }
+  QTextCursor end(result.field.document());
+  for (auto _ : state) {
+    SendKey(&input.field, Qt::Key_A, QStringLiteral("A"));
+    end.movePosition(QTextCursor::End);
+    end.insertText(outcome);
+    ShowWhatChanged();
+    state.PauseTiming();
+    SendKey(&input.field, Qt::Key_Backspace, QString());
+    end.deletePreviousChar();
+    ShowWhatChanged();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * characters);
+}
+
+// Ctrl+V of `characters` of prose into the empty input, until both fields show it.
+void BM_Paste(benchmark::State& state, std::int64_t characters) {
+  QPlainTextEdit* input = Field(Control::InputField);
+  QPlainTextEdit* result = Field(Control::ResultField);
+  QGuiApplication::clipboard()->setText(Prose(characters, 80));
+  WaitUntilExposed(input);
+  for (auto _ : state) {
+    state.PauseTiming();
+    tk::SetText(Control::InputField, u"");
+    quillora::ui::RefreshResult();
+    input->setFocus();
+    Show(input);
+    Show(result);
+    ShowWhatChanged();
+    state.ResumeTiming();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(input, &press);
+    HandleRaisedEvents();
+    ShowWhatChanged();
+  }
+  const std::u16string expected = quillora::ApplyAlphabet(
+      tk::GetText(Control::AlphabetSelector), tk::GetText(Control::InputField),
+      tk::GetState(Control::IgnoreCaseBox) != 0);
+  if (tk::GetText(Control::InputField).size() != static_cast<std::size_t>(characters) ||
+      tk::GetText(Control::ResultField) != expected) {
+    state.SkipWithError("result differs");
+  }
+  state.SetBytesProcessed(state.iterations() * characters);
+}
+
+// The floor of a paste: a bare pair of fields given the text and its outcome.
+void BM_BarePairGivenTexts(benchmark::State& state, std::int64_t characters) {
+  QWidget window;
+  window.setFixedSize(640, 480);
+  BareField input(&window);
+  BareField result(&window);
+  result.field.move(0, 250);
+  window.show();
+  const QString text = Prose(characters, 80);
+  const QString outcome = Outcome(text);
+  WaitUntilExposed(&window);
+  for (auto _ : state) {
+    state.PauseTiming();
+    input.field.clear();
+    result.field.clear();
+    Show(&input.field);
+    Show(&result.field);
+    ShowWhatChanged();
+    state.ResumeTiming();
+    input.field.setPlainText(text);
+    result.field.setPlainText(outcome);
+    ShowWhatChanged();
+  }
   state.SetBytesProcessed(state.iterations() * characters);
 }
 
@@ -158,7 +296,7 @@ void BM_SetPlainText(benchmark::State& state, std::int64_t characters, int lineL
   int k = 0;
   for (auto _ : state) {
     field.setPlainText(texts[k ^= 1]);
-    field.viewport()->repaint();
+    ShowWhatChanged();
   }
 }
 
@@ -232,6 +370,7 @@ XServer& Server() {
 struct Started {
   pid_t pid = 0;
   double seconds = 0;
+  std::string failure;  // why no time was taken
 };
 
 // Starts `program` on the private server and waits until a window of its is mapped.
@@ -240,6 +379,7 @@ Started StartAndWaitForWindow(const char* program, const std::string& folder) {
   xcb_connection_t* connection = xcb_connect(Server().display.c_str(), nullptr);
   if (xcb_connection_has_error(connection)) {
     xcb_disconnect(connection);
+    started.failure = "cannot connect to the private X server";
     return started;
   }
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
@@ -263,31 +403,73 @@ Started StartAndWaitForWindow(const char* program, const std::string& folder) {
   std::string name = program;
   char* argv[] = {name.data(), nullptr};
 
+  // The program's messages go to a file, to say why it showed nothing.
+  const std::string errors = folder + "/stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const std::string previous = QDir::currentPath().toStdString();
-  if (chdir(folder.c_str()) != 0) return started;
-  const auto begin = Clock::now();
-  if (posix_spawn(&started.pid, program, nullptr, nullptr, argv, envp.data()) != 0) {
-    started.pid = 0;
+  if (chdir(folder.c_str()) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    xcb_disconnect(connection);
+    started.failure = "cannot enter " + folder;
+    return started;
   }
+  const auto begin = Clock::now();
+  if (posix_spawn(&started.pid, program, &actions, nullptr, argv, envp.data()) != 0) {
+    started.pid = 0;
+    started.failure = "cannot start it";
+  }
+  posix_spawn_file_actions_destroy(&actions);
   if (chdir(previous.c_str()) != 0) std::perror("chdir");
   // Bounded: a program that ends or never maps a window gives no time.
-  const auto deadline = begin + std::chrono::seconds(20);
+  const auto deadline = begin + std::chrono::seconds(30);
   pollfd server{xcb_get_file_descriptor(connection), POLLIN, 0};
-  while (started.pid > 0 && started.seconds == 0 && Clock::now() < deadline) {
+  while (started.pid > 0 && started.seconds == 0) {
+    // Every event already read, then the X connection waited on: a map that came while the
+    // program was looked at is never missed.
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
       if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && started.seconds == 0) {
         started.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
       }
       std::free(event);
     }
-    if (started.seconds > 0 || xcb_connection_has_error(connection)) break;
-    if (waitpid(started.pid, nullptr, WNOHANG) == started.pid) {
+    if (started.seconds > 0) break;
+    if (xcb_connection_has_error(connection)) {
+      started.failure = "the connection to the X server broke";
+      break;
+    }
+    int status = 0;
+    if (waitpid(started.pid, &status, WNOHANG) == started.pid) {
       started.pid = 0;
+      std::ifstream said(errors);
+      std::string line;
+      std::getline(said, line);
+      started.failure = "it ended (status " + std::to_string(status) + ") before showing a window" +
+                        (line.empty() ? std::string() : ": " + line);
+      break;
+    }
+    if (Clock::now() >= deadline) {
+      started.failure = "it showed no window within 30 s";
       break;
     }
     poll(&server, 1, 100);
   }
   xcb_disconnect(connection);
+  return started;
+}
+
+void Stop(pid_t pid);
+
+// A start that shows no window is tried once more, with the reason on standard error, so
+// that one slow start on a busy machine does not cost the whole row.
+Started StartWithOneRetry(const char* program, const std::string& folder) {
+  Started started = StartAndWaitForWindow(program, folder);
+  if (started.seconds > 0) return started;
+  Stop(started.pid);
+  std::fprintf(stderr, "start-up of %s: %s; trying once more\n", program, started.failure.c_str());
+  started = StartAndWaitForWindow(program, folder);
+  if (started.seconds <= 0) Stop(std::exchange(started.pid, 0));
   return started;
 }
 
@@ -310,10 +492,9 @@ void BM_StartUp(benchmark::State& state, const char* program) {
   if (Server().display.empty()) return state.SkipWithError("no Xvfb");
   QTemporaryDir folder;
   for (auto _ : state) {
-    const Started started = StartAndWaitForWindow(program, folder.path().toStdString());
+    const Started started = StartWithOneRetry(program, folder.path().toStdString());
     if (started.seconds <= 0) {
-      Stop(started.pid);
-      return state.SkipWithError("no window appeared");
+      return state.SkipWithError(("no window appeared twice: " + started.failure).c_str());
     }
     state.SetIterationTime(started.seconds);
     Stop(started.pid);
@@ -327,10 +508,9 @@ void BM_IdleMemory(benchmark::State& state, const char* program) {
   QTemporaryDir folder;
   long kib = 0;
   for (auto _ : state) {
-    const Started started = StartAndWaitForWindow(program, folder.path().toStdString());
+    const Started started = StartWithOneRetry(program, folder.path().toStdString());
     if (started.seconds <= 0) {
-      Stop(started.pid);
-      return state.SkipWithError("no window appeared");
+      return state.SkipWithError(("no window appeared twice: " + started.failure).c_str());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kib = ResidentKiB(started.pid);
@@ -340,24 +520,154 @@ void BM_IdleMemory(benchmark::State& state, const char* program) {
   state.counters["RSS_KiB"] = static_cast<double>(kib);
 }
 
+// The memory a pasted text adds, measured in a process of its own for each side, since the
+// allocator and Qt's caches of one process would blur the second measure.
+constexpr std::int64_t PastedCharacters = 10 * 1024 * KB;
+constexpr const char* MemoryChildOption = "--paste-memory-of=";
+
+struct Memory {
+  long resident = 0;  // KiB
+  long peak = 0;      // KiB
+};
+
+Memory OwnMemory() {
+  Memory memory;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) memory.resident = std::strtol(line.c_str() + 6, nullptr, 10);
+    if (line.rfind("VmHWM:", 0) == 0) memory.peak = std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return memory;
+}
+
+// Brings the peak down to what is resident now, so the peak of one step can be read.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The child's side: prints the growth of resident and peak memory, in KiB, that a paste into
+// the program's window (`who` "quillora") or two bare fields given the texts ("bare") cost.
+int MeasurePasteMemory(const std::string& who) {
+  const QString text = Prose(PastedCharacters, 80);
+  Memory before;
+  Memory after;
+  if (who == "quillora") {
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    if (!quillora::ui::StartUp()) return 1;
+    tk::testing::TrackEscapeKeyEvents();
+    tk::SelectEntry(Control::AlphabetSelector, 3);
+    qobject_cast<QCheckBox*>(tk::testing::NativeControl(Control::IgnoreCaseBox))->setChecked(true);
+    quillora::ui::RefreshResult();
+    QPlainTextEdit* input = Field(Control::InputField);
+    input->setFocus();
+    WaitUntilExposed(input);
+    QGuiApplication::clipboard()->setText(text);
+    QApplication::processEvents();
+    before = OwnMemory();
+    ResetPeak();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(input, &press);
+    HandleRaisedEvents();
+    Show(input);
+    Show(Field(Control::ResultField));
+    QApplication::processEvents();
+    after = OwnMemory();
+    if (tk::GetText(Control::InputField).size() != static_cast<std::size_t>(PastedCharacters)) {
+      return 1;
+    }
+    quillora::ui::ShutDown(0);
+  } else {
+    QWidget window;
+    window.setFixedSize(640, 480);
+    BareField input(&window);
+    BareField result(&window);
+    result.field.move(0, 250);
+    window.show();
+    WaitUntilExposed(&window);
+    QString outcome = QString::fromStdU16String(
+        quillora::ApplyAlphabet(quillora::BuiltInAlphabets[3], text.toStdU16String(), true));
+    QApplication::processEvents();
+    before = OwnMemory();
+    ResetPeak();
+    input.field.setPlainText(text);
+    result.field.setPlainText(outcome);
+    outcome = QString();
+    Show(&input.field);
+    Show(&result.field);
+    QApplication::processEvents();
+    after = OwnMemory();
+  }
+  std::printf("%ld %ld\n", after.resident - before.resident, after.peak - before.resident);
+  return 0;
+}
+
+// The parent's side: runs the child once per `who` and keeps what it printed.
+const Memory* PasteMemory(const std::string& who) {
+  static std::map<std::string, Memory> measured;
+  if (const auto found = measured.find(who); found != measured.end()) return &found->second;
+  int fds[2];
+  if (pipe(fds) != 0) return nullptr;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::string self = "/proc/self/exe";
+  std::string option = MemoryChildOption + who;
+  char* argv[] = {self.data(), option.data(), nullptr};
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string output;
+  char buffer[256];
+  for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) {
+    output.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fds[0]);
+  int status = 1;
+  if (!failed) waitpid(pid, &status, 0);
+  Memory memory;
+  if (failed || status != 0 ||
+      std::sscanf(output.c_str(), "%ld %ld", &memory.resident, &memory.peak) != 2) {
+    return nullptr;
+  }
+  return &(measured[who] = memory);
+}
+
+// Memory reported as time (1 KiB as 1 microsecond), so that the ratio comes out of the same run
+// as the rest; the counter gives the growth as a multiple of the text's UTF-16 size.
+void BM_PasteMemory(benchmark::State& state, const char* who, bool peak) {
+  const Memory* memory = PasteMemory(who);
+  if (memory == nullptr) return state.SkipWithError("the measuring process failed");
+  const long kib = std::max(peak ? memory->peak : memory->resident, 1L);
+  for (auto _ : state) state.SetIterationTime(static_cast<double>(kib) * 1e-6);
+  state.counters["grown_KiB"] = static_cast<double>(kib);
+  state.counters["x_text"] = static_cast<double>(kib) * 1024 / (2.0 * PastedCharacters);
+}
+
 struct Size {
   const char* name;
   std::int64_t characters;
 };
 constexpr Size Sizes[] = {{"1KB", KB}, {"100KB", 100 * KB}, {"1MB", 1024 * KB}};
+// The keystroke against a bare field, up to the size where the text's own cost would show.
+constexpr Size KeystrokeSizes[] = {{"100KB", 100 * KB}, {"1MB", 1024 * KB}, {"10MB", 10240 * KB}};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication application(argc, argv);
+  if (argc == 2 && std::string(argv[1]).rfind(MemoryChildOption, 0) == 0) {
+    return MeasurePasteMemory(argv[1] + std::strlen(MemoryChildOption));
+  }
   QTemporaryDir folder;
   QDir::setCurrent(folder.path());
-  tk::testing::UseTrackedEscapeKey(true);
   if (!quillora::ui::StartUp()) {
     std::fprintf(stderr, "cannot open the window: %s\n", tk::FailureReason().c_str());
     return 1;
   }
+  tk::testing::TrackEscapeKeyEvents();
   // An alphabet that changes every capital, and both cases.
   tk::SelectEntry(Control::AlphabetSelector, 3);
   Field(Control::InputField)->setFocus();
@@ -366,15 +676,54 @@ int main(int argc, char** argv) {
   for (const Size& size : Sizes) {
     for (const auto& [shape, lineLength] : {std::pair{"lines", 80}, std::pair{"one_line", 0}}) {
       const std::string suffix = std::string(shape) + "/" + size.name;
-      benchmark::RegisterBenchmark(("BM_Keystroke/" + suffix).c_str(), BM_Keystroke,
-                                   size.characters, lineLength, false)
-          ->Unit(benchmark::kMillisecond);
+      // The longer 80-column texts are registered with their bare floor below.
+      if (lineLength == 0 || size.characters < 100 * KB) {
+        benchmark::RegisterBenchmark(("BM_Keystroke/" + suffix).c_str(), BM_Keystroke,
+                                     size.characters, lineLength, false)
+            ->Unit(benchmark::kMillisecond);
+      }
       benchmark::RegisterBenchmark(("BM_KeystrokeSetPlainText/" + suffix).c_str(), BM_Keystroke,
                                    size.characters, lineLength, true)
           ->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark(("BM_SetPlainText/" + suffix).c_str(), BM_SetPlainText,
                                    size.characters, lineLength)
           ->Unit(benchmark::kMillisecond);
+    }
+  }
+  for (const Size& size : KeystrokeSizes) {
+    const std::string suffix = std::string("lines/") + size.name;
+    benchmark::RegisterBenchmark(("BM_Keystroke/" + suffix).c_str(), BM_Keystroke, size.characters,
+                                 80, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_BareKeystroke/" + suffix).c_str(), BM_BareKeystroke,
+                                 size.characters, 80)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_BarePairKeystroke/" + suffix).c_str(), BM_BarePairKeystroke,
+                                 size.characters)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const Size& size : Sizes) {
+    if (size.characters < 100 * KB) continue;
+    const std::string suffix = std::string("one_line/") + size.name;
+    benchmark::RegisterBenchmark(("BM_BareKeystroke/" + suffix).c_str(), BM_BareKeystroke,
+                                 size.characters, 0)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("BM_Paste/10MB", BM_Paste, PastedCharacters)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(3);
+  benchmark::RegisterBenchmark("BM_BarePairGivenTexts/10MB", BM_BarePairGivenTexts,
+                               PastedCharacters)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(3);
+  for (const char* who : {"quillora", "bare"}) {
+    for (const bool peak : {false, true}) {
+      benchmark::RegisterBenchmark(
+          (std::string(peak ? "BM_PastePeakMemory/" : "BM_PasteMemory/") + who).c_str(),
+          BM_PasteMemory, who, peak)
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond)
+          ->Iterations(1);
     }
   }
   benchmark::RegisterBenchmark("BM_OneFrame", BM_OneFrame)->Unit(benchmark::kMillisecond);
@@ -405,6 +754,30 @@ int main(int argc, char** argv) {
                         "BM_Keystroke/" + suffix, "BM_SetPlainText/" + suffix, 0.0});
     }
   }
+  // Targets as at-least ratios of floor time over ours: 0.5 is "within 2x the floor".
+  for (const Size& size : KeystrokeSizes) {
+    const std::string suffix = std::string("lines/") + size.name;
+    ratios.push_back({"keystroke, " + suffix + ": bare field / keystroke", "BM_Keystroke/" + suffix,
+                      "BM_BareKeystroke/" + suffix, size.characters >= 1024 * KB ? 0.5 : 0.0});
+    // The second field's share: painting one restyled line is the same for any text size.
+    ratios.push_back({"keystroke, " + suffix + ": bare pair, same two edits / keystroke",
+                      "BM_Keystroke/" + suffix, "BM_BarePairKeystroke/" + suffix, 0.0});
+  }
+  for (const Size& size : Sizes) {
+    if (size.characters < 100 * KB) continue;
+    const std::string suffix = std::string("one_line/") + size.name;
+    ratios.push_back({"keystroke, " + suffix + ": bare field / keystroke", "BM_Keystroke/" + suffix,
+                      "BM_BareKeystroke/" + suffix, 0.0});
+  }
+  ratios.push_back({"paste of 10 MB: bare pair given the texts / paste",
+                    "BM_Paste/10MB/iterations:3", "BM_BarePairGivenTexts/10MB/iterations:3",
+                    1 / 1.5});
+  ratios.push_back({"memory after a 10 MB paste: bare pair / quillora",
+                    "BM_PasteMemory/quillora/iterations:1/manual_time",
+                    "BM_PasteMemory/bare/iterations:1/manual_time", 0.0});
+  ratios.push_back({"peak memory of a 10 MB paste: bare pair / quillora",
+                    "BM_PastePeakMemory/quillora/iterations:1/manual_time",
+                    "BM_PastePeakMemory/bare/iterations:1/manual_time", 0.0});
   ratios.push_back({"start-up to first window: bare / quillora",
                     "BM_StartUp/quillora/iterations:10/manual_time",
                     "BM_StartUp/bare/iterations:10/manual_time", 1 / 1.4});

@@ -1,32 +1,47 @@
-// Bytes become a template file; the reader, with and without its block, must split it as a
-// plain in-memory splitter does.
+// Bytes become a template file in a private folder and go through the whole loader: the
+// checked open, the reader with and without its block, the budgets, and the writer. Every
+// outcome must be what a plain in-memory splitter gives.
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "alphabets/loadalphabets.h"
+#include "alphabets/templatefile.h"
+#include "alphabets/templateformat.h"
 
 namespace {
 
+using quillora::ReadShortfall;
+
 constexpr std::size_t ShortLimit = 16;
 
-std::vector<std::u16string> ReferenceSplit(const std::uint8_t* data, std::size_t size) {
+struct Split {
   std::vector<std::u16string> lines;
+  bool lastRanOut = false;
+};
+
+// The line rules, unit by unit, over the first `size` bytes.
+Split ReferenceSplit(const std::uint8_t* data, std::size_t size) {
+  Split split;
   std::size_t at = size < 2 ? size : 2;  // the first unit is skipped
   const auto unitAt = [&](std::size_t i) {
     return static_cast<char16_t>(data[i] | (data[i + 1] << 8));
   };
   while (at < size) {
     std::u16string line;
+    split.lastRanOut = false;
     for (;;) {
       if (size - at < 2) {
         at = size;
+        split.lastRanOut = true;
         break;
       }
       const char16_t unit = unitAt(at);
@@ -38,19 +53,48 @@ std::vector<std::u16string> ReferenceSplit(const std::uint8_t* data, std::size_t
       }
       line.push_back(unit);
     }
-    lines.push_back(line);
+    split.lines.push_back(line);
   }
-  return lines;
+  return split;
 }
 
-const std::filesystem::path& TemplatePath() {
+struct Expected {
+  std::vector<std::u16string> lines;
+  ReadShortfall shortfall = ReadShortfall::None;
+};
+
+// What the loader keeps under the given budgets.
+Expected WithinBudgets(const std::uint8_t* data, std::size_t size, std::size_t byteBudget,
+                       std::size_t lineBudget) {
+  const std::size_t bounded = std::min(size, byteBudget & ~std::size_t{1});
+  Split split = ReferenceSplit(data, bounded);
+  Expected expected;
+  if (split.lines.size() > lineBudget) {
+    split.lines.resize(lineBudget);
+    expected.shortfall = ReadShortfall::LineBudget;
+  } else if (bounded < size) {
+    if (split.lastRanOut && !split.lines.empty()) split.lines.pop_back();
+    expected.shortfall = ReadShortfall::ByteBudget;
+  }
+  expected.lines = std::move(split.lines);
+  return expected;
+}
+
+const std::filesystem::path& Folder() {
   static const std::filesystem::path path = [] {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "quillora-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) ::abort();
-    return std::filesystem::path(pattern) / quillora::TemplateFileName;
+    return std::filesystem::path(pattern);
   }();
   return path;
+}
+
+void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) ::abort();
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) ::abort();
+  std::fclose(file);
 }
 
 void Check(bool condition, const char* what) {
@@ -63,28 +107,49 @@ void Check(bool condition, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::filesystem::path& path = TemplatePath();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) ::abort();
-  if (size > 0 && std::fwrite(data, 1, size, file) != size) ::abort();
-  std::fclose(file);
+  const std::filesystem::path path = Folder() / quillora::TemplateFileName;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  WriteFile(path, bytes);
 
-  const std::vector<std::u16string> expected = ReferenceSplit(data, size);
+  const std::vector<std::u16string> whole = ReferenceSplit(data, size).lines;
   for (const auto mode : {quillora::BlockMode::WithBlock, quillora::BlockMode::WithoutBlock}) {
-    const quillora::TemplateResult result = quillora::ReadTemplate(path, {.blockMode = mode});
-    Check(result.opened && result.complete, "the file did not read whole");
-    Check(result.alphabets == expected, "lines differ from the reference");
+    const quillora::LoadedAlphabets loaded = quillora::LoadAlphabets(path, {.blockMode = mode});
+    Check(loaded.source == quillora::AlphabetSource::TemplateFile, "the file did not open");
+    Check(loaded.Complete(), "the file did not read whole");
+    Check(loaded.alphabets.ToStrings() == whole, "lines differ from the reference");
 
     // With a small line limit: the lines before the first longer one, and no more.
     const quillora::TemplateResult limited =
         quillora::ReadTemplate(path, {.blockMode = mode, .lineUnitLimit = ShortLimit});
     std::size_t fitting = 0;
-    while (fitting < expected.size() && expected[fitting].size() <= ShortLimit) ++fitting;
-    Check(limited.complete == (fitting == expected.size()), "limit reported wrongly");
-    Check(limited.alphabets ==
-              std::vector<std::u16string>(expected.begin(),
-                                          expected.begin() + static_cast<std::ptrdiff_t>(fitting)),
+    while (fitting < whole.size() && whole[fitting].size() <= ShortLimit) ++fitting;
+    Check(limited.complete == (fitting == whole.size()), "limit reported wrongly");
+    Check(limited.alphabets.ToStrings() ==
+              std::vector<std::u16string>(whole.begin(),
+                                          whole.begin() + static_cast<std::ptrdiff_t>(fitting)),
           "limited lines differ from the reference");
+
+    // Small budgets, taken from the input so that every cut is reached.
+    const std::size_t byteBudget = size == 0 ? 0 : data[0] % 64;
+    const std::size_t lineBudget = size < 2 ? 0 : data[1] % 8;
+    const Expected expected = WithinBudgets(data, size, byteBudget, lineBudget);
+    const quillora::TemplateResult budgeted = quillora::ReadTemplate(
+        path, {.blockMode = mode, .byteBudget = byteBudget, .lineBudget = lineBudget});
+    Check(budgeted.shortfall == expected.shortfall, "budget reported wrongly");
+    Check(budgeted.alphabets.ToStrings() == expected.lines, "budgeted lines differ");
   }
+
+  // One open serves the head, the size and the lines.
+  quillora::TemplateFile file = quillora::TemplateFile::Open(path);
+  Check(file.IsOpen() && file.Size() == size, "the open file's size is wrong");
+  Check(file.ReadHead(100) == bytes.substr(0, 100), "the head differs from the file");
+  Check(quillora::ReadTemplate(std::move(file)).alphabets.ToStrings() == whole,
+        "lines after the head differ");
+
+  // What the writer makes of the lines reads back as the same lines.
+  std::vector<std::u16string_view> views(whole.begin(), whole.end());
+  WriteFile(path, quillora::MakeTemplate(views));
+  Check(quillora::ReadTemplate(path).alphabets.ToStrings() == whole,
+        "the written template reads back otherwise");
   return 0;
 }

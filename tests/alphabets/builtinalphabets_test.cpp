@@ -10,7 +10,7 @@ namespace quillora {
 namespace {
 
 struct BuiltInRow {
-  int number;
+  std::size_t number;
   const char* hex;
 };
 

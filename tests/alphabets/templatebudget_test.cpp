@@ -119,9 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, TemplateBudgetTest,
     ::testing::Combine(::testing::ValuesIn(BudgetCases()),
                        ::testing::Values(BlockMode::WithBlock, BlockMode::WithoutBlock)),
-    [](const ::testing::TestParamInfo<std::tuple<BudgetCase, BlockMode>>& info) {
-      return std::string(std::get<0>(info.param).name) +
-             (std::get<1>(info.param) == BlockMode::WithBlock ? "_WithBlock" : "_WithoutBlock");
+    [](const ::testing::TestParamInfo<std::tuple<BudgetCase, BlockMode>>& test) {
+      return std::string(std::get<0>(test.param).name) +
+             (std::get<1>(test.param) == BlockMode::WithBlock ? "_WithBlock" : "_WithoutBlock");
     });
 
 TEST(TemplateBudgetTest, BudgetsAreWrittenDown) {

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {u"\xD835", u"\xDC00\xDC01"},
                    Bom + Le(u"\xD835\xDC00\xDC01\r\n"),
                    {u"\xD835\xDC00\xDC01"}}),
-    [](const ::testing::TestParamInfo<WriterCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<WriterCase>& test) { return test.param.name; });
 
 TEST(MakeTemplateTest, EveryLineClosedByCrLf) {
   EXPECT_EQ(MakeTemplate({}), Bom);

@@ -29,7 +29,7 @@ TEST(ExamplesTest, EveryExampleIsAUtf16TemplateOfWholeCharacters) {
     const TemplateResult read = ReadTemplate(file);
     ASSERT_TRUE(read.opened);
     ASSERT_FALSE(read.alphabets.empty());
-    for (const std::u16string& alphabet : read.alphabets) {
+    for (const std::u16string_view alphabet : read.alphabets) {
       EXPECT_GE(alphabet.size(), 26u);
       for (char16_t unit : alphabet) EXPECT_FALSE(cli::utf16::IsSurrogate(unit));
     }

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <optional>
 #include <regex>
@@ -382,6 +383,16 @@ const Invocation Templates[] = {
      "",
      0,
      true},
+    {"CheckExplainsTheLineBudget",
+     {"--check-template", "mine.txt"},
+     "",
+     {},
+     Template(std::u16string(65537, u'\n')),
+     "warning: only its first 65536 lines were read, since it holds more than the 65536 lines "
+     "a template may have; the window stops at the same point",
+     "",
+     0,
+     true},
     {"CheckMissingNamedFile",
      {"--check-template", "nothere.txt"},
      "",
@@ -495,6 +506,15 @@ const Invocation Errors[] = {
      "",
      "--make-template takes no other options",
      2},
+    {"TemplateReadInPartIsReported",
+     {"-t", "mine.txt", "-a", "2", "ABC"},
+     "",
+     {},
+     Template(u"x\nab\n" + std::u16string(65536, u'\n')),
+     "abC\n",
+     "^quillora-restyle: warning: mine.txt was read only in part \\(it holds more than the 65536 "
+     "lines a template may have\\); using the 65536 alphabets before that point\n$",
+     0},
     {"MissingNamedTemplate",
      {"-t", "nothere.txt", "A"},
      "",
@@ -565,6 +585,20 @@ const Invocation Errors[] = {
      "value of -A is not valid UTF-8: byte 0xC3 at offset 0",
      65},
 };
+
+// The check opens the file once, on the checks every reader makes: a FIFO in its place is
+// refused at once instead of blocking the program.
+TEST(CheckTemplateTest, RefusesAFifoWithoutWaiting) {
+  TempFolder folder;
+  ASSERT_EQ(::mkfifo((folder / "mine.txt").c_str(), 0600), 0);
+  for (const auto& arguments : {std::vector<std::string>{"--check-template", "mine.txt"},
+                                std::vector<std::string>{"-t", "mine.txt", "-l"}}) {
+    const ProcessResult result = RunProcess(Program, arguments, folder.path, "");
+    EXPECT_EQ(result.exitCode, 66) << result.error;
+    EXPECT_THAT(result.error, ::testing::ContainsRegex("cannot open (template )?mine.txt: "));
+    EXPECT_EQ(result.output, "");
+  }
+}
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<Invocation, InputKind>>& row) {
   return std::string(std::get<0>(row.param).name) +

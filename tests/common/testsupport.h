@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace quillora::testing {
@@ -84,9 +85,12 @@ inline std::string Hex(std::u16string_view units) {
   return text;
 }
 
-inline std::vector<std::string> Hex(const std::vector<std::u16string>& lines) {
+/// Each line of a list (strings or views) as hex.
+template <typename Lines>
+requires(!std::is_convertible_v<const Lines&, std::u16string_view>) std::vector<std::string> Hex(
+    const Lines& lines) {
   std::vector<std::string> out;
-  for (const auto& line : lines) out.push_back(Hex(line));
+  for (const auto& line : lines) out.push_back(Hex(std::u16string_view(line)));
   return out;
 }
 

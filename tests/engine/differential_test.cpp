@@ -124,7 +124,8 @@ TEST(ApplyAlphabetDifferential, LongTextsAgreeAtEveryOffset) {
     for (bool ignoreCase : {false, true}) {
       const CompiledAlphabet compiled(alphabet, ignoreCase);
       const std::u16string background(300, u'.');
-      ExpectSameAsSteps(alphabet, GeneratedText(random, 1000), ignoreCase, "long mixed text");
+      // Past two of the pieces a new outcome grows by, and not a whole number of them.
+      ExpectSameAsSteps(alphabet, GeneratedText(random, 2100), ignoreCase, "long mixed text");
       for (std::size_t at = 0; at < background.size(); ++at) {
         std::u16string text = background;
         text[at] = static_cast<char16_t>(u'A' + at % 58);
@@ -242,6 +243,19 @@ TEST(CompiledAlphabetApply, InPlaceMatchesCopy) {
     EXPECT_EQ(Hex(std::u16string_view(buffer).substr(0, start)),
               Hex(std::u16string_view(text).substr(0, start)));
   }
+}
+
+// Kept by callers as a member, replaced when the alphabet changes: an empty one to start with,
+// and copies that outlive the original.
+TEST(CompiledAlphabetApply, DefaultAndCopiesRestyleAsCompiled) {
+  CompiledAlphabet kept;
+  EXPECT_EQ(Hex(kept.Apply(u"ABC abc")), Hex(u"ABC abc"));
+  {
+    const CompiledAlphabet compiled(u"xyz", true);
+    kept = compiled;
+  }
+  EXPECT_EQ(Hex(kept.Apply(u"ABC abc")), Hex(u"xyz xyz"));
+  EXPECT_EQ(kept.Map(u'b'), u'y');
 }
 
 struct WholeRangeCase {

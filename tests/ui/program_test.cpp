@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "alphabets/builtinalphabets.h"
-#include "engine/applyalphabet.h"
 #include "tests/ui/uitesting.h"
 #include "ui/eventloop.h"
 #include "ui/shutdown.h"
@@ -45,12 +44,6 @@ enum class Action {
 QPlainTextEdit* Field(Control number) { return qobject_cast<QPlainTextEdit*>(Widget(number)); }
 QComboBox* Selector() { return qobject_cast<QComboBox*>(Widget(Control::AlphabetSelector)); }
 
-std::u16string Expected() {
-  return quillora::ApplyAlphabet(tk::GetText(Control::AlphabetSelector),
-                                 tk::GetText(Control::InputField),
-                                 tk::GetState(Control::IgnoreCaseBox) != 0);
-}
-
 }  // namespace
 
 Q_DECLARE_METATYPE(Action)
@@ -60,8 +53,6 @@ class ProgramTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { tk::testing::UseTrackedEscapeKey(true); }
-
   void cleanup() {
     if (tk::testing::Window()) QCOMPARE(quillora::ui::ShutDown(0), 0);
   }
@@ -85,7 +76,7 @@ class ProgramTest : public QObject {
     QFETCH(QStringList, entries);
     WorkingFolder folder(templateBytes);
     QVERIFY(folder.ok);
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
 
     QComboBox* selector = Selector();
     QStringList shown;
@@ -132,7 +123,7 @@ class ProgramTest : public QObject {
     QFETCH(QString, result);
     WorkingFolder folder(TemplateBytes(alphabets));
     QVERIFY(folder.ok);
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
     QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
 
     for (int i = 0; i < entry; ++i) QTest::keyClick(Selector(), Qt::Key_Down);
@@ -153,41 +144,46 @@ class ProgramTest : public QObject {
   void eachActionRefreshesOnce_data() {
     QTest::addColumn<Action>("action");
     QTest::addColumn<int>("refreshes");
-    QTest::newRow("typed character") << Action::TypeCharacter << 1;
-    QTest::newRow("Enter") << Action::TypeEnter << 1;
-    QTest::newRow("Backspace") << Action::Backspace << 1;
-    QTest::newRow("Delete") << Action::Delete << 1;
-    QTest::newRow("cut") << Action::Cut << 1;
-    QTest::newRow("paste") << Action::Paste << 1;
-    QTest::newRow("undo") << Action::Undo << 1;
-    QTest::newRow("typing into the result") << Action::TypeIntoResult << 0;
-    QTest::newRow("arrow down in the selector") << Action::SelectorArrowDown << 1;
+    QTest::addColumn<QString>("result");
+    // Before each action: entry 1 ("123") selected, "ABc" typed, the caret between B and c.
+    QTest::newRow("typed character") << Action::TypeCharacter << 1 << "12Dc";
+    QTest::newRow("Enter") << Action::TypeEnter << 1 << "12\nc";
+    QTest::newRow("Backspace") << Action::Backspace << 1 << "1c";
+    QTest::newRow("Delete") << Action::Delete << 1 << "12";
+    QTest::newRow("cut") << Action::Cut << 1 << "";
+    QTest::newRow("paste") << Action::Paste << 1 << "12XYc";
+    QTest::newRow("undo") << Action::Undo << 1 << "";
+    // Typed text stays where the caret was; the row checks it is not replaced.
+    QTest::newRow("typing into the result") << Action::TypeIntoResult << 0 << QString();
+    QTest::newRow("arrow down in the selector") << Action::SelectorArrowDown << 1 << "45c";
     // The second press finds the first entry already selected.
-    QTest::newRow("arrow up twice") << Action::SelectorArrowUp << 1;
-    QTest::newRow("entry picked with the mouse") << Action::SelectorPickWithMouse << 1;
-    QTest::newRow("click on the box") << Action::BoxClick << 1;
-    QTest::newRow("Space on the box") << Action::BoxSpace << 1;
-    QTest::newRow("focus moved") << Action::FocusChange << 0;
-    QTest::newRow("minimized and restored") << Action::MinimizeRestore << 0;
-    QTest::newRow("moved") << Action::Move << 0;
+    QTest::newRow("arrow up twice") << Action::SelectorArrowUp << 1 << "ABc";
+    QTest::newRow("entry picked with the mouse") << Action::SelectorPickWithMouse << 1 << "78c";
+    QTest::newRow("click on the box") << Action::BoxClick << 1 << "123";
+    QTest::newRow("Space on the box") << Action::BoxSpace << 1 << "123";
+    QTest::newRow("focus moved") << Action::FocusChange << 0 << "12c";
+    QTest::newRow("minimized and restored") << Action::MinimizeRestore << 0 << "12c";
+    QTest::newRow("moved") << Action::Move << 0 << "12c";
   }
 
   void eachActionRefreshesOnce() {
     QFETCH(Action, action);
     QFETCH(int, refreshes);
-    WorkingFolder folder;
+    QFETCH(QString, result);
+    // Digits replace only letters, so no step of a refresh meets another's outcome.
+    WorkingFolder folder(TemplateBytes({"", "123", "456", "789"}));
     QVERIFY(folder.ok);
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
     QWidget* window = tk::testing::Window();
     QVERIFY(QTest::qWaitForWindowActive(window));
     QPlainTextEdit* input = Field(Control::InputField);
-    QPlainTextEdit* result = Field(Control::ResultField);
-    // Entry 1 makes every capital differ, so each refresh shows.
+    QPlainTextEdit* resultField = Field(Control::ResultField);
     QTest::keyClick(Selector(), Qt::Key_Down);
     input->setFocus();
-    QTest::keyClicks(input, QStringLiteral("ABC"));
+    QTest::keyClicks(input, QStringLiteral("ABc"));
     QTest::keyClick(input, Qt::Key_Left);
     QVERIFY(HandleRaisedEvents());
+    QCOMPARE(Q(tk::GetText(Control::ResultField)), QStringLiteral("12c"));
     QGuiApplication::clipboard()->setText(QStringLiteral("XY"));
     const int before = tk::testing::Writes(Control::ResultField);
 
@@ -216,8 +212,8 @@ class ProgramTest : public QObject {
         input->undo();
         break;
       case Action::TypeIntoResult:
-        result->setFocus();
-        QTest::keyClicks(result, QStringLiteral("typed"));
+        resultField->setFocus();
+        QTest::keyClicks(resultField, QStringLiteral("typed"));
         break;
       case Action::SelectorArrowDown:
         QTest::keyClick(Selector(), Qt::Key_Down);
@@ -263,17 +259,18 @@ class ProgramTest : public QObject {
     const QString typedIntoResult = Q(tk::GetText(Control::ResultField));
     QVERIFY(HandleRaisedEvents());
     QCOMPARE(tk::testing::Writes(Control::ResultField) - before, refreshes);
-    if (refreshes > 0) {
-      QCOMPARE(tk::GetText(Control::ResultField), Expected());
-    } else {
+    if (action == Action::TypeIntoResult) {
       // Nothing replaced what the field shows, typed text included.
       QCOMPARE(Q(tk::GetText(Control::ResultField)), typedIntoResult);
+      QVERIFY(typedIntoResult.contains(QStringLiteral("typed")));
+    } else {
+      QCOMPARE(Q(tk::GetText(Control::ResultField)), result);
     }
   }
 
   void closeRequestEndsTheLoop() {
     WorkingFolder folder;
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
     QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
     QWidget* input = Widget(Control::InputField);
     input->setFocus();
@@ -297,7 +294,7 @@ class ProgramTest : public QObject {
   void escapeHeldEndsTheLoopFirst() {
     QFETCH(bool, listOpen);
     WorkingFolder folder;
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
     QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
     QWidget* input = Widget(Control::InputField);
     input->setFocus();
@@ -318,7 +315,7 @@ class ProgramTest : public QObject {
 
   void escapeTappedBeforeTheWaitDoesNotEnd() {
     WorkingFolder folder;
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
     QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
     QWidget* input = Widget(Control::InputField);
     input->setFocus();
@@ -331,7 +328,7 @@ class ProgramTest : public QObject {
 
   void shutDownDestroysEverything() {
     WorkingFolder folder;
-    QVERIFY(quillora::ui::StartUp());
+    QVERIFY(StartProgram());
     QPointer<QWidget> window = tk::testing::Window();
     QList<QPointer<QWidget>> controls;
     for (const Control number : {Control::InputField, Control::ResultField,

@@ -13,13 +13,15 @@
 #include <string_view>
 
 #include "ui/eventloop.h"
-#include "ui/toolkit/qt/testhooks.h"
+#include "ui/startup.h"
+#include "ui/toolkit/qt/testing/testhooks.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace quillora::uitesting {
 
+// Unit for unit: QString::fromUtf16 would drop a leading U+FEFF.
 inline QString Q(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
 }
 
 inline std::u16string U(const QString& text) { return text.toStdU16String(); }
@@ -66,6 +68,13 @@ inline bool HandleRaisedEvents() {
   while (toolkit::testing::PendingEvents() > 0) {
     if (!ui::HandleEvent(toolkit::WaitForEvent())) return false;
   }
+  return true;
+}
+
+/// Start-up as the program runs it, with Escape followed through the key events tests send.
+inline bool StartProgram() {
+  if (!ui::StartUp()) return false;
+  toolkit::testing::TrackEscapeKeyEvents();
   return true;
 }
 

@@ -11,30 +11,12 @@
 #include <string>
 
 #include "alphabets/filelayer.h"
+#include "tests/common/testsupport.h"
 
 namespace quillora::file {
 namespace {
 
-/// A fresh folder per case, removed afterwards.
-class Folder {
- public:
-  Folder() {
-    wchar_t name[MAX_PATH];
-    const auto base = std::filesystem::temp_directory_path();
-    ::GetTempFileNameW(base.c_str(), L"qlr", 0, name);
-    path = name;
-    std::filesystem::remove(path);
-    std::filesystem::create_directory(path);
-  }
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
-  std::filesystem::path path;
-};
+using Folder = quillora::testing::TempFolder;
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -146,9 +128,32 @@ TEST(FileLayerTest, OpensANameOutsideTheAnsiCodePage) {
 
   OpenResult opened = OpenExisting(path);
   ASSERT_TRUE(opened.ok) << opened.reason;
+  EXPECT_EQ(opened.size, 3u);
   char bytes[8] = {};
   EXPECT_EQ(Read(opened.handle, bytes, 8), 3);
   EXPECT_EQ(std::string(bytes, 3), "xyz");
+  Close(opened.handle);
+}
+
+TEST(FileLayerTest, EmptyHandleIsNoHandle) {
+  EXPECT_FALSE(Handle{}.Valid());
+  EXPECT_EQ(Handle{}.Native(), nullptr);
+  char byte = 'x';
+  EXPECT_EQ(Read(Handle{}, &byte, 1), 0);
+  Close(Handle{});
+}
+
+TEST(FileLayerTest, RewindGoesBackToTheStart) {
+  Folder folder;
+  const auto path = folder.path / "template.txt";
+  WriteFile(path, "abcd");
+  OpenResult opened = OpenExisting(path);
+  ASSERT_TRUE(opened.ok) << opened.reason;
+  char bytes[4] = {};
+  ASSERT_EQ(Read(opened.handle, bytes, 3), 3);
+  Rewind(opened.handle);
+  ASSERT_EQ(Read(opened.handle, bytes, 4), 4);
+  EXPECT_EQ(std::string(bytes, 4), "abcd");
   Close(opened.handle);
 }
 

@@ -4,12 +4,17 @@
 #include <windows.h>
 // windows.h first: the common-controls and theme headers build on its types.
 #include <commctrl.h>
+#include <objbase.h>
 #include <uxtheme.h>
+// initguid.h first: this file holds the accessibility GUIDs it uses.
+#include <initguid.h>
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,7 +79,11 @@ class ToolkitTest : public ::testing::Test {
     CreateDropDownList(AlphabetSelector, {20, 0, 620, 20});
     CreateCheckBox(IgnoreCaseBox, {0, 0, 20, 20}, u"");
     CreateTextField(InputField, {0, 20, 640, 230}, u"", Fields);
-    CreateTextField(ResultField, {0, 250, 640, 230}, u"", Fields);
+    CreateTextField(ResultField, {0, 250, 640, 250}, u"", Fields);
+    SetAccessibleName(AlphabetSelector, u"alphabet");
+    SetAccessibleName(IgnoreCaseBox, u"no case sensitive");
+    SetAccessibleName(InputField, u"type text");
+    SetAccessibleName(ResultField, u"result");
     AttachToolTip(InputField, u"type text");
     AttachToolTip(ResultField, u"result");
     AttachToolTip(IgnoreCaseBox, u"no case sensitive");
@@ -245,8 +254,116 @@ INSTANTIATE_TEST_SUITE_P(
                     ES_MULTILINE | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL,
                     ES_READONLY,
                     WS_EX_CLIENTEDGE,
-                    {0, 250, 640, 480}}),
+                    // Its lowest 20 pixels lie below the client area, cut off.
+                    {0, 250, 640, 500}}),
     [](const ::testing::TestParamInfo<ControlCase>& row) { return row.param.name; });
+
+// The result field's horizontal scroll bar is cut off; the caret still scrolls it sideways.
+TEST_F(ToolkitTest, FieldsScrollSidewaysWithTheCaret) {
+  for (const Control number : {InputField, ResultField}) {
+    SetText(number, std::u16string(2000, u'W'));
+    ::SetFocus(ControlWindow(number));
+    Press({VK_END});
+    RunUntilIdle();
+    EXPECT_GT(::GetScrollPos(ControlWindow(number), SB_HORZ), 0) << static_cast<int>(number);
+    Press({VK_HOME});
+    RunUntilIdle();
+    EXPECT_EQ(::GetScrollPos(ControlWindow(number), SB_HORZ), 0) << static_cast<int>(number);
+    EXPECT_EQ(::SendMessageW(ControlWindow(number), EM_GETLINECOUNT, 0, 0), 1);
+  }
+}
+
+// What a screen reader asks of a window through the platform's accessibility API.
+struct Accessible {
+  std::wstring name;
+  std::wstring description;
+  long role = 0;
+};
+
+Accessible AccessibleOf(HWND window) {
+  Accessible found;
+  IAccessible* object = nullptr;
+  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&object)))) {
+    return found;
+  }
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR text = nullptr;
+  if (object->get_accName(self, &text) == S_OK && text != nullptr) found.name = text;
+  ::SysFreeString(text);
+  text = nullptr;
+  if (object->get_accDescription(self, &text) == S_OK && text != nullptr) found.description = text;
+  ::SysFreeString(text);
+  VARIANT role{};
+  if (object->get_accRole(self, &role) == S_OK && role.vt == VT_I4) found.role = role.lVal;
+  object->Release();
+  return found;
+}
+
+struct AccessibleCase {
+  const char* name;
+  Control number;
+  const wchar_t* accessibleName;
+  const wchar_t* description;
+  long role;
+};
+
+void PrintTo(const AccessibleCase& row, std::ostream* out) { *out << row.name; }
+
+class AccessibleTest : public ToolkitTest, public ::testing::WithParamInterface<AccessibleCase> {};
+
+// Why the platform's accessibility does not keep a name given to a window; empty when it
+// does. Wine's oleacc has IAccPropServices but does not hand the names on.
+std::string NamesNotKept() {
+  HWND scratch = ::CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                   nullptr, nullptr);
+  IAccPropServices* services = nullptr;
+  std::ostringstream why;
+  HRESULT result = ::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IAccPropServices, reinterpret_cast<void**>(&services));
+  if (FAILED(result)) {
+    why << "no IAccPropServices (HRESULT 0x" << std::hex << static_cast<unsigned long>(result)
+        << ")";
+  } else {
+    result = services->SetHwndPropStr(scratch, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                      PROPID_ACC_NAME, L"probe");
+    const std::wstring shown = AccessibleOf(scratch).name;
+    if (FAILED(result) || shown != L"probe") {
+      why << "SetHwndPropStr gave HRESULT 0x" << std::hex << static_cast<unsigned long>(result)
+          << " and the name read back has " << std::dec << shown.size() << " characters";
+    }
+    services->ClearHwndProps(scratch, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                             &PROPID_ACC_NAME, 1);
+    services->Release();
+  }
+  ::DestroyWindow(scratch);
+  return why.str();
+}
+
+TEST_P(AccessibleTest, ControlsHaveNamesAndTheTipsDescribeThem) {
+  const AccessibleCase& row = GetParam();
+  if (const std::string why = NamesNotKept(); !why.empty()) {
+    GTEST_SKIP() << "this platform keeps no accessible names given to windows: " << why;
+  }
+  const Accessible shown = AccessibleOf(ControlWindow(row.number));
+  EXPECT_EQ(shown.name, row.accessibleName);
+  EXPECT_EQ(shown.description, row.description);
+  EXPECT_EQ(shown.role, row.role);
+  EXPECT_EQ(AccessibleOf(MainWindow()).name, L"Quillora");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, AccessibleTest,
+    ::testing::Values(
+        AccessibleCase{"AlphabetSelector", AlphabetSelector, L"alphabet", L"",
+                       ROLE_SYSTEM_COMBOBOX},
+        AccessibleCase{"IgnoreCaseBox", IgnoreCaseBox, L"no case sensitive", L"no case sensitive",
+                       ROLE_SYSTEM_CHECKBUTTON},
+        AccessibleCase{"InputField", InputField, L"type text", L"type text", ROLE_SYSTEM_TEXT},
+        AccessibleCase{"ResultField", ResultField, L"result", L"result", ROLE_SYSTEM_TEXT}),
+    [](const ::testing::TestParamInfo<AccessibleCase>& info) { return info.param.name; });
 
 TEST_F(ToolkitTest, ControlsFollowTheirCreationOrder) {
   std::vector<HWND> children;
@@ -324,38 +441,11 @@ TEST_F(ToolkitTest, OneSharedToolTipServesThreeControls) {
   }
 }
 
-TEST_F(ToolkitTest, ProgramWritesRaiseNoEvents) {
-  AppendEntry(AlphabetSelector, -1, u"first");
-  AppendEntry(AlphabetSelector, -1, u"\U0001D49C\U0001D49D");
-  AppendEntry(AlphabetSelector, -2, u"ignored");
-  SelectEntry(AlphabetSelector, 0);
+// The toolkit suite holds what every backend shares; an edit's line breaks are CR LF.
+TEST_F(ToolkitTest, LineBreaksComeBackAsTheEditHoldsThem) {
   SetText(ResultField, u"line one\r\nline two");
-  SetText(InputField, u"typed");
-  EXPECT_EQ(EventsOnly(RunUntilIdle()), std::vector<Returned>{});
-
-  EXPECT_EQ(::SendMessageW(ControlWindow(AlphabetSelector), CB_GETCOUNT, 0, 0), 2);
-  EXPECT_EQ(GetText(AlphabetSelector), u"first");
   EXPECT_EQ(GetText(ResultField), u"line one\r\nline two");
-  EXPECT_EQ(GetText(InputField), u"typed");
-  ::SendMessageW(ControlWindow(AlphabetSelector), CB_SETCURSEL, 1, 0);
-  EXPECT_EQ(GetText(AlphabetSelector), u"\U0001D49C\U0001D49D");
-}
-
-TEST_F(ToolkitTest, EmptyListHasNoSelectionAndNoText) {
-  SelectEntry(AlphabetSelector, 0);
-  EXPECT_EQ(::SendMessageW(ControlWindow(AlphabetSelector), CB_GETCURSEL, 0, 0), CB_ERR);
-  EXPECT_EQ(GetText(AlphabetSelector), u"");
   EXPECT_EQ(EventsOnly(RunUntilIdle()), std::vector<Returned>{});
-}
-
-TEST_F(ToolkitTest, UnknownControlsReadEmptyAndIgnoreWrites) {
-  for (const int value : {-1, 4, 99}) {
-    const auto number = static_cast<Control>(value);
-    SetText(number, u"x");
-    AppendEntry(number, -1, u"x");
-    EXPECT_EQ(GetText(number), u"") << value;
-    EXPECT_EQ(GetState(number), 0) << value;
-  }
 }
 
 // Each message returns once, then each event it raised once, in order.

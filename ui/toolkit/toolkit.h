@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -116,7 +117,8 @@ bool Initialize(const Application& application);
 std::string FailureReason();
 
 /// Opens the one top-level window with a client area of `bounds`' size at its position, or
-/// centred on the primary screen with WindowOption::Centred. False when it cannot be opened.
+/// centred on the primary screen with WindowOption::Centred; assistive technology sees it as
+/// a frame named by its title. False when it cannot be opened.
 bool OpenWindow(Rect bounds, std::u16string_view title, WindowOptions options);
 
 /// Create a control under `number`, visible and a tab stop, with the default GUI font; the
@@ -125,7 +127,11 @@ void CreateDropDownList(Control number, Rect bounds);
 void CreateCheckBox(Control number, Rect bounds, std::u16string_view caption);
 void CreateTextField(Control number, Rect bounds, std::u16string_view text, FieldOptions options);
 
-/// Attaches a tool tip to a control, replacing any tip it had.
+/// The name assistive technology gives the control; it adds no visible text.
+void SetAccessibleName(Control number, std::u16string_view name);
+
+/// Attaches a tool tip to a control, replacing any tip it had. The tip describes the control
+/// to assistive technology as well.
 void AttachToolTip(Control number, std::u16string_view tip);
 
 /// Appends an entry to a drop-down list; position -1 means at the end. Raises no event.
@@ -139,8 +145,39 @@ void SelectEntry(Control number, int index);
 std::u16string GetText(Control number);
 /// State of a check box: 1 checked, 0 unchecked (also for anything else).
 int GetState(Control number);
-/// Replaces a field's whole content. Raises no event.
+/// Replaces a field's whole content. Raises no event; TakeChange reports it as whole.
 void SetText(Control number, std::u16string_view text);
+
+/// How a text field's content changed since the previous TakeChange for it: the edits merged
+/// into one span, where `removed` units from `start` gave way to the `inserted` units now
+/// there. Units outside the span are the ones that were there before, shifted.
+struct TextChange {
+  /// Nothing is known of the change (the field is new, or its whole text was set): any unit
+  /// may differ.
+  bool whole = false;
+  std::size_t start = 0;
+  std::size_t removed = 0;
+  std::size_t inserted = 0;
+
+  constexpr bool None() const { return !whole && removed == 0 && inserted == 0; }
+};
+
+/// Takes what changed in a field since the previous call for it (None for anything else).
+/// Edits by ReplaceText are not reported: the caller knows them.
+TextChange TakeChange(Control number);
+
+/// `count` units of a field's text from `start`, line breaks as GetText gives them; the span
+/// is cut to the text.
+std::u16string GetText(Control number, std::size_t start, std::size_t count);
+
+/// A count that reaches to the end of any text.
+inline constexpr std::size_t ToEnd = static_cast<std::size_t>(-1);
+
+/// Replaces `count` units of a field's text from `start` (cut to the text) by `text`, unit for
+/// unit: every line-break unit becomes one line break, so positions after the span shift by
+/// exactly the difference in length. The view and the caret stay where they were. Raises no
+/// event and is not reported by TakeChange.
+void ReplaceText(Control number, std::size_t start, std::size_t count, std::u16string_view text);
 
 /// Returns the oldest waiting event at once; with none waiting, blocks until the platform has
 /// a message for the program, handles it and returns after that one message, even when it

@@ -1,5 +1,5 @@
 // Drives the Windows build of the program under Wine with real X input (xdotool) and reads
-// the controls back through the program's test-state hook, written when it shuts down.
+// the controls back from the state file that its instrumented build writes when it ends.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -285,8 +285,7 @@ void PrintTo(const Scenario& row, std::ostream* out) { *out << row.name; }
 class ProgramRun {
  public:
   explicit ProgramRun(const TempFolder& folder) : stateFile(folder.path / "state.txt") {
-    child = Spawn({"wine", Program()}, folder.path,
-                  {"QUILLORA_TEST_STATE_FILE=" + WinePath(stateFile)});
+    child = Spawn({"wine", Program(), WinePath(stateFile)}, folder.path, {});
     const auto end = std::chrono::steady_clock::now() + WindowTimeout;
     std::string window;
     while ((window = Capture({"xdotool", "search", "--onlyvisible", "--name", "^Quillora$"}))

@@ -45,7 +45,9 @@ std::vector<std::uint8_t> EscapeKeycodes(xcb_connection_t* connection) {
 void EscapeKey::Attach(bool tracked) {
   Detach();
   if (!tracked) {
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    // The offscreen platform answers for X11 too, but with no connection.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->connection()) {
       connection = x11->connection();
       keycodes = EscapeKeycodes(connection);
       if (!keycodes.empty()) return;

@@ -1,8 +1,6 @@
 #include "ui/toolkit/qt/textfield.h"
 
 #include <QMimeData>
-#include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -35,15 +33,52 @@ QString AsDocumentText(const QString& text) {
   return stored;
 }
 
+// The same without joining CR LF: unit for unit, so positions keep their meaning.
+QString AsDocumentUnits(QString text) {
+  for (QChar& unit : text) {
+    if (BreaksLine(unit.unicode())) unit = QChar::ParagraphSeparator;
+  }
+  return text;
+}
+
+QString StoredSpan(QTextDocument* document, qsizetype start, qsizetype count) {
+  QTextCursor cursor(document);
+  cursor.setPosition(static_cast<int>(start));
+  cursor.setPosition(static_cast<int>(start + count), QTextCursor::KeepAnchor);
+  return cursor.selectedText();
+}
+
 }  // namespace
 
-TextField::TextField(QWidget* parent) : QPlainTextEdit(parent) {}
+TextField::TextField(QWidget* parent) : QPlainTextEdit(parent) {
+  connect(document(), &QTextDocument::contentsChange, this, &TextField::Record);
+}
 
 QString TextField::Content() const { return WithLineFeeds(document()->toRawText()); }
 
+qsizetype TextField::Length() const { return document()->characterCount() - 1; }
+
+QString TextField::Span(qsizetype start, qsizetype count) const {
+  const qsizetype length = Length();
+  start = std::clamp<qsizetype>(start, 0, length);
+  count = std::clamp<qsizetype>(count, 0, length - start);
+  return WithLineFeeds(StoredSpan(document(), start, count));
+}
+
 void TextField::ReplaceContent(const QString& text) {
-  const QString target = AsDocumentText(text);
-  const QString current = document()->toRawText();
+  Edit(0, Length(), AsDocumentText(text));
+  changedWhole = true;
+}
+
+void TextField::ReplaceSpan(qsizetype start, qsizetype count, QString text) {
+  const qsizetype length = Length();
+  start = std::clamp<qsizetype>(start, 0, length);
+  count = std::clamp<qsizetype>(count, 0, length - start);
+  Edit(start, count, AsDocumentUnits(std::move(text)));
+}
+
+void TextField::Edit(qsizetype start, qsizetype count, const QString& target) {
+  const QString current = StoredSpan(document(), start, count);
   const qsizetype shorter = std::min(current.size(), target.size());
   qsizetype prefix =
       std::mismatch(current.cbegin(), current.cbegin() + shorter, target.cbegin()).first -
@@ -53,20 +88,28 @@ void TextField::ReplaceContent(const QString& text) {
           .first -
       current.crbegin();
   if (prefix == current.size() && prefix == target.size()) return;
-  // Never cut a surrogate pair: an edit boundary between its halves could leave the cursor
-  // inside a character.
-  if (prefix > 0 && current[prefix - 1].isHighSurrogate()) --prefix;
-  if (suffix > 0 && current[current.size() - suffix].isLowSurrogate()) --suffix;
+  // Never cut a surrogate pair, ours or one that runs across the span's edge: an edit boundary
+  // between its halves could leave the caret inside a character.
+  const qsizetype length = Length();
+  qsizetype from = start + prefix;
+  qsizetype to = start + count - suffix;
+  QString inserted = target.mid(prefix, target.size() - suffix - prefix);
+  if (from > 0 && document()->characterAt(static_cast<int>(from - 1)).isHighSurrogate()) {
+    inserted.prepend(document()->characterAt(static_cast<int>(--from)));
+  }
+  if (to < length && document()->characterAt(static_cast<int>(to)).isLowSurrogate()) {
+    inserted.append(document()->characterAt(static_cast<int>(to++)));
+  }
 
+  editing = true;
   // The program's writes are no steps the user could undo, and a history of whole results
   // would grow with every refresh.
   document()->setUndoRedoEnabled(false);
   QTextCursor cursor(document());
   // One edit block: the document is laid out once at its end, not again for every step.
   cursor.beginEditBlock();
-  cursor.setPosition(static_cast<int>(prefix));
-  cursor.setPosition(static_cast<int>(current.size() - suffix), QTextCursor::KeepAnchor);
-  const QString inserted = target.mid(prefix, target.size() - suffix - prefix);
+  cursor.setPosition(static_cast<int>(from));
+  cursor.setPosition(static_cast<int>(to), QTextCursor::KeepAnchor);
   if (inserted.isEmpty()) {
     cursor.removeSelectedText();
   } else {
@@ -74,6 +117,55 @@ void TextField::ReplaceContent(const QString& text) {
   }
   cursor.endEditBlock();
   document()->setUndoRedoEnabled(true);
+  editing = false;
+}
+
+void TextField::Record(int position, int removed, int added) {
+  if (editing || changedWhole) return;
+  if (!changed) {
+    changed = true;
+    changeStart = position;
+    changeRemoved = removed;
+    changeInserted = added;
+    return;
+  }
+  // Both spans in the coordinates of the text between the two edits: one span covering both,
+  // with its end carried back to the text before the first and on to the text after the second.
+  const qsizetype start = std::min<qsizetype>(changeStart, position);
+  const qsizetype end = std::max<qsizetype>(changeStart + changeInserted, position + removed);
+  changeRemoved = end - changeInserted + changeRemoved - start;
+  changeInserted = end - removed + added - start;
+  changeStart = start;
+}
+
+TextChange TextField::TakeChange() {
+  const qsizetype length = Length();
+  TextChange change;
+  if (changedWhole) {
+    change.whole = true;
+  } else if (changed) {
+    qsizetype start = changeStart;
+    qsizetype removed = changeRemoved;
+    qsizetype inserted = changeInserted;
+    // Some edits (a whole new text, for one) count the document's closing paragraph mark, which
+    // is no unit of the content, on both sides.
+    if (const qsizetype beyond = start + inserted - length; beyond > 0) {
+      inserted -= beyond;
+      removed -= beyond;
+    }
+    if (start < 0 || removed < 0 || inserted < 0 || start + removed > lengthWhenTaken ||
+        lengthWhenTaken - removed + inserted != length) {
+      change.whole = true;
+    } else {
+      change.start = static_cast<std::size_t>(start);
+      change.removed = static_cast<std::size_t>(removed);
+      change.inserted = static_cast<std::size_t>(inserted);
+    }
+  }
+  changedWhole = false;
+  changed = false;
+  lengthWhenTaken = length;
+  return change;
 }
 
 QMimeData* TextField::createMimeDataFromSelection() const {

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,67 +11,49 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <map>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "ui/toolkit/qt/escapekey.h"
-#include "ui/toolkit/qt/testhooks.h"
+#include "ui/toolkit/qt/accessibility.h"
 #include "ui/toolkit/qt/textfield.h"
+#include "ui/toolkit/qt/toolkitstate.h"
 #include "ui/toolkit/qt/toplevelwindow.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace quillora::toolkit {
+
+using qt::NoControl;
+using qt::NoType;
+using qt::PlatformMessage;
+using qt::State;
+using qt::Toolkit;
+
 namespace {
 
-// What WaitForEvent returns for a platform message that raised no event.
-constexpr Event PlatformMessage = static_cast<Event>(1);
-constexpr Control NoControl = static_cast<Control>(-1);
-constexpr EventType NoType = static_cast<EventType>(-1);
-
-struct RaisedEvent {
-  Event value = PlatformMessage;
-  Control control = NoControl;
-  EventType type = NoType;
-};
-
-struct Toolkit {
-  std::string name;
-  std::unique_ptr<QApplication> ownedApplication;
-  QIcon icon;
-  std::unique_ptr<TopLevelWindow> window;
-  std::map<Control, QPointer<QWidget>> controls;
-  std::deque<RaisedEvent> pending;
-  Control eventControl = NoControl;
-  EventType eventType = NoType;
-  std::string failure;
-  EscapeKey escape;
-  bool trackedEscape = false;
-  std::map<Control, int> writes;
-};
-
-Toolkit& State() {
-  static Toolkit toolkit;
-  return toolkit;
+// Unit for unit: QString::fromUtf16 would drop a leading U+FEFF as a byte-order mark.
+QString ToQString(std::u16string_view text) {
+  return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
 }
 
-QString ToQString(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+// Counts past what a text can hold stand for "to the end".
+qsizetype ToSize(std::size_t count) {
+  return static_cast<qsizetype>(std::min<std::size_t>(count, std::numeric_limits<int>::max()));
 }
 
 void Raise(Event value, Control control = NoControl, EventType type = NoType) {
   State().pending.push_back({value, control, type});
 }
 
-QWidget* ControlWidget(Control number) {
-  const auto found = State().controls.find(number);
-  return found == State().controls.end() ? nullptr : found->second.data();
-}
+using qt::ControlWidget;
+
+// One control per number: a second creation under a number in use is ignored.
+bool CanCreate(Control number) { return State().window && ControlWidget(number) == nullptr; }
 
 void Place(Control number, QWidget* control, Rect bounds) {
   control->setGeometry(bounds.x, bounds.y, bounds.width, bounds.height);
@@ -126,13 +109,17 @@ bool Initialize(const Application& application) {
   toolkit.writes.clear();
   toolkit.name = application.name;
   if (!QApplication::instance()) StartApplication();
+  if (!toolkit.windowAccessible) {
+    QAccessible::installFactory(AccessibleFor);
+    toolkit.windowAccessible = true;
+  }
   // Resource icons are compiled in under their number, as on Windows.
   toolkit.icon = QIcon(QStringLiteral(":/icons/%1").arg(application.icon));
   QApplication::setWindowIcon(toolkit.icon);
   QGuiApplication::setDesktopFileName(ToQString(application.desktopId));
   // The X window class, which docks match against the desktop entry.
   QCoreApplication::setApplicationName(QGuiApplication::desktopFileName());
-  toolkit.escape.Attach(toolkit.trackedEscape);
+  toolkit.escape.Attach(false);
   return true;
 }
 
@@ -176,7 +163,7 @@ bool OpenWindow(Rect bounds, std::u16string_view title, WindowOptions options) {
 }
 
 void CreateDropDownList(Control number, Rect bounds) {
-  if (!State().window) return;
+  if (!CanCreate(number)) return;
   auto* list = new QComboBox(State().window.get());
   list->setEditable(false);
   // Entries may be long; the fixed geometry makes measuring them all for a size hint pointless.
@@ -187,7 +174,7 @@ void CreateDropDownList(Control number, Rect bounds) {
 }
 
 void CreateCheckBox(Control number, Rect bounds, std::u16string_view caption) {
-  if (!State().window) return;
+  if (!CanCreate(number)) return;
   auto* box = new QCheckBox(ToQString(caption), State().window.get());
   box->setTristate(false);
   QObject::connect(box, &QCheckBox::clicked, box,
@@ -196,7 +183,7 @@ void CreateCheckBox(Control number, Rect bounds, std::u16string_view caption) {
 }
 
 void CreateTextField(Control number, Rect bounds, std::u16string_view text, FieldOptions options) {
-  if (!State().window) return;
+  if (!CanCreate(number)) return;
   auto* field = new TextField(State().window.get());
   field->setLineWrapMode(QPlainTextEdit::NoWrap);
   field->setTabChangesFocus(true);
@@ -211,19 +198,29 @@ void CreateTextField(Control number, Rect bounds, std::u16string_view text, Fiel
   Place(number, field, bounds);
 }
 
+void SetAccessibleName(Control number, std::u16string_view name) {
+  if (QWidget* control = ControlWidget(number)) control->setAccessibleName(ToQString(name));
+}
+
 void AttachToolTip(Control number, std::u16string_view tip) {
-  if (QWidget* control = ControlWidget(number)) control->setToolTip(ToQString(tip));
+  if (QWidget* control = ControlWidget(number)) {
+    control->setToolTip(ToQString(tip));
+    control->setAccessibleDescription(ToQString(tip));
+  }
 }
 
 void AppendEntry(Control number, int position, std::u16string_view text) {
   auto* list = qobject_cast<QComboBox*>(ControlWidget(number));
   if (!list || position < -1) return;
   const QSignalBlocker blocker(list);
+  const bool wasEmpty = list->count() == 0;
   if (position == -1 || position >= list->count()) {
     list->addItem(ToQString(text));
   } else {
     list->insertItem(position, ToQString(text));
   }
+  // A combo box selects its first entry by itself; only SelectEntry selects here.
+  if (wasEmpty) list->setCurrentIndex(-1);
 }
 
 void SelectEntry(Control number, int index) {
@@ -260,13 +257,32 @@ void SetText(Control number, std::u16string_view text) {
   }
 }
 
+TextChange TakeChange(Control number) {
+  auto* field = qobject_cast<TextField*>(ControlWidget(number));
+  return field ? field->TakeChange() : TextChange{};
+}
+
+std::u16string GetText(Control number, std::size_t start, std::size_t count) {
+  auto* field = qobject_cast<TextField*>(ControlWidget(number));
+  if (!field) return {};
+  return field->Span(ToSize(start), ToSize(count)).toStdU16String();
+}
+
+void ReplaceText(Control number, std::size_t start, std::size_t count, std::u16string_view text) {
+  auto* field = qobject_cast<TextField*>(ControlWidget(number));
+  if (!field) return;
+  ++State().writes[number];
+  const QSignalBlocker blocker(field);
+  field->ReplaceSpan(ToSize(start), ToSize(count), ToQString(text));
+}
+
 Event WaitForEvent() {
   Toolkit& toolkit = State();
   if (toolkit.pending.empty() && QCoreApplication::instance()) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   if (toolkit.pending.empty()) return PlatformMessage;
-  const RaisedEvent event = toolkit.pending.front();
+  const qt::RaisedEvent event = toolkit.pending.front();
   toolkit.pending.pop_front();
   if (event.value == Event::ControlEvent) {
     toolkit.eventControl = event.control;
@@ -304,17 +320,17 @@ void Release() {
   toolkit.ownedApplication.reset();
 }
 
-namespace testing {
+namespace qt {
 
-QWidget* Window() { return State().window.get(); }
-QWidget* NativeControl(Control number) { return ControlWidget(number); }
-std::size_t PendingEvents() { return State().pending.size(); }
-int Writes(Control number) {
-  const auto found = State().writes.find(number);
-  return found == State().writes.end() ? 0 : found->second;
+Toolkit& State() {
+  static Toolkit toolkit;
+  return toolkit;
 }
-void UseTrackedEscapeKey(bool tracked) { State().trackedEscape = tracked; }
-bool EscapeKeyFromServer() { return State().escape.UsesServerQuery(); }
 
-}  // namespace testing
+QWidget* ControlWidget(Control number) {
+  const auto found = State().controls.find(number);
+  return found == State().controls.end() ? nullptr : found->second.data();
+}
+
+}  // namespace qt
 }  // namespace quillora::toolkit

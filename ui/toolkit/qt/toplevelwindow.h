@@ -15,6 +15,8 @@ QPoint CentredPosition(QSize outer, QSize screen);
 // The program's one top-level window. A close request (close button, Alt+F4, window menu) is
 // refused and handed to `onCloseRequest`: the window stays until it is destroyed.
 class TopLevelWindow : public QWidget {
+  Q_OBJECT
+
  public:
   TopLevelWindow(Qt::WindowFlags flags, std::function<void()> onCloseRequest);
 

@@ -4,18 +4,23 @@
 #include <windows.h>
 // windows.h first: the common-controls and theme headers build on its types.
 #include <commctrl.h>
+#include <objbase.h>
 #include <shlwapi.h>
 #include <uxtheme.h>
+// initguid.h first: this file holds the accessibility GUIDs it uses.
+#include <initguid.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/toolkit/toolkit.h"
-#include "ui/toolkit/win32/teststate.h"
+#include "ui/toolkit/win32/nativehandles.h"
 
 namespace quillora::toolkit {
 
@@ -43,6 +48,15 @@ struct ChildControl {
   HWND window;
 };
 
+// What the backend knows of a text field's text, to find the span an edit changed. An edit
+// control tells that its text changed, not where.
+struct FieldText {
+  std::u16string known;  // the text when last looked at, while `tracked`
+  bool tracked = false;
+  bool edited = false;  // by the user since then
+  bool whole = true;    // new, or set as a whole since TakeChange last looked
+};
+
 struct State {
   HINSTANCE instance = nullptr;
   HICON icon = nullptr;
@@ -60,6 +74,9 @@ struct State {
   EventType eventType = NoType;
   int writing = 0;  // > 0 while the program itself changes a control
   std::string failure;
+  std::map<Control, FieldText> fieldTexts;
+  bool comStarted = false;
+  IAccPropServices* accessibility = nullptr;  // null where the platform has no such service
 };
 
 State state;
@@ -94,9 +111,36 @@ const ChildControl* Find(HWND window) {
   return nullptr;
 }
 
+// Gives assistive technology a text property of a control's client object.
+void Annotate(HWND control, const MSAAPROPID& property, std::u16string_view text) {
+  if (state.accessibility == nullptr || control == nullptr) return;
+  const std::wstring value = Wide(text);
+  state.accessibility->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                      property, value.c_str());
+}
+
 HWND WindowOf(Control number, Kind kind) {
   const ChildControl* control = Find(number);
   return control != nullptr && control->kind == kind ? control->window : nullptr;
+}
+
+std::u16string WindowText(HWND control) {
+  const int length = ::GetWindowTextLengthW(control);
+  if (length <= 0) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = ::GetWindowTextW(control, text.data(), length + 1);
+  return Units(text.data(), static_cast<std::size_t>(std::clamp(copied, 0, length)));
+}
+
+// The field's text as the backend knows it, read afresh when the user changed it.
+const std::u16string& KnownText(Control number, HWND control) {
+  FieldText& field = state.fieldTexts[number];
+  if (!field.tracked || field.edited) {
+    field.known = WindowText(control);
+    field.tracked = true;
+    field.edited = false;
+  }
+  return field.known;
 }
 
 std::string LastErrorText(const char* what) {
@@ -209,6 +253,7 @@ void OnCommand(WPARAM wParam, LPARAM lParam) {
   static_assert(EN_CHANGE == static_cast<int>(EventType::TypeChange));
   switch (control->kind) {
     case Kind::TextField:
+      if (code == EN_CHANGE && state.writing == 0) state.fieldTexts[control->number].edited = true;
       // An edit's notification code is its event type; EN_CHANGE is TypeChange.
       Raise(Event::ControlEvent, control->number, static_cast<EventType>(code));
       break;
@@ -324,6 +369,17 @@ bool Initialize(const Application& application) {
     }
   }
 
+  if (!state.comStarted) {
+    state.comStarted = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  }
+  if (state.comStarted && state.accessibility == nullptr) {
+    void* services = nullptr;
+    if (SUCCEEDED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IAccPropServices, &services))) {
+      state.accessibility = static_cast<IAccPropServices*>(services);
+    }
+  }
+
   if (state.shortcuts == nullptr) {
     std::array<ACCEL, 2> keys{{
         {FVIRTKEY, VK_TAB, FocusNextCommand},
@@ -409,13 +465,21 @@ void CreateTextField(Control number, Rect bounds, std::u16string_view text, Fiel
   if (options.Has(FieldOption::HorizontalScrollBar)) style |= WS_HSCROLL;
   if (options.Has(FieldOption::AutoVerticalScroll)) style |= ES_AUTOVSCROLL;
   ProgramWrite writing;
-  CreateChild(number, Kind::TextField, WC_EDITW, text, style, WS_EX_CLIENTEDGE, bounds);
+  if (CreateChild(number, Kind::TextField, WC_EDITW, text, style, WS_EX_CLIENTEDGE, bounds)) {
+    state.fieldTexts[number] = FieldText{};
+  }
+}
+
+void SetAccessibleName(Control number, std::u16string_view name) {
+  const ChildControl* child = Find(number);
+  if (child != nullptr) Annotate(child->window, PROPID_ACC_NAME, name);
 }
 
 void AttachToolTip(Control number, std::u16string_view tip) {
   const ChildControl* child = Find(number);
   if (child == nullptr) return;
   HWND control = child->window;
+  Annotate(control, PROPID_ACC_DESCRIPTION, tip);
   if (state.toolTip == nullptr) {
     state.toolTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                       WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
@@ -438,16 +502,19 @@ void AttachToolTip(Control number, std::u16string_view tip) {
 void AppendEntry(Control number, int position, std::u16string_view text) {
   HWND list = WindowOf(number, Kind::DropDownList);
   if (list == nullptr || position < -1) return;
+  // A combo box refuses a position past its end; that appends here.
+  const LRESULT count = ::SendMessageW(list, CB_GETCOUNT, 0, 0);
+  const WPARAM at = position > count ? static_cast<WPARAM>(-1) : static_cast<WPARAM>(position);
   const std::wstring entry = Wide(text);
   ProgramWrite writing;
-  ::SendMessageW(list, CB_INSERTSTRING, static_cast<WPARAM>(position),
-                 reinterpret_cast<LPARAM>(entry.c_str()));
+  ::SendMessageW(list, CB_INSERTSTRING, at, reinterpret_cast<LPARAM>(entry.c_str()));
 }
 
 void SelectEntry(Control number, int index) {
   HWND list = WindowOf(number, Kind::DropDownList);
-  if (list == nullptr) return;
-  if (::SendMessageW(list, CB_GETCOUNT, 0, 0) <= 0) return;
+  if (list == nullptr || index < 0) return;
+  // A combo box clears its selection for an index it does not have; that changes nothing here.
+  if (index >= ::SendMessageW(list, CB_GETCOUNT, 0, 0)) return;
   ProgramWrite writing;
   ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
@@ -469,11 +536,11 @@ std::u16string GetText(Control number) {
     return Units(text.data(), std::min<std::size_t>(static_cast<std::size_t>(copied),
                                                     static_cast<std::size_t>(length)));
   }
-  const int length = ::GetWindowTextLengthW(control);
-  if (length <= 0) return {};
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int copied = ::GetWindowTextW(control, text.data(), length + 1);
-  return Units(text.data(), static_cast<std::size_t>(std::max(copied, 0)));
+  if (child->kind == Kind::TextField) {
+    const FieldText& field = state.fieldTexts[number];
+    if (field.tracked && !field.edited) return field.known;
+  }
+  return WindowText(control);
 }
 
 int GetState(Control number) {
@@ -489,6 +556,90 @@ void SetText(Control number, std::u16string_view text) {
   const std::wstring content = Wide(text);
   ProgramWrite writing;
   ::SetWindowTextW(control->window, content.c_str());
+  if (control->kind == Kind::TextField) state.fieldTexts[number] = FieldText{};
+}
+
+TextChange TakeChange(Control number) {
+  HWND control = WindowOf(number, Kind::TextField);
+  if (control == nullptr) return {};
+  FieldText& field = state.fieldTexts[number];
+  TextChange change;
+  if (field.whole || (field.edited && !field.tracked)) {
+    change.whole = true;
+    field.whole = false;
+    // Kept from here on, so that the next edit can be found by comparing.
+    field.known = WindowText(control);
+    field.tracked = true;
+    field.edited = false;
+    return change;
+  }
+  if (!field.edited) return change;
+  // One pass: the common prefix and suffix of the text before and now bound the change.
+  std::u16string now = WindowText(control);
+  const std::u16string& before = field.known;
+  const std::size_t shorter = std::min(before.size(), now.size());
+  std::size_t prefix = 0;
+  while (prefix < shorter && before[prefix] == now[prefix]) ++prefix;
+  std::size_t suffix = 0;
+  while (suffix < shorter - prefix &&
+         before[before.size() - 1 - suffix] == now[now.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  change.start = prefix;
+  change.removed = before.size() - prefix - suffix;
+  change.inserted = now.size() - prefix - suffix;
+  field.known = std::move(now);
+  field.edited = false;
+  return change;
+}
+
+std::u16string GetText(Control number, std::size_t start, std::size_t count) {
+  HWND control = WindowOf(number, Kind::TextField);
+  if (control == nullptr) return {};
+  const std::u16string& text = KnownText(number, control);
+  start = std::min(start, text.size());
+  return text.substr(start, std::min(count, text.size() - start));
+}
+
+void ReplaceText(Control number, std::size_t start, std::size_t count, std::u16string_view text) {
+  HWND control = WindowOf(number, Kind::TextField);
+  if (control == nullptr) return;
+  const auto length = static_cast<std::size_t>(std::max(::GetWindowTextLengthW(control), 0));
+  start = std::min(start, length);
+  count = std::min(count, length - start);
+  const std::size_t after = length - count + text.size();
+  ProgramWrite writing;
+  // The caret, the selection and the first line shown stay where they were, shifted with the
+  // text after the span.
+  DWORD selectionStart = 0;
+  DWORD selectionEnd = 0;
+  ::SendMessageW(control, EM_GETSEL, reinterpret_cast<WPARAM>(&selectionStart),
+                 reinterpret_cast<LPARAM>(&selectionEnd));
+  const LRESULT firstLine = ::SendMessageW(control, EM_GETFIRSTVISIBLELINE, 0, 0);
+  const auto shifted = [&](DWORD position) {
+    if (position <= start) return position;
+    if (position >= start + count) return static_cast<DWORD>(position - count + text.size());
+    return static_cast<DWORD>(start + text.size());
+  };
+  const auto limit = static_cast<std::size_t>(::SendMessageW(control, EM_GETLIMITTEXT, 0, 0));
+  if (start == 0 && count == length) {
+    ::SetWindowTextW(control, Wide(text).c_str());
+  } else if (after > limit) {
+    // A replaced selection is held to the length limit the user types against; a whole text
+    // set is not.
+    std::u16string whole = WindowText(control);
+    whole.replace(start, count, text);
+    ::SetWindowTextW(control, Wide(whole).c_str());
+  } else {
+    ::SendMessageW(control, EM_SETSEL, static_cast<WPARAM>(start),
+                   static_cast<LPARAM>(start + count));
+    ::SendMessageW(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+  }
+  ::SendMessageW(control, EM_SETSEL, shifted(selectionStart), shifted(selectionEnd));
+  const LRESULT nowFirst = ::SendMessageW(control, EM_GETFIRSTVISIBLELINE, 0, 0);
+  ::SendMessageW(control, EM_LINESCROLL, 0, firstLine - nowFirst);
+  // Not kept in step: the next look at this field reads it again.
+  state.fieldTexts[number].tracked = false;
 }
 
 Event WaitForEvent() {
@@ -540,15 +691,17 @@ void DestroyToolTip() {
 
 void DestroyWindow() {
   if (state.mainWindow == nullptr) return;
-  std::array<HWND, 4> numbered{};
-  for (const ChildControl& control : state.controls) {
-    const auto index = static_cast<std::size_t>(control.number);
-    if (index < numbered.size()) numbered[index] = control.window;
+  if (state.accessibility != nullptr) {
+    const MSAAPROPID annotated[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
+    for (const ChildControl& control : state.controls) {
+      state.accessibility->ClearHwndProps(control.window, static_cast<DWORD>(OBJID_CLIENT),
+                                          CHILDID_SELF, annotated, 2);
+    }
   }
-  WriteTestState(numbered);
   ::DestroyWindow(state.mainWindow);
   state.mainWindow = nullptr;
   state.controls.clear();
+  state.fieldTexts.clear();
   state.focusBeforeDeactivation = nullptr;
 }
 
@@ -556,6 +709,10 @@ void Release() {
   state.pending.clear();
   state.eventControl = NoControl;
   state.eventType = NoType;
+  if (state.accessibility != nullptr) state.accessibility->Release();
+  state.accessibility = nullptr;
+  if (state.comStarted) ::CoUninitialize();
+  state.comStarted = false;
   if (state.shortcuts != nullptr) ::DestroyAcceleratorTable(state.shortcuts);
   state.shortcuts = nullptr;
   if (state.windowClass != 0) ::UnregisterClassW(MainWindowClass, state.instance);
@@ -568,4 +725,14 @@ void Release() {
   state.font = nullptr;
 }
 
+namespace win32 {
+
+HWND MainWindowHandle() { return state.mainWindow; }
+
+HWND ControlHandle(Control number) {
+  const ChildControl* control = Find(number);
+  return control != nullptr ? control->window : nullptr;
+}
+
+}  // namespace win32
 }  // namespace quillora::toolkit

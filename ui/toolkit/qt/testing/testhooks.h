@@ -6,7 +6,8 @@
 
 #include "ui/toolkit/toolkit.h"
 
-// Access for the Qt backend's tests and benchmarks; the program itself never uses it.
+// Access to the Qt backend for tests and benchmarks, in a library of its own that the program
+// does not link.
 namespace quillora::toolkit::testing {
 
 /// The top-level window, or null when none is open.
@@ -17,9 +18,9 @@ QWidget* NativeControl(Control number);
 std::size_t PendingEvents();
 /// How many times SetText has written the control with `number` since Initialize.
 int Writes(Control number);
-/// Makes the next Initialize follow Escape through the program's own key events even where
-/// the window system could be asked.
-void UseTrackedEscapeKey(bool tracked);
+/// Makes Escape follow the program's own key events, which tests can send, even where the
+/// window system could be asked; until the next Initialize.
+void TrackEscapeKeyEvents();
 /// True when the Escape state comes from the window system.
 bool EscapeKeyFromServer();
 

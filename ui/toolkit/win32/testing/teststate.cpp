@@ -1,8 +1,16 @@
-#include "ui/toolkit/win32/teststate.h"
+#include "ui/toolkit/win32/testing/teststate.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 
 #include <string>
 
-namespace quillora::toolkit {
+#include "ui/toolkit/toolkit.h"
+#include "ui/toolkit/win32/nativehandles.h"
+
+namespace quillora::toolkit::testing {
 
 namespace {
 
@@ -40,22 +48,14 @@ std::wstring SelectedEntry(HWND list, LRESULT selected) {
 
 }  // namespace
 
-void WriteTestState(const std::array<HWND, 4>& controls) {
-  std::wstring path(MAX_PATH, L'\0');
-  DWORD length = ::GetEnvironmentVariableW(L"QUILLORA_TEST_STATE_FILE", path.data(),
-                                           static_cast<DWORD>(path.size()));
-  if (length == 0) return;
-  if (length >= path.size()) {
-    path.resize(length);
-    length = ::GetEnvironmentVariableW(L"QUILLORA_TEST_STATE_FILE", path.data(),
-                                       static_cast<DWORD>(path.size()));
-    if (length == 0 || length >= path.size()) return;
-  }
-  path.resize(length);
-
+void WriteTestState(const std::wstring& path) {
+  const HWND controls[] = {win32::ControlHandle(Control::InputField),
+                           win32::ControlHandle(Control::ResultField),
+                           win32::ControlHandle(Control::AlphabetSelector),
+                           win32::ControlHandle(Control::IgnoreCaseBox)};
   HWND focus = ::GetFocus();
   int focused = -1;
-  for (std::size_t i = 0; i < controls.size(); ++i) {
+  for (std::size_t i = 0; i < std::size(controls); ++i) {
     if (focus != nullptr && (controls[i] == focus || ::IsChild(controls[i], focus))) {
       focused = static_cast<int>(i);
     }
@@ -83,4 +83,4 @@ void WriteTestState(const std::array<HWND, 4>& controls) {
   ::CloseHandle(file);
 }
 
-}  // namespace quillora::toolkit
+}  // namespace quillora::toolkit::testing

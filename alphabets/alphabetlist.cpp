@@ -1,0 +1,103 @@
+#include "alphabets/alphabetlist.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include <algorithm>
+#include <cstdint>
+
+namespace quillora {
+
+namespace {
+
+// Asks for 2 MiB pages under a large buffer not yet touched: filling it then costs a page
+// fault per 2 MiB instead of one per 4 KiB, which dominates the cost of reading a long line.
+void AdviseHugePages([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t Huge = std::uintptr_t{2} << 20;
+  const auto first = (reinterpret_cast<std::uintptr_t>(start) + Huge - 1) & ~(Huge - 1);
+  const auto last = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(Huge - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
+}  // namespace
+
+AlphabetList::AlphabetList(const AlphabetList& other) : ends(other.ends) {
+  const std::size_t stored = other.Stored();
+  if (stored > 0) {
+    units.reset(new char16_t[stored]);
+    std::copy_n(other.units.get(), stored, units.get());
+  }
+  used = capacity = stored;
+}
+
+AlphabetList& AlphabetList::operator=(const AlphabetList& other) {
+  if (this != &other) *this = AlphabetList(other);
+  return *this;
+}
+
+AlphabetList::AlphabetList(AlphabetList&& other) noexcept
+    : units(std::move(other.units)),
+      used(std::exchange(other.used, 0)),
+      capacity(std::exchange(other.capacity, 0)),
+      ends(std::move(other.ends)) {
+  other.ends.clear();
+}
+
+AlphabetList& AlphabetList::operator=(AlphabetList&& other) noexcept {
+  if (this != &other) {
+    units = std::move(other.units);
+    used = std::exchange(other.used, 0);
+    capacity = std::exchange(other.capacity, 0);
+    ends = std::move(other.ends);
+    other.ends.clear();
+  }
+  return *this;
+}
+
+void AlphabetList::push_back(std::u16string_view alphabet) {
+  StartLine();
+  std::copy(alphabet.begin(), alphabet.end(), ExtendLine(alphabet.size()));
+  EndLine();
+}
+
+void AlphabetList::pop_back() {
+  ends.pop_back();
+  used = Stored();
+}
+
+void AlphabetList::clear() {
+  ends.clear();
+  used = 0;
+}
+
+void AlphabetList::Grow(std::size_t atLeast) {
+  // Geometric, so that entries appended one by one cost linear time in all.
+  const std::size_t grown = std::max(atLeast, capacity + capacity / 2);
+  std::unique_ptr<char16_t[]> larger(new char16_t[grown]);
+  std::copy_n(units.get(), used, larger.get());
+  units = std::move(larger);
+  capacity = grown;
+}
+
+void AlphabetList::reserve(std::size_t alphabets, std::size_t moreUnits) {
+  ends.reserve(ends.size() + alphabets);
+  if (moreUnits <= capacity - used) return;
+  const bool fresh = used == 0;
+  std::unique_ptr<char16_t[]> larger(new char16_t[used + moreUnits]);
+  if (fresh) AdviseHugePages(larger.get(), (used + moreUnits) * sizeof(char16_t));
+  std::copy_n(units.get(), used, larger.get());
+  units = std::move(larger);
+  capacity = used + moreUnits;
+}
+
+std::vector<std::u16string> AlphabetList::ToStrings() const {
+  std::vector<std::u16string> strings;
+  strings.reserve(size());
+  for (const std::u16string_view alphabet : *this) strings.emplace_back(alphabet);
+  return strings;
+}
+
+}  // namespace quillora

@@ -1,0 +1,292 @@
+// The toolkit seam's contract, one suite for every backend: written against toolkit.h and the
+// small driver alone, and linked once with each backend.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/toolkit/driver.h"
+#include "ui/toolkit/toolkit.h"
+
+namespace quillora::toolkit {
+namespace {
+
+namespace driver = quillora::toolkitdriver;
+
+// The controls as the suite creates them; a backend knows no number by name, so one control
+// goes under a number the program never uses.
+constexpr Control List = Control::AlphabetSelector;
+constexpr Control Box = Control::IgnoreCaseBox;
+constexpr Control Field = Control::InputField;
+constexpr Control Other = static_cast<Control>(7);
+const FieldOptions Fields = FieldOption::MultiLine | FieldOption::VerticalScrollBar |
+                            FieldOption::HorizontalScrollBar | FieldOption::AutoVerticalScroll;
+
+/// One event as the loop sees it: the value, then the control and type asked for right after.
+struct Reported {
+  Event value;
+  int control;
+  int type;
+  bool operator==(const Reported&) const = default;
+};
+
+void PrintTo(const Reported& reported, std::ostream* out) {
+  *out << "{" << static_cast<int>(reported.value) << ", " << reported.control << ", "
+       << reported.type << "}";
+}
+
+Reported Change(Control control) {
+  return {Event::ControlEvent, static_cast<int>(control), static_cast<int>(EventType::TypeChange)};
+}
+Reported ClickOf(Control control) {
+  return {Event::ControlEvent, static_cast<int>(control), static_cast<int>(EventType::TypeClick)};
+}
+
+class ToolkitContract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Initialize({.name = "quillora-toolkit-tests", .desktopId = u"", .icon = 1}))
+        << FailureReason();
+    ASSERT_TRUE(
+        OpenWindow({0, 0, 640, 480}, u"Toolkit", WindowOption::TitleBar | WindowOption::SystemMenu))
+        << FailureReason();
+    CreateDropDownList(List, {20, 0, 620, 20});
+    CreateCheckBox(Box, {0, 0, 20, 20}, u"");
+    CreateTextField(Field, {0, 20, 640, 230}, u"", Fields);
+    CreateTextField(Other, {0, 250, 640, 230}, u"start", Fields);
+    Events();  // whatever opening the window raised
+  }
+
+  void TearDown() override {
+    DestroyToolTip();
+    DestroyWindow();
+    Release();
+  }
+
+  /// The control events and close requests returned until the platform has nothing left.
+  static std::vector<Reported> Events() {
+    std::vector<Reported> events;
+    driver::RunUntilIdle([&events](Event value) {
+      if (value == Event::ControlEvent || value == Event::CloseWindowEvent) {
+        events.push_back(
+            {value, static_cast<int>(EventControl()), static_cast<int>(CurrentEventType())});
+      }
+    });
+    return events;
+  }
+
+  /// Only the changes and clicks: text fields report focus and other notifications as well.
+  static std::vector<Reported> ChangesAndClicks() {
+    std::vector<Reported> kept;
+    for (const Reported& event : Events()) {
+      const bool loopType = event.type == static_cast<int>(EventType::TypeChange) ||
+                            event.type == static_cast<int>(EventType::TypeClick);
+      if (event.value != Event::ControlEvent || loopType) kept.push_back(event);
+    }
+    return kept;
+  }
+};
+
+TEST_F(ToolkitContract, NoControlEventBeforeTheFirst) {
+  EXPECT_EQ(static_cast<int>(EventControl()), -1);
+  EXPECT_EQ(static_cast<int>(CurrentEventType()), -1);
+  EXPECT_FALSE(EscapeHeld());
+}
+
+struct TextCase {
+  const char* name;
+  std::u16string text;
+};
+
+void PrintTo(const TextCase& row, std::ostream* out) { *out << row.name; }
+
+class FieldText : public ToolkitContract, public ::testing::WithParamInterface<TextCase> {};
+
+// Whatever units go in come out, in every field; the program's writes raise nothing.
+TEST_P(FieldText, ComesBackUnitForUnit) {
+  for (const Control number : {Field, Other}) {
+    SetText(number, GetParam().text);
+    EXPECT_EQ(GetText(number), GetParam().text) << static_cast<int>(number);
+  }
+  EXPECT_EQ(Events(), std::vector<Reported>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FieldText,
+    ::testing::Values(TextCase{"Empty", u""}, TextCase{"Ascii", u"Hello, World"},
+                      TextCase{"SurrogatePair", u"a\U0001D4D0b"},
+                      TextCase{"LoneHighSurrogate", std::u16string{u'a', 0xD835, u'b'}},
+                      TextCase{"LoneLowSurrogate", std::u16string{0xDC00, u'z'}},
+                      TextCase{"NoBreakSpaces", u"a\u00A0b\u00A0"}, TextCase{"Tabs", u"\tx\t"},
+                      TextCase{"ByteOrderMark", u"\uFEFFx"},
+                      TextCase{"LongLine", std::u16string(100000, u'Z')}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+
+TEST_F(ToolkitContract, FieldStartsWithItsCreationText) {
+  EXPECT_EQ(GetText(Other), u"start");
+  EXPECT_EQ(GetText(Field), u"");
+}
+
+struct ListCase {
+  const char* name;
+  std::vector<std::pair<int, std::u16string>> appended;
+  std::vector<int> selected;
+  std::vector<std::u16string> entries;
+  std::u16string text;
+};
+
+void PrintTo(const ListCase& row, std::ostream* out) { *out << row.name; }
+
+class ListEntries : public ToolkitContract, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(ListEntries, HoldWhatWasAppendedAndShowTheSelection) {
+  const ListCase& row = GetParam();
+  for (const auto& [position, text] : row.appended) AppendEntry(List, position, text);
+  for (const int index : row.selected) SelectEntry(List, index);
+  EXPECT_EQ(GetText(List), row.text);
+  EXPECT_EQ(Events(), std::vector<Reported>{}) << "the program's own writes raised events";
+
+  // Each entry, then one index past the last, which must keep the last selected.
+  for (std::size_t i = 0; i < row.entries.size(); ++i) {
+    SelectEntry(List, static_cast<int>(i));
+    EXPECT_EQ(GetText(List), row.entries[i]) << "entry " << i;
+  }
+  SelectEntry(List, static_cast<int>(row.entries.size()));
+  EXPECT_EQ(GetText(List), row.entries.empty() ? u"" : row.entries.back())
+      << "the list holds more entries than expected";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ListEntries,
+    ::testing::Values(
+        ListCase{
+            "AppendedInOrder", {{-1, u"a"}, {-1, u"b"}, {-1, u"c"}}, {1}, {u"a", u"b", u"c"}, u"b"},
+        ListCase{"InsertedAtTheFront", {{-1, u"b"}, {0, u"a"}}, {0}, {u"a", u"b"}, u"a"},
+        ListCase{"PositionPastTheEndAppends", {{-1, u"a"}, {99, u"b"}}, {1}, {u"a", u"b"}, u"b"},
+        ListCase{"PositionBelowMinusOneIsIgnored", {{-1, u"a"}, {-2, u"x"}}, {0}, {u"a"}, u"a"},
+        ListCase{"DuplicatesAndEmptyEntriesStay",
+                 {{-1, u"x"}, {-1, u""}, {-1, u"x"}},
+                 {2},
+                 {u"x", u"", u"x"},
+                 u"x"},
+        ListCase{"EntryAboveTheBasicPlane",
+                 {{-1, u"\U0001D49C\U0001D49D"}},
+                 {0},
+                 {u"\U0001D49C\U0001D49D"},
+                 u"\U0001D49C\U0001D49D"},
+        ListCase{"NothingSelectedAtFirst", {{-1, u"a"}}, {}, {u"a"}, u""},
+        ListCase{"EmptyListSelectsNothing", {}, {0}, {}, u""},
+        ListCase{"IndexPastTheEndKeepsTheSelection",
+                 {{-1, u"a"}, {-1, u"b"}},
+                 {0, 5},
+                 {u"a", u"b"},
+                 u"a"},
+        ListCase{"NegativeIndexKeepsTheSelection",
+                 {{-1, u"a"}, {-1, u"b"}},
+                 {1, -1},
+                 {u"a", u"b"},
+                 u"b"}),
+    [](const ::testing::TestParamInfo<ListCase>& info) { return info.param.name; });
+
+// Operations on a number without a control, or on a control of another kind, read empty and
+// change nothing.
+TEST_F(ToolkitContract, OperationsOutsideTheirKindDoNothing) {
+  for (const int value : {-1, 5, 99}) {
+    const auto number = static_cast<Control>(value);
+    SetText(number, u"x");
+    AppendEntry(number, -1, u"x");
+    SelectEntry(number, 0);
+    AttachToolTip(number, u"tip");
+    SetAccessibleName(number, u"name");
+    EXPECT_EQ(GetText(number), u"") << value;
+    EXPECT_EQ(GetState(number), 0) << value;
+  }
+  AppendEntry(List, -1, u"entry");
+  SelectEntry(List, 0);
+  SetText(List, u"not an entry");
+  EXPECT_EQ(GetText(List), u"entry");
+  AppendEntry(Field, -1, u"not text");
+  SelectEntry(Field, 0);
+  EXPECT_EQ(GetText(Field), u"");
+  EXPECT_EQ(GetState(Field), 0);
+  EXPECT_EQ(GetState(List), 0);
+  SetText(Box, u"caption");
+  EXPECT_EQ(GetText(Box), u"caption");
+  EXPECT_EQ(GetState(Box), 0);
+  EXPECT_EQ(Events(), std::vector<Reported>{});
+}
+
+TEST_F(ToolkitContract, SecondCreationUnderANumberIsIgnored) {
+  CreateTextField(Other, {0, 0, 10, 10}, u"second", Fields);
+  CreateCheckBox(Other, {0, 0, 10, 10}, u"second");
+  EXPECT_EQ(GetText(Other), u"start");
+  SetText(Other, u"written");
+  EXPECT_EQ(GetText(Other), u"written");
+}
+
+struct ActionCase {
+  const char* name;
+  void (*act)();
+  Reported event;
+  void (*check)();
+};
+
+void PrintTo(const ActionCase& row, std::ostream* out) { *out << row.name; }
+
+class UserActions : public ToolkitContract, public ::testing::WithParamInterface<ActionCase> {};
+
+// Each user action raises one event of its control, under the type the loop looks for.
+TEST_P(UserActions, RaiseOneEventOfTheirControl) {
+  AppendEntry(List, -1, u"first");
+  AppendEntry(List, -1, u"second");
+  SelectEntry(List, 0);
+  Events();
+  GetParam().act();
+  EXPECT_EQ(ChangesAndClicks(), std::vector<Reported>{GetParam().event});
+  GetParam().check();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, UserActions,
+    ::testing::Values(ActionCase{"ClickOnTheBox", [] { driver::Click(Box); }, ClickOf(Box),
+                                 [] { EXPECT_EQ(GetState(Box), 1); }},
+                      ActionCase{"DownArrowInTheList", [] { driver::PressDown(List); },
+                                 Change(List), [] { EXPECT_EQ(GetText(List), u"second"); }},
+                      ActionCase{"CharacterTypedIntoAField",
+                                 [] { driver::TypeCharacter(Field, u'q'); }, Change(Field),
+                                 [] { EXPECT_EQ(GetText(Field), u"q"); }},
+                      ActionCase{"CharacterTypedIntoAnyNumber",
+                                 [] { driver::TypeCharacter(Other, u'q'); }, Change(Other),
+                                 [] {
+                                   EXPECT_EQ(GetText(Other).size(), 6u);
+                                   EXPECT_NE(GetText(Other).find(u'q'), std::u16string::npos);
+                                 }}),
+    [](const ::testing::TestParamInfo<ActionCase>& info) { return info.param.name; });
+
+// A close request is reported and nothing else: the window stays, and the latest control
+// event's control and type stay as they were.
+TEST_F(ToolkitContract, CloseRequestIsReportedWithoutAControlOfItsOwn) {
+  driver::Click(Box);
+  driver::RequestClose();
+  const std::vector<Reported> events = ChangesAndClicks();
+  const Reported closed{Event::CloseWindowEvent, static_cast<int>(Box),
+                        static_cast<int>(EventType::TypeClick)};
+  EXPECT_EQ(events, (std::vector<Reported>{ClickOf(Box), closed}));
+  SetText(Field, u"still there");
+  EXPECT_EQ(GetText(Field), u"still there");
+}
+
+TEST_F(ToolkitContract, ShutDownLeavesNothingToRead) {
+  SetText(Field, u"text");
+  DestroyToolTip();
+  DestroyWindow();
+  EXPECT_EQ(GetText(Field), u"");
+  EXPECT_EQ(GetState(Box), 0);
+  SetText(Field, u"ignored");
+  EXPECT_EQ(GetText(Field), u"");
+}
+
+}  // namespace
+}  // namespace quillora::toolkit
