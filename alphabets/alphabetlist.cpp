@@ -27,8 +27,9 @@ void AdviseHugePages([[maybe_unused]] void* start, [[maybe_unused]] std::size_t 
 AlphabetList::AlphabetList(const AlphabetList& other) : ends(other.ends) {
   const std::size_t stored = other.Stored();
   if (stored > 0) {
-    units.reset(new char16_t[stored]);
-    std::copy_n(other.units.get(), stored, units.get());
+    storage.reset(new char16_t[stored]);
+    units = storage.get();
+    std::copy_n(other.units, stored, units);
   }
   used = capacity = stored;
 }
@@ -39,7 +40,8 @@ AlphabetList& AlphabetList::operator=(const AlphabetList& other) {
 }
 
 AlphabetList::AlphabetList(AlphabetList&& other) noexcept
-    : units(std::move(other.units)),
+    : storage(std::move(other.storage)),
+      units(std::exchange(other.units, nullptr)),
       used(std::exchange(other.used, 0)),
       capacity(std::exchange(other.capacity, 0)),
       ends(std::move(other.ends)) {
@@ -48,7 +50,8 @@ AlphabetList::AlphabetList(AlphabetList&& other) noexcept
 
 AlphabetList& AlphabetList::operator=(AlphabetList&& other) noexcept {
   if (this != &other) {
-    units = std::move(other.units);
+    storage = std::move(other.storage);
+    units = std::exchange(other.units, nullptr);
     used = std::exchange(other.used, 0);
     capacity = std::exchange(other.capacity, 0);
     ends = std::move(other.ends);
@@ -77,20 +80,28 @@ void AlphabetList::Grow(std::size_t atLeast) {
   // Geometric, so that entries appended one by one cost linear time in all.
   const std::size_t grown = std::max(atLeast, capacity + capacity / 2);
   std::unique_ptr<char16_t[]> larger(new char16_t[grown]);
-  std::copy_n(units.get(), used, larger.get());
-  units = std::move(larger);
+  std::copy_n(units, used, larger.get());
+  storage = std::move(larger);
+  units = storage.get();
   capacity = grown;
 }
 
 void AlphabetList::reserve(std::size_t alphabets, std::size_t moreUnits) {
   ends.reserve(ends.size() + alphabets);
   if (moreUnits <= capacity - used) return;
-  const bool fresh = used == 0;
-  std::unique_ptr<char16_t[]> larger(new char16_t[used + moreUnits]);
-  if (fresh) AdviseHugePages(larger.get(), (used + moreUnits) * sizeof(char16_t));
-  std::copy_n(units.get(), used, larger.get());
-  units = std::move(larger);
-  capacity = used + moreUnits;
+  // Unit 0 two bytes short of a 64-byte line, as a template's first line stands in its file
+  // after the mark: a long line then copies from file to list with both sides aligned alike,
+  // which the string moves of memcpy and of the kernel's read need to run at full speed.
+  constexpr std::size_t Slack = 32;
+  const std::size_t wanted = used + moreUnits;
+  std::unique_ptr<char16_t[]> larger(new char16_t[wanted + Slack]);
+  const auto address = reinterpret_cast<std::uintptr_t>(larger.get());
+  char16_t* start = larger.get() + ((62 - address % 64) % 64) / 2;
+  if (used == 0) AdviseHugePages(larger.get(), (wanted + Slack) * sizeof(char16_t));
+  std::copy_n(units, used, start);
+  storage = std::move(larger);
+  units = start;
+  capacity = wanted;
 }
 
 std::vector<std::u16string> AlphabetList::ToStrings() const {

@@ -91,7 +91,7 @@ class AlphabetList {
   bool empty() const { return ends.empty(); }
   std::u16string_view operator[](std::size_t k) const {
     const std::size_t begin = k == 0 ? 0 : ends[k - 1];
-    return {units.get() + begin, ends[k] - begin};
+    return {units + begin, ends[k] - begin};
   }
   std::u16string_view front() const { return (*this)[0]; }
   std::u16string_view back() const { return (*this)[size() - 1]; }
@@ -102,8 +102,8 @@ class AlphabetList {
   std::vector<std::u16string> ToStrings() const;
 
   friend bool operator==(const AlphabetList& a, const AlphabetList& b) {
-    return a.ends == b.ends && std::u16string_view(a.units.get(), a.Stored()) ==
-                                   std::u16string_view(b.units.get(), b.Stored());
+    return a.ends == b.ends &&
+           std::u16string_view(a.units, a.Stored()) == std::u16string_view(b.units, b.Stored());
   }
 
   // A line gathered in pieces, as a reader finds them: it joins the list at EndLine and is
@@ -113,8 +113,10 @@ class AlphabetList {
   /// for `overrun` units past them that the caller may scribble on.
   char16_t* ExtendLine(std::size_t count, std::size_t overrun = 0) {
     if (count + overrun > capacity - used) Grow(used + count + overrun);
-    return units.get() + std::exchange(used, used + count);
+    return units + std::exchange(used, used + count);
   }
+  /// Gives back the last `count` units of the open line.
+  void ShrinkLine(std::size_t count) { used -= count; }
   std::size_t OpenLineLength() const { return used - Stored(); }
   void EndLine() { ends.push_back(used); }
   void DropLine() { used = Stored(); }
@@ -125,7 +127,8 @@ class AlphabetList {
 
   // The units of all entries one after another, then the open line; nothing is
   // zero-filled before it is written.
-  std::unique_ptr<char16_t[]> units;
+  std::unique_ptr<char16_t[]> storage;
+  char16_t* units = nullptr;  // within `storage`
   std::size_t used = 0;
   std::size_t capacity = 0;
   std::vector<std::size_t> ends;  // where each entry ends in `units`

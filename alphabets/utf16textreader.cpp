@@ -103,6 +103,7 @@ class StringLine {
     line.resize(length + count);
     return line.data() + length;
   }
+  void Shrink(std::size_t count) { line.resize(line.size() - count); }
   void End() {}
   void Drop() { line.clear(); }
 
@@ -115,6 +116,7 @@ class ListLine {
   explicit ListLine(AlphabetList& into) : list(into) { list.StartLine(); }
   std::size_t Length() const { return list.OpenLineLength(); }
   char16_t* Extend(std::size_t count) { return list.ExtendLine(count); }
+  void Shrink(std::size_t count) { list.ShrinkLine(count); }
   void End() { list.EndLine(); }
   void Drop() { list.DropLine(); }
 
@@ -279,6 +281,31 @@ void Utf16TextReader::ConsumeLineFeedAfterCr() {
   if (came == 1) PutBack(1);
 }
 
+// A line longer than a load goes on straight from the file into its own storage, one copy
+// (the kernel's) instead of two; what follows its end goes back into the block.
+template <typename Line>
+bool Utf16TextReader::ReadLineStraight(Line& line) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  const auto want =
+      static_cast<std::int32_t>(std::min<std::int64_t>(LoadSize, unread) & ~std::int64_t{1});
+  const auto wantUnits = static_cast<std::size_t>(want / 2);
+  if (want == 0 || wantUnits > lineUnitLimit - line.Length()) return false;
+  auto* bytes = reinterpret_cast<unsigned char*>(line.Extend(wantUnits));
+  std::int32_t came = 0;
+  while (came < want) {
+    const std::int32_t got = ReadStraight(bytes + came, want - came);
+    if (got == 0) break;
+    came += got;
+  }
+  const std::size_t run = ScanRun(bytes, static_cast<std::size_t>(came / 2));
+  const std::int32_t back = came - static_cast<std::int32_t>(2 * run);
+  std::memcpy(blockBuffer.get(), bytes + 2 * run, static_cast<std::size_t>(back));
+  filled = back;
+  remaining = back;
+  line.Shrink(wantUnits - run);
+  return true;
+}
+
 template <typename Line>
 bool Utf16TextReader::GatherLine(Line& line) {
   // Appends `units` units from `bytes`, within the line limit.
@@ -298,7 +325,11 @@ bool Utf16TextReader::GatherLine(Line& line) {
         const std::size_t run = ScanRun(start, available);
         if (!append(start, run)) break;
         remaining -= static_cast<std::int32_t>(2 * run);
-        if (run == available) continue;
+        if (run == available) {
+          while (remaining == 0 && line.Length() >= LoadSize / 2 && ReadLineStraight(line)) {
+          }
+          continue;
+        }
         unit = UnitAt(start + 2 * run);
         remaining -= 2;
       } else {

@@ -92,6 +92,8 @@ class Utf16TextReader {
   void ConsumeLineFeedAfterCr();
   template <typename Line>
   bool GatherLine(Line& line);
+  template <typename Line>
+  bool ReadLineStraight(Line& line);
   std::size_t TakeLinesInBlock(AlphabetList& list, std::size_t count);
 
   static constexpr std::int32_t BlockPadding = 16;

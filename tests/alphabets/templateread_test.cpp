@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <string>
 #include <tuple>
@@ -58,6 +59,23 @@ std::vector<TemplateCase> LoadEndCases() {
       {"LineEndsWithBigLoadOddByteAfter", Bom + Le(x + u"x") + "Q", {x + u"x"}},
       {"LineCrossesBigLoadEnd", Bom + Le(Run(u'a', 10) + u"\n" + x + u"\n"), {Run(u'a', 10), x}},
       {"ShortLinesAcrossBigLoads", Bom + CrLfJoined(ShortLines(20000)), ShortLines(20000)},
+  };
+}
+
+// A line longer than two loads goes on straight from the file into its storage, a load at a
+// time; the third load's last unit sits at unit 98302 of the first line.
+std::vector<TemplateCase> LongLineCases() {
+  const std::u16string x = Run(u'x', 98302);
+  return {
+      {"CrEndsStraightReadLfStartsNext", Bom + Le(x + u"\r\ny"), {x, u"y"}},
+      {"CrEndsStraightReadUnitStartsNext", Bom + Le(x + u"\ryz"), {x, u"yz"}},
+      {"CrEndsStraightReadOddByteAfter", Bom + Le(x + u"\r") + "Q", {x, u""}},
+      {"LfEndsStraightRead", Bom + Le(x + u"\n\n"), {x, u""}},
+      {"StraightReadEndsWithOddByte", Bom + Le(x + u"x") + "Q", {x + u"x"}},
+      {"LongLineThenShortLines",
+       Bom + Le(Run(u'y', 100000) + std::u16string(u"\r\na\nb\r\n\0c", 10)),
+       {Run(u'y', 100000), u"a", u"b", u"", u"c"}},
+      {"LineOfManyStraightReads", Bom + Le(Run(u'z', 300001)), {Run(u'z', 300001)}},
   };
 }
 
@@ -121,6 +139,7 @@ const std::vector<TemplateCase>& Cases() {
         {"ManyShortLinesOverSeveralLoads", Bom + CrLfJoined(ShortLines(3000)), ShortLines(3000)},
     };
     for (TemplateCase& row : LoadEndCases()) rows.push_back(std::move(row));
+    for (TemplateCase& row : LongLineCases()) rows.push_back(std::move(row));
     return rows;
   }();
   return cases;
@@ -188,17 +207,23 @@ TEST(TemplateReadTest, RandomFilesGiveTheReferenceLines) {
   const char16_t pieces[] = {u'a', u'\x0416', u'\r', u'\n', u'\0', u'\xD83D', u'\x0D0A'};
   for (int file = 0; file < 24; ++file) {
     std::string bytes = Bom;
-    const std::size_t units = 40000 + random() % 100000;
+    const std::size_t units = 40000 + random() % 200000;
     std::u16string text;
     while (text.size() < units) {
       const char16_t unit = pieces[random() % std::size(pieces)];
-      text.append(random() % 4 == 0 ? 1 + random() % 300 : 1, unit);
+      // Now and then a line longer than two loads.
+      const std::size_t repeat = random() % 50 == 0  ? 70000 + random() % 40000
+                                 : random() % 4 == 0 ? 1 + random() % 300
+                                                     : 1;
+      text.append(repeat, random() % 50 == 0 ? u'a' : unit);
     }
     bytes += Le(text);
     if (random() % 2 == 0) bytes += "Q";
     testing::TempFolder folder;
     testing::WriteBytes(folder / "template.txt", bytes);
-    const TemplateResult result = ReadTemplate(folder / "template.txt");
+    // Runs of line ends can make more lines than a template may keep.
+    const TemplateResult result = ReadTemplate(
+        folder / "template.txt", {.lineBudget = std::numeric_limits<std::size_t>::max()});
     ASSERT_TRUE(result.complete);
     ASSERT_EQ(Hex(result.alphabets), Hex(ReferenceLines(bytes))) << "file " << file;
   }

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <optional>
 #include <regex>
@@ -71,6 +73,16 @@ const std::u16string Digits58Units(Digits58.begin(), Digits58.end());
 #else
 #define EXPECT_CONTAINS(text, pattern) EXPECT_THAT(text, ::testing::ContainsRegex(pattern))
 #endif
+
+// getopt_long's own message: glibc's words, or mingw-w64's in the Windows build.
+std::string GetoptMessage([[maybe_unused]] const std::string& glibc,
+                          [[maybe_unused]] const std::string& mingw) {
+#ifdef _WIN32
+  return mingw;
+#else
+  return glibc;
+#endif
+}
 
 class InvocationTest : public ::testing::TestWithParam<std::tuple<Invocation, InputKind>> {};
 
@@ -433,11 +445,34 @@ const Invocation Errors[] = {
      {},
      {},
      "",
-     "unrecognized option '--bogus'\n.*Try 'quillora-restyle --help'",
+     GetoptMessage("unrecognized option '--bogus'", "unknown option -- bogus") +
+         "\n.*Try 'quillora-restyle --help'",
      2},
-    {"UnknownShortOption", {"-z"}, "", {}, {}, "", "invalid option -- 'z'", 2},
-    {"MissingValue", {"x", "-a"}, "", {}, {}, "", "option requires an argument -- 'a'", 2},
-    {"FlagWithValue", {"--list=3"}, "", {}, {}, "", "option '--list' doesn't allow an argument", 2},
+    {"UnknownShortOption",
+     {"-z"},
+     "",
+     {},
+     {},
+     "",
+     GetoptMessage("invalid option -- 'z'", "unknown option -- z"),
+     2},
+    {"MissingValue",
+     {"x", "-a"},
+     "",
+     {},
+     {},
+     "",
+     GetoptMessage("option requires an argument -- 'a'", "option requires an argument -- a"),
+     2},
+    {"FlagWithValue",
+     {"--list=3"},
+     "",
+     {},
+     {},
+     "",
+     GetoptMessage("option '--list' doesn't allow an argument",
+                   "option doesn't take an argument -- list"),
+     2},
     {"NumberNotNumeric",
      {"-a", "x3", "A"},
      "",
@@ -574,7 +609,8 @@ const Invocation Errors[] = {
      {},
      {},
      "",
-     "option '--c' is ambiguous; possibilities: '--code-units' '--check-template'",
+     GetoptMessage("option '--c' is ambiguous; possibilities: '--code-units' '--check-template'",
+                   "possibilities: '--code-units' '--check-template'"),
      2},
     {"InvalidAlphabetText",
      {"-A", "\xC3", "A"},
@@ -586,6 +622,7 @@ const Invocation Errors[] = {
      65},
 };
 
+#ifndef _WIN32
 // The check opens the file once, on the checks every reader makes: a FIFO in its place is
 // refused at once instead of blocking the program.
 TEST(CheckTemplateTest, RefusesAFifoWithoutWaiting) {
@@ -599,6 +636,7 @@ TEST(CheckTemplateTest, RefusesAFifoWithoutWaiting) {
     EXPECT_EQ(result.output, "");
   }
 }
+#endif
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<Invocation, InputKind>>& row) {
   return std::string(std::get<0>(row.param).name) +
