@@ -1,5 +1,22 @@
 #pragma once
 
+#include <string>
+
+namespace quillora::testing {
+
+/// Where the child's standard input comes from.
+enum class InputKind { Pipe, File };
+/// Where the child's standard output goes.
+enum class OutputKind { Pipe, ClosedPipe, DevFull };
+
+struct ProcessResult {
+  std::string output;
+  std::string error;
+  int exitCode = -1;
+};
+
+}  // namespace quillora::testing
+
 #ifdef _WIN32
 #include "tests/cli/runprocess_win32.h"
 #else
@@ -20,17 +37,6 @@
 extern char** environ;
 
 namespace quillora::testing {
-
-/// Where the child's standard input comes from.
-enum class InputKind { Pipe, File };
-/// Where the child's standard output goes.
-enum class OutputKind { Pipe, ClosedPipe, DevFull };
-
-struct ProcessResult {
-  std::string output;
-  std::string error;
-  int exitCode = -1;
-};
 
 /// Runs `program` with `arguments` in `folder`, feeding `input`, and gathers what it writes.
 /// Kills it after a generous time so that a hang fails the test instead of stalling the run.

@@ -1,7 +1,8 @@
 #pragma once
 
 // RunProcess for the Windows build, run under Wine: the same contract as the POSIX one in
-// runprocess.h, with anonymous pipes and CreateProcessW.
+// runprocess.h (which includes this after the types both share), with anonymous pipes and
+// CreateProcessW.
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -15,15 +16,6 @@
 #include <vector>
 
 namespace quillora::testing {
-
-enum class InputKind { Pipe, File };
-enum class OutputKind { Pipe, ClosedPipe, DevFull };
-
-struct ProcessResult {
-  std::string output;
-  std::string error;
-  int exitCode = -1;
-};
 
 /// UTF-8 to UTF-16; false where the bytes are not UTF-8, which no Windows argument can hold.
 inline bool WideFromUtf8(const std::string& bytes, std::wstring& wide) {

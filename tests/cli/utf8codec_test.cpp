@@ -210,10 +210,14 @@ TEST(CodeUnitWriterTest, SeparatesUnitsAcrossCallsAndRestarts) {
 using testing::ReferenceDecode;
 using testing::ReferenceEncode;
 
-// Every code point, one at a time: its hand-made UTF-8 decodes to its hand-made UTF-16 and
-// encodes back; encoded surrogates are refused and lone surrogate units become U+FFFD.
-TEST(CodecBruteForceTest, EveryCodePointDecodesAndEncodes) {
-  for (char32_t point = 0; point <= 0x10FFFF; ++point) {
+// Every code point, one at a time and one plane per test: its hand-made UTF-8 decodes to its
+// hand-made UTF-16 and encodes back; encoded surrogates are refused and lone surrogate units become
+// U+FFFD.
+class CodePointPlaneTest : public ::testing::TestWithParam<char32_t> {};
+
+TEST_P(CodePointPlaneTest, EveryCodePointDecodesAndEncodes) {
+  const char32_t first = GetParam() << 16;
+  for (char32_t point = first; point <= first + 0xFFFF; ++point) {
     std::string bytes;
     std::u16string units;
     testing::AppendUtf8(point, bytes);
@@ -241,6 +245,9 @@ TEST(CodecBruteForceTest, EveryCodePointDecodesAndEncodes) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Planes, CodePointPlaneTest, ::testing::Range(char32_t{0}, char32_t{17}),
+                         [](const auto& row) { return "Plane" + std::to_string(row.param); });
+
 // Every check of the program on `bytes` against the reference: the decoder and the three
 // validators, the latter also with the bytes put where 16-byte chunks start and end.
 void ExpectAgreesWithReference(const std::string& bytes) {
@@ -267,20 +274,20 @@ void ExpectAgreesWithReference(const std::string& bytes) {
   ASSERT_EQ(Utf8ValidLengthSse2(bytes.data(), bytes.size()), expectedLength);
 }
 
-// Every sequence of one and two bytes, every three-byte sequence led by E0-EF, every four-byte
-// one led by F0-F4 with continuations, and around them the classes of what follows a lead:
-// ASCII, the ends of the continuation range, a new lead, FF.
-TEST(CodecBruteForceTest, EverySequenceClassAgreesWithReference) {
-  std::string bytes;
-  for (unsigned a = 0; a < 256; ++a) {
-    bytes.assign(1, static_cast<char>(a));
+// Led by each byte in turn: every sequence of one and two bytes, every three-byte sequence
+// led by E0-EF, every four-byte one led by F0-F4 with continuations, and around them the
+// classes of what follows a lead: ASCII, the ends of the continuation ranges, a new lead, FF.
+class SequenceClassTest : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(SequenceClassTest, AgreesWithReference) {
+  const unsigned a = GetParam();
+  std::string bytes(1, static_cast<char>(a));
+  ExpectAgreesWithReference(bytes);
+  for (unsigned b = 0; b < 256; ++b) {
+    bytes.assign({static_cast<char>(a), static_cast<char>(b)});
     ExpectAgreesWithReference(bytes);
-    for (unsigned b = 0; b < 256; ++b) {
-      bytes.assign({static_cast<char>(a), static_cast<char>(b)});
-      ExpectAgreesWithReference(bytes);
-    }
   }
-  for (unsigned a = 0xE0; a <= 0xEF; ++a) {
+  if (a >= 0xE0 && a <= 0xEF) {
     for (unsigned b = 0; b < 256; ++b) {
       for (unsigned c = 0; c < 256; ++c) {
         bytes.assign({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)});
@@ -290,7 +297,7 @@ TEST(CodecBruteForceTest, EverySequenceClassAgreesWithReference) {
   }
   static constexpr unsigned Classes[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0,
                                          0xBF, 0xC0, 0xC2, 0xE0, 0xF0, 0xF4, 0xF5, 0xFF};
-  for (unsigned a = 0xF0; a <= 0xF7; ++a) {
+  if (a >= 0xF0 && a <= 0xF7) {
     for (unsigned b = 0; b < 256; ++b) {
       for (unsigned c : Classes) {
         for (unsigned d : Classes) {
@@ -301,7 +308,7 @@ TEST(CodecBruteForceTest, EverySequenceClassAgreesWithReference) {
       }
     }
   }
-  for (unsigned a = 0xF0; a <= 0xF4; ++a) {
+  if (a >= 0xF0 && a <= 0xF4) {
     for (unsigned b = 0x80; b <= 0xBF; ++b) {
       for (unsigned c = 0x80; c <= 0xBF; ++c) {
         for (unsigned d = 0x80; d <= 0xBF; ++d) {
@@ -314,9 +321,13 @@ TEST(CodecBruteForceTest, EverySequenceClassAgreesWithReference) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Leads, SequenceClassTest, ::testing::Range(0u, 256u), [](const auto& row) {
+  return "Lead" + testing::Hex(std::u16string(1, static_cast<char16_t>(row.param)));
+});
+
 // All code points in a row, so that sequences of every length meet at every place of a
 // 16-byte chunk; then each of four bytes put in at 64 places near its end.
-TEST(CodecBruteForceTest, AllCodePointsInOneTextAgreeWithReference) {
+TEST(CodecInOneTextTest, AllCodePointsAgreeWithReference) {
   std::string bytes;
   for (char32_t point = 0; point <= 0x10FFFF; ++point) {
     if (point < 0xD800 || point > 0xDFFF) testing::AppendUtf8(point, bytes);
