@@ -30,8 +30,15 @@ fi
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
-status=0
-wine "$@" >"$out" 2>"$err" || status=$?
+# Under a heavy load Wine now and then fails to start a program at all: it ends at once, with
+# an error status and not one byte of output. Every test program prints, so that is never the
+# program's own outcome; it is started again, at most twice, and said so.
+for attempt in 1 2 3; do
+  status=0
+  wine "$@" >"$out" 2>"$err" || status=$?
+  if [ "$status" -eq 0 ] || [ -s "$out" ] || [ -s "$err" ] || [ "$attempt" -eq 3 ]; then break; fi
+  echo "wine-emulator: $1 did not start (exit $status, no output); starting it again" >&2
+done
 cat "$out"
 cat "$err" >&2
 exit $status
