@@ -5,7 +5,7 @@ build=${1:-build/release}
 shopt -s nullglob
 status=0
 for program in "$build"/bench/*/quillora_bench_*; do
-  [ -x "$program" ] || continue
+  [ -f "$program" ] && [ -x "$program" ] || continue
   echo "=== $(basename "$program")"
   "$program" --benchmark_min_time=0.2 || status=1
 done

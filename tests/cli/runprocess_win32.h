@@ -98,9 +98,20 @@ class ChildProcess {
     startup.hStdError = error;
     const std::wstring application = WindowsProgramPath(program);
     const std::wstring directory = folder.wstring();
-    if (!::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                          directory.c_str(), &startup, &info)) {
-      throw std::runtime_error("cannot start " + program);
+    // Wine under a heavy load now and then refuses a start that succeeds when asked again; a
+    // program that truly cannot start fails every time.
+    DWORD failure = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                           directory.c_str(), &startup, &info)) {
+        failure = 0;
+        break;
+      }
+      failure = ::GetLastError();
+    }
+    if (failure != 0) {
+      throw std::runtime_error("cannot start " + program + " (error " + std::to_string(failure) +
+                               ")");
     }
     ::CloseHandle(info.hThread);
   }
