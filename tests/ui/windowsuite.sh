@@ -48,7 +48,10 @@ start_program() {
   (cd "$work" && exec "$QUILLORA") >"$work/out" 2>"$work/err" &
   pid=$!
   for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^Quillora$' 2>/dev/null | head -n 1 || true)
+    # This program's window only: the one of the program before may still be on the display
+    # for a moment after that program ended.
+    window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Quillora$' 2>/dev/null |
+      head -n 1 || true)
     [ -n "$window" ] && break
     kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
     sleep 0.1
