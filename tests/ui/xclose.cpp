@@ -29,9 +29,14 @@ int main(int argc, char** argv) {
   message.type = Atom(connection, "WM_PROTOCOLS");
   message.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
   message.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                 reinterpret_cast<const char*>(&message));
-  const int failed = xcb_flush(connection) <= 0;
+  const xcb_void_cookie_t sent = xcb_send_event_checked(
+      connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  // Waiting for the server's answer: xcb_disconnect shuts the socket down at once, and a busy
+  // server that sees the hang-up first drops the client with its unread requests.
+  xcb_generic_error_t* error = xcb_request_check(connection, sent);
+  const bool failed = error != nullptr || xcb_connection_has_error(connection) != 0;
+  if (error) std::fprintf(stderr, "the close request was refused: X error %d\n", error->error_code);
+  std::free(error);
   xcb_disconnect(connection);
-  return failed;
+  return failed ? 1 : 0;
 }
