@@ -288,9 +288,20 @@ class ProgramRun {
     child = Spawn({"wine", Program(), WinePath(stateFile)}, folder.path, {});
     const auto end = std::chrono::steady_clock::now() + WindowTimeout;
     std::string window;
+    int starts = 1;
     while ((window = Capture({"xdotool", "search", "--onlyvisible", "--name", "^Quillora$"}))
                .empty()) {
       if (std::chrono::steady_clock::now() > end) throw std::runtime_error("no window appeared");
+      // Under a heavy load Wine now and then fails to start a program at all; one that ended
+      // before it showed a window is started again, at most twice.
+      int status = 0;
+      if (::waitpid(child, &status, WNOHANG) == child) {
+        child = -1;
+        if (starts == 3) throw std::runtime_error("the program ended before its window appeared");
+        std::fprintf(stderr, "the program ended before its window appeared; starting it again\n");
+        child = Spawn({"wine", Program(), WinePath(stateFile)}, folder.path, {});
+        ++starts;
+      }
       std::this_thread::sleep_for(100ms);
     }
     window = window.substr(0, window.find('\n'));
