@@ -157,14 +157,14 @@ class Parser {
     std::string shorts = "-";
     std::vector<option> longs;
     for (std::size_t row = 0; row < std::size(Table); ++row) {
-      const OptionSpec& spec = Table[row];
-      const int hasArgument = spec.argument == ArgumentKind::Required   ? required_argument
-                              : spec.argument == ArgumentKind::Optional ? optional_argument
-                                                                        : no_argument;
-      longs.push_back({spec.name, hasArgument, nullptr, ValueOf(row)});
-      if (spec.shortName == 0) continue;
-      shorts += spec.shortName;
-      if (spec.argument == ArgumentKind::Required) shorts += ':';
+      const OptionSpec& entry = Table[row];
+      const int hasArgument = entry.argument == ArgumentKind::Required   ? required_argument
+                              : entry.argument == ArgumentKind::Optional ? optional_argument
+                                                                         : no_argument;
+      longs.push_back({entry.name, hasArgument, nullptr, ValueOf(row)});
+      if (entry.shortName == 0) continue;
+      shorts += entry.shortName;
+      if (entry.argument == ArgumentKind::Required) shorts += ':';
     }
     longs.push_back({nullptr, 0, nullptr, 0});
 
@@ -188,10 +188,10 @@ class Parser {
         AddValue(optarg, [&](std::size_t index, std::size_t offset) { AddText(index, offset); });
         continue;
       }
-      const OptionSpec& spec = *SpecOf(got);
+      const OptionSpec& entry = *SpecOf(got);
       const std::string shownName =
-          longIndex >= 0 ? std::string("--") + spec.name : std::string("-") + spec.shortName;
-      Apply(spec, shownName, argv, argc);
+          longIndex >= 0 ? std::string("--") + entry.name : std::string("-") + entry.shortName;
+      Apply(entry, shownName, argv, argc);
     }
     if (result.exitCode == ExitCode::Success && !done) Check();
     return std::move(result);
@@ -256,18 +256,18 @@ class Parser {
     current = mode;
   }
 
-  void Apply(const OptionSpec& spec, const std::string& shownName, std::vector<char*>& argv,
+  void Apply(const OptionSpec& entry, const std::string& shownName, std::vector<char*>& argv,
              int argc) {
     Options& options = result.options;
-    given.push_back({spec.id, shownName});
-    switch (spec.id) {
+    given.push_back({entry.id, shownName});
+    switch (entry.id) {
       case OptionId::Alphabet:
       case OptionId::AlphabetText: {
         const Argument value = ValueAt(optarg);
         if (!value.validText) {
           Fail(ExitCode::DataError,
                InvalidUtf8Message("the value of " + shownName, value.errorOffset, value.errorByte));
-        } else if (spec.id == OptionId::AlphabetText) {
+        } else if (entry.id == OptionId::AlphabetText) {
           options.alphabetText = value.text;
         } else {
           SetAlphabet(value.text, shownName);
@@ -370,11 +370,11 @@ class Parser {
     typed = typed.substr(0, typed.find('='));
     std::string candidates;
     std::size_t count = 0;
-    for (const OptionSpec& spec : Table) {
-      const std::string_view name = spec.name;
+    for (const OptionSpec& entry : Table) {
+      const std::string_view name = entry.name;
       if (name == typed) return;
       if (!typed.empty() && name.starts_with(typed)) {
-        candidates += std::string(" '--") + spec.name + "'";
+        candidates += std::string(" '--") + entry.name + "'";
         ++count;
       }
     }
@@ -478,18 +478,19 @@ std::string HelpText() {
       "Restyles TEXT (the arguments joined by single spaces) or, without TEXT, all\n"
       "of standard input, and writes the outcome to standard output, in UTF-8.\n"
       "\n";
-  for (const OptionSpec& spec : Table) {
-    std::string line = spec.shortName != 0 ? std::string("  -") + spec.shortName + ", " : "      ";
-    line += std::string("--") + spec.name;
-    if (spec.argument == ArgumentKind::Required) line += std::string("=") + spec.valueName;
-    if (spec.argument == ArgumentKind::Optional) line += std::string("[=") + spec.valueName + "]";
+  for (const OptionSpec& entry : Table) {
+    std::string line =
+        entry.shortName != 0 ? std::string("  -") + entry.shortName + ", " : "      ";
+    line += std::string("--") + entry.name;
+    if (entry.argument == ArgumentKind::Required) line += std::string("=") + entry.valueName;
+    if (entry.argument == ArgumentKind::Optional) line += std::string("[=") + entry.valueName + "]";
     if (line.size() + 2 > Column) {
       line += "\n";
       line.append(Column, ' ');
     } else {
       line.append(Column - line.size(), ' ');
     }
-    std::string explanation = spec.help;
+    std::string explanation = entry.help;
     for (std::size_t at = explanation.find('\n'); at != std::string::npos;
          at = explanation.find('\n', at + 1)) {
       explanation.insert(at + 1, Column, ' ');

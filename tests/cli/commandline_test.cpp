@@ -425,12 +425,12 @@ TEST(HelpTest, ShowsEveryOptionWithinEightyColumns) {
   const std::string help = cli::HelpText();
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
-  for (const cli::OptionSpec& spec : cli::OptionTable()) {
-    EXPECT_NE(help.find(std::string("--") + spec.name), std::string::npos) << spec.name;
-    if (spec.shortName != 0) {
-      EXPECT_NE(help.find(std::string("-") + spec.shortName + ", --" + spec.name),
+  for (const cli::OptionSpec& entry : cli::OptionTable()) {
+    EXPECT_NE(help.find(std::string("--") + entry.name), std::string::npos) << entry.name;
+    if (entry.shortName != 0) {
+      EXPECT_NE(help.find(std::string("-") + entry.shortName + ", --" + entry.name),
                 std::string::npos)
-          << spec.name;
+          << entry.name;
     }
   }
   EXPECT_NE(help.find("  -a, --alphabet=N|NAME     use alphabet N"), std::string::npos);
