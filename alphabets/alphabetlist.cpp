@@ -24,14 +24,14 @@ void AdviseHugePages([[maybe_unused]] void* start, [[maybe_unused]] std::size_t 
 
 }  // namespace
 
-AlphabetList::AlphabetList(const AlphabetList& other) : ends(other.ends) {
-  const std::size_t stored = other.Stored();
+AlphabetList::AlphabetList(const AlphabetList& other) : spans(other.spans) {
+  const std::size_t stored = other.lineStart;
   if (stored > 0) {
     storage.reset(new char16_t[stored]);
     units = storage.get();
     std::copy_n(other.units, stored, units);
   }
-  used = capacity = stored;
+  used = capacity = lineStart = stored;
 }
 
 AlphabetList& AlphabetList::operator=(const AlphabetList& other) {
@@ -44,8 +44,9 @@ AlphabetList::AlphabetList(AlphabetList&& other) noexcept
       units(std::exchange(other.units, nullptr)),
       used(std::exchange(other.used, 0)),
       capacity(std::exchange(other.capacity, 0)),
-      ends(std::move(other.ends)) {
-  other.ends.clear();
+      lineStart(std::exchange(other.lineStart, 0)),
+      spans(std::move(other.spans)) {
+  other.spans.clear();
 }
 
 AlphabetList& AlphabetList::operator=(AlphabetList&& other) noexcept {
@@ -54,8 +55,9 @@ AlphabetList& AlphabetList::operator=(AlphabetList&& other) noexcept {
     units = std::exchange(other.units, nullptr);
     used = std::exchange(other.used, 0);
     capacity = std::exchange(other.capacity, 0);
-    ends = std::move(other.ends);
-    other.ends.clear();
+    lineStart = std::exchange(other.lineStart, 0);
+    spans = std::move(other.spans);
+    other.spans.clear();
   }
   return *this;
 }
@@ -67,13 +69,17 @@ void AlphabetList::push_back(std::u16string_view alphabet) {
 }
 
 void AlphabetList::pop_back() {
-  ends.pop_back();
-  used = Stored();
+  spans.pop_back();
+  used = lineStart = spans.empty() ? 0 : spans.back().end;
 }
 
 void AlphabetList::clear() {
-  ends.clear();
-  used = 0;
+  spans.clear();
+  used = lineStart = 0;
+}
+
+bool operator==(const AlphabetList& a, const AlphabetList& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
 void AlphabetList::Grow(std::size_t atLeast) {
@@ -86,8 +92,14 @@ void AlphabetList::Grow(std::size_t atLeast) {
   capacity = grown;
 }
 
+char16_t* AlphabetList::RoomAtLineStart(std::size_t count) {
+  used = lineStart;
+  if (count > capacity - used) reserve(0, count);
+  return units + used;
+}
+
 void AlphabetList::reserve(std::size_t alphabets, std::size_t moreUnits) {
-  ends.reserve(ends.size() + alphabets);
+  spans.reserve(spans.size() + alphabets);
   if (moreUnits <= capacity - used) return;
   // Unit 0 two bytes short of a 64-byte line, as a template's first line stands in its file
   // after the mark: a long line then copies from file to list with both sides aligned alike,

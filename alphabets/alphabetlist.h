@@ -11,6 +11,8 @@
 
 namespace quillora {
 
+class Utf16TextReader;
+
 /// The alphabets the selector offers, in order; duplicates and empty alphabets stay. All
 /// alphabets share one buffer of code units, so a template of many short lines costs no heap
 /// block per line; an entry is a view into that buffer, valid while the list lives unchanged.
@@ -87,11 +89,10 @@ class AlphabetList {
   /// Room for `alphabets` more entries holding `units` code units in all.
   void reserve(std::size_t alphabets, std::size_t units);
 
-  std::size_t size() const { return ends.size(); }
-  bool empty() const { return ends.empty(); }
+  std::size_t size() const { return spans.size(); }
+  bool empty() const { return spans.empty(); }
   std::u16string_view operator[](std::size_t k) const {
-    const std::size_t begin = k == 0 ? 0 : ends[k - 1];
-    return {units + begin, ends[k] - begin};
+    return {units + spans[k].begin, spans[k].end - spans[k].begin};
   }
   std::u16string_view front() const { return (*this)[0]; }
   std::u16string_view back() const { return (*this)[size() - 1]; }
@@ -101,14 +102,11 @@ class AlphabetList {
   /// A copy of each entry, for callers that want strings of their own.
   std::vector<std::u16string> ToStrings() const;
 
-  friend bool operator==(const AlphabetList& a, const AlphabetList& b) {
-    return a.ends == b.ends &&
-           std::u16string_view(a.units, a.Stored()) == std::u16string_view(b.units, b.Stored());
-  }
+  friend bool operator==(const AlphabetList& a, const AlphabetList& b);
 
   // A line gathered in pieces, as a reader finds them: it joins the list at EndLine and is
   // dropped by DropLine or by the next StartLine.
-  void StartLine() { used = Stored(); }
+  void StartLine() { used = lineStart; }
   /// Room for `count` more units of the open line, left for the caller to write at once, and
   /// for `overrun` units past them that the caller may scribble on.
   char16_t* ExtendLine(std::size_t count, std::size_t overrun = 0) {
@@ -117,21 +115,37 @@ class AlphabetList {
   }
   /// Gives back the last `count` units of the open line.
   void ShrinkLine(std::size_t count) { used -= count; }
-  std::size_t OpenLineLength() const { return used - Stored(); }
-  void EndLine() { ends.push_back(used); }
-  void DropLine() { used = Stored(); }
+  std::size_t OpenLineLength() const { return used - lineStart; }
+  void EndLine() {
+    spans.emplace_back(lineStart, used);
+    lineStart = used;
+  }
+  void DropLine() { used = lineStart; }
 
  private:
-  std::size_t Stored() const { return ends.empty() ? 0 : ends.back(); }
-  void Grow(std::size_t atLeast);
+  // A reader that splits a whole file in place puts its bytes here and marks the lines.
+  friend class Utf16TextReader;
 
-  // The units of all entries one after another, then the open line; nothing is
-  // zero-filled before it is written.
+  struct Span {
+    // Left unset, so that room for many entries costs no fill before they are written.
+    Span() {}  // NOLINT(modernize-use-equals-default)
+    Span(std::size_t from, std::size_t to) : begin(from), end(to) {}
+    std::size_t begin;
+    std::size_t end;
+  };
+
+  void Grow(std::size_t atLeast);
+  /// Room for `count` units past the open line's start; the open line is dropped.
+  char16_t* RoomAtLineStart(std::size_t count);
+
+  // The units of all entries, one after another or with gaps where a file's line ends
+  // stood, then the open line; nothing is zero-filled before it is written.
   std::unique_ptr<char16_t[]> storage;
   char16_t* units = nullptr;  // within `storage`
   std::size_t used = 0;
   std::size_t capacity = 0;
-  std::vector<std::size_t> ends;  // where each entry ends in `units`
+  std::size_t lineStart = 0;  // where the open line begins, past every entry
+  std::vector<Span> spans;    // where each entry begins and ends in `units`
 };
 
 }  // namespace quillora

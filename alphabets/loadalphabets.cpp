@@ -44,7 +44,9 @@ TemplateResult ReadTemplate(TemplateFile file, const ReaderOptions& options) {
     // Room for every unit the file can give, so a long line never grows by copying; the
     // pages are only touched as lines fill them.
     const auto units = static_cast<std::size_t>(reader.BytesToRead() / 2);
-    result.alphabets.reserve(std::min(options.lineBudget, units + 1), units);
+    result.alphabets.reserve(
+        std::min(options.lineBudget, units + 1) + Utf16TextReader::SplitLineSlack,
+        units + 1 + Utf16TextReader::SplitUnitSlack);
   } catch (const std::exception&) {  // the list then grows as it must
   }
   // Skips the byte-order mark, or the first unit of a file without one.

@@ -149,6 +149,7 @@ void Utf16TextReader::MoveFrom(Utf16TextReader& other) noexcept {
   lastLineRanOut = std::exchange(other.lastLineRanOut, false);
   openFailure = std::move(other.openFailure);
   lineUnitLimit = other.lineUnitLimit;
+  lineScan = other.lineScan;
 }
 
 bool Utf16TextReader::OpenForReading(const std::filesystem::path& path,
@@ -175,6 +176,7 @@ bool Utf16TextReader::OpenForReading(TemplateFile file, const ReaderOptions& opt
   filled = 0;
   lastLineRanOut = false;
   lineUnitLimit = options.lineUnitLimit;
+  lineScan = options.lineScan;
   if (options.blockMode == BlockMode::WithBlock) {
     // Without the block's memory the reader still works, straight on the file.
     // Padded, so that a 16-byte compare or move may run past the loaded bytes.
@@ -366,103 +368,147 @@ bool Utf16TextReader::NextLine(AlphabetList& list) {
   return GatherLine(gathered);
 }
 
-std::size_t Utf16TextReader::TakeLinesInBlock(AlphabetList& list, std::size_t count) {
-  std::size_t taken = 0;
-  const unsigned char* const base = blockBuffer.get();
-  std::int32_t lineStart = filled - remaining;
-  // Whole units only: a lone final byte is the general path's business.
-  const std::int32_t end = filled - ((filled - lineStart) & 1);
-  const auto take = [&](std::int32_t lineEnd) {
-    const auto units = static_cast<std::size_t>(lineEnd - lineStart) / 2;
-    if (units > lineUnitLimit) return false;
-    list.StartLine();
-    char16_t* destination = list.ExtendLine(units, Overrun);
-    if constexpr (std::endian::native == std::endian::little) {
-      // Whole 16-byte moves, past the line's end into the list's spare room and the block's
-      // padding: the next line overwrites what the last move put beyond this one.
-      for (std::size_t i = 0; i < units; i += Overrun) {
-        std::memcpy(destination + i, base + lineStart + 2 * i, 2 * Overrun);
-      }
-    } else {
-      CopyUnits(destination, base + lineStart, units);
-    }
-    list.EndLine();
-    return true;
+// The rest of the file goes straight into the list's storage, in large reads, and its lines
+// are marked where they stand: one copy (the kernel's), no copy of each line, no line by line
+// growth. Only the general path lays down a line unit by unit, and only where needed.
+bool Utf16TextReader::CanSplitInPlace() const {
+  return std::endian::native == std::endian::little && blockBuffer &&
+         lineUnitLimit == std::numeric_limits<std::size_t>::max() &&
+         remaining + unread <= std::numeric_limits<std::int32_t>::max();
+}
+
+template <LineScan Scan>
+std::size_t Utf16TextReader::SplitInPlace(AlphabetList& list, std::size_t count) {
+  using Span = AlphabetList::Span;
+  const auto total = static_cast<std::size_t>(remaining + unread);
+  // All the memory first, so that nothing fails once the block is given up: room for every
+  // unit, and for as many lines as units and one, within the count.
+  char16_t* const region = list.RoomAtLineStart(total / 2 + 1 + SplitUnitSlack);
+  list.spans.reserve(list.spans.size() + std::min(count, total / 2 + 1) + SplitLineSlack);
+  auto* const bytes = reinterpret_cast<unsigned char*>(region);
+  const std::size_t base = list.used;
+  std::memcpy(bytes, blockBuffer.get() + (filled - remaining), static_cast<std::size_t>(remaining));
+  std::size_t length = static_cast<std::size_t>(remaining);
+  filled = 0;
+  remaining = 0;
+
+  const auto endsCrLf = [region](std::size_t at) {
+    return static_cast<std::size_t>((region[at] == 0x000D) & (region[at + 1] == 0x000A));
   };
-#if defined(__SSE2__)
-  // One pass over the block, eight units a compare; every line end found in a compare ends
-  // a line, and the next line starts right after it (after both units of a CR LF).
-  const __m128i nul = _mm_setzero_si128();
-  const __m128i lineFeed = _mm_set1_epi16(0x000A);
-  const __m128i carriageReturn = _mm_set1_epi16(0x000D);
-  std::int32_t at = lineStart;
-  while (at < end && taken < count) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, nul), _mm_cmpeq_epi16(v, lineFeed)),
-                     _mm_cmpeq_epi16(v, carriageReturn))));
-    // Lanes past the loaded bytes hold the block's padding, not the file.
-    if (end - at < 16) mask &= (1u << (end - at)) - 1;
-    std::int32_t next = at + 16;
-    bool stop = false;
-    while (mask != 0) {
-      const std::int32_t lineEnd = at + std::countr_zero(mask);
-      std::int32_t after = lineEnd + 2;
-      if (UnitAt(base + lineEnd) == 0x000D) {
-        // Its line feed, if it has one, is in the next load.
-        if (after >= end) {
-          stop = true;
-          break;
+  std::size_t taken = 0;
+  std::size_t scanned = 0;  // units looked at
+  std::size_t start = 0;    // where the open line begins
+  bool more = unread > 0;
+  bool oddByte = false;
+  for (;;) {
+    std::size_t units = length / 2;
+    if (!more) {
+      // A lone final byte forms no unit: it must not pass for a line feed after a CR.
+      oddByte = (length & 1) != 0;
+      length = 2 * units;
+    }
+    // The group compares and the look-ahead after a line end may read this far past the data.
+    std::memset(bytes + length, 0, 2 * SplitUnitSlack);
+    // While more may come, the last unit waits: a CR there needs the unit after it.
+    const std::size_t limit = more ? (units > 0 ? units - 1 : 0) : units;
+
+    const std::size_t want = count - taken;
+    const std::size_t before = list.spans.size();
+    list.spans.resize(before + std::min(want, limit - scanned) + SplitLineSlack);
+    Span* const out = list.spans.data() + before;
+    std::size_t kept = 0;
+    // A LF right after a CR is part of its line end, not one of its own.
+    std::uint64_t carry = scanned > 0 && region[scanned - 1] == 0x000D;
+    for (std::size_t group = scanned; group < limit && kept < want; group += LineEndGroup) {
+      const LineEndMasks masks = MaskLineEnds(region + group, Scan);
+      std::uint64_t ends =
+          masks.lineEnd & ~(masks.lineFeed & ((masks.carriageReturn << 1) | carry));
+      carry = masks.carriageReturn >> (LineEndGroup - 1);
+      if (limit - group < LineEndGroup) ends &= (std::uint64_t{1} << (limit - group)) - 1;
+      if (ends == 0) continue;
+      // Four entries a step whatever the group holds, so that the step count, not each line
+      // end, is the branch; an entry past the last line end is written over next.
+      Span* const into = out + kept;
+      std::size_t found = 0;
+      std::size_t begin = start;
+      do {
+        for (int j = 0; j < 4; ++j) {
+          const bool valid = ends != 0;
+          const std::size_t end = group + static_cast<std::size_t>(std::countr_zero(ends));
+          ends &= ends - 1;
+          into[found] = Span(base + begin, base + end);
+          const std::size_t next = end + 1 + endsCrLf(end);
+          found += valid;
+          begin = valid ? next : begin;
         }
-        if (UnitAt(base + after) == 0x000A) after += 2;
+      } while (ends != 0);
+      kept += found;
+      start = begin;
+      if (kept > want) {
+        kept = want;
+        const std::size_t last = out[kept - 1].end - base;
+        start = last + 1 + endsCrLf(last);
       }
-      if (!take(lineEnd)) return taken;
-      lineStart = after;
-      remaining = filled - lineStart;
-      lastLineRanOut = false;
-      if (++taken == count) {
-        stop = true;
-        break;
-      }
-      if (after - at >= 16) {
-        next = after;
-        break;
-      }
-      mask &= ~((1u << (after - at)) - 1);
     }
-    if (stop) break;
-    at = next;
+    scanned = std::max(scanned, limit);
+    list.spans.resize(before + kept);
+    taken += kept;
+    if (kept > 0) lastLineRanOut = false;
+
+    if (taken == count) {
+      // What follows the last line kept goes back to the file for whoever reads on.
+      const std::size_t back = length + (oddByte ? 1 : 0) - 2 * start;
+      if (back > 0) {
+        file::StepBack(fileHandle, static_cast<std::int32_t>(back));
+        unread += static_cast<std::int64_t>(back);
+      }
+      list.used = list.lineStart = base + start;
+      return taken;
+    }
+    list.used = list.lineStart = base + start;
+    if (!more) break;
+
+    const auto wanted = static_cast<std::int32_t>(std::min<std::int64_t>(ReadSize, unread));
+    std::int32_t got = 0;
+    while (got < wanted) {
+      const std::int32_t came = ReadStraight(bytes + length + got, wanted - got);
+      if (came == 0) break;
+      got += came;
+    }
+    length += static_cast<std::size_t>(got);
+    more = got == wanted && unread > 0;
   }
-#else
-  while (taken < count && end - lineStart >= 2) {
-    const auto available = static_cast<std::size_t>(end - lineStart) / 2;
-    const std::size_t run = ScanRun(base + lineStart, available);
-    if (run == available) break;
-    const auto lineEnd = lineStart + static_cast<std::int32_t>(2 * run);
-    std::int32_t after = lineEnd + 2;
-    if (UnitAt(base + lineEnd) == 0x000D) {
-      if (after >= end) break;
-      if (UnitAt(base + after) == 0x000A) after += 2;
-    }
-    if (!take(lineEnd)) break;
-    lineStart = after;
-    remaining = filled - lineStart;
-    lastLineRanOut = false;
+
+  // The last line needs no line end; a lone final byte where a line would begin is one more,
+  // empty, line.
+  const std::size_t units = length / 2;
+  if (start < units || oddByte) {
+    list.spans.emplace_back(base + start, base + units);
+    lastLineRanOut = true;
     ++taken;
   }
-#endif
+  list.used = list.lineStart = base + units;
   return taken;
 }
 
 bool Utf16TextReader::NextLines(AlphabetList& list, std::size_t count) {
   std::size_t taken = 0;
+  bool inPlace = CanSplitInPlace();
   try {
     while (taken < count) {
-      // Lines that lie in the block whole, with all of their line end, are taken in one
-      // sweep; the one that crosses into the next load goes the general way, with the
-      // same outcome.
-      if (blockBuffer && remaining >= 2) {
-        taken += TakeLinesInBlock(list, count - taken);
+      if (inPlace) {
+        std::size_t split = 0;
+        try {
+          split = lineScan == LineScan::Vector
+                      ? SplitInPlace<LineScan::Vector>(list, count - taken)
+                      : SplitInPlace<LineScan::Portable>(list, count - taken);
+        } catch (const std::bad_alloc&) {
+          // No room for the whole rest (nothing was read yet): the general path grows as
+          // lines come.
+          inPlace = false;
+          continue;
+        }
+        taken += split;
         if (taken == count) break;
       }
       if (AtEnd()) break;

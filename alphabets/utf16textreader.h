@@ -9,6 +9,7 @@
 
 #include "alphabets/alphabetlist.h"
 #include "alphabets/filelayer.h"
+#include "alphabets/lineendscan.h"
 #include "alphabets/templatefile.h"
 #include "alphabets/templateformat.h"
 
@@ -31,6 +32,8 @@ struct ReaderOptions {
   std::uint64_t byteBudget = TemplateByteBudget;
   /// Lines a template loader keeps at most. Only tests lower it.
   std::size_t lineBudget = TemplateLineBudget;
+  /// How NextLines looks for line ends; tests hold each way against the others.
+  LineScan lineScan = LineScan::Vector;
 };
 
 /// Reads a file as UTF-16 little-endian code units and splits it into lines ended by 000A,
@@ -42,6 +45,12 @@ class Utf16TextReader {
   /// from an offset that is a multiple of it, so a code unit never spans two loads.
   static constexpr std::int32_t BlockSize = 4096;
   static constexpr std::int32_t LoadSize = 16 * BlockSize;
+  /// What NextLines reads at once past the first load, straight into the list.
+  static constexpr std::int32_t ReadSize = 16 * LoadSize;
+  /// What NextLines needs of a list beyond the file's units and lines: a zeroed tail of
+  /// units, and room for entries written ahead of the ones kept.
+  static constexpr std::size_t SplitUnitSlack = LineEndGroup + 16;
+  static constexpr std::size_t SplitLineSlack = LineEndGroup + 8;
 
   Utf16TextReader() = default;
   ~Utf16TextReader();
@@ -94,7 +103,9 @@ class Utf16TextReader {
   bool GatherLine(Line& line);
   template <typename Line>
   bool ReadLineStraight(Line& line);
-  std::size_t TakeLinesInBlock(AlphabetList& list, std::size_t count);
+  bool CanSplitInPlace() const;
+  template <LineScan Scan>
+  std::size_t SplitInPlace(AlphabetList& list, std::size_t count);
 
   static constexpr std::int32_t BlockPadding = 16;
   // Units a line's copy may write past its end.
@@ -114,6 +125,7 @@ class Utf16TextReader {
   bool lastLineRanOut = false;
   std::string openFailure;
   std::size_t lineUnitLimit = std::numeric_limits<std::size_t>::max();
+  LineScan lineScan = LineScan::Vector;
 };
 
 }  // namespace quillora
