@@ -62,6 +62,38 @@ std::vector<TemplateCase> LoadEndCases() {
   };
 }
 
+// The reads past the first load end at LoadSize + k * ReadSize bytes; the same shapes there,
+// among short lines and at the end of one long line.
+const std::u16string BeforeReadEnd =
+    Run(u'x', (Utf16TextReader::LoadSize + Utf16TextReader::ReadSize) / 2 - 2);
+
+std::vector<TemplateCase> ReadEndCases() {
+  const std::u16string& x = BeforeReadEnd;
+  // Short lines of 7 units and a CR LF each, up to the unit before a read's end.
+  const std::vector<std::u16string> lines(x.size() / 9, u"abcdefg");
+  const std::u16string run(x.size() - 9 * lines.size(), u'y');
+  std::u16string shortText;
+  for (const auto& line : lines) shortText += line + u"\r\n";
+  const auto with = [&](std::u16string last, std::vector<std::u16string> more) {
+    std::vector<std::u16string> all = lines;
+    all.push_back(last);
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  return {
+      {"CrEndsReadLfStartsNext", Bom + Le(x + u"\r\ny"), {x, u"y"}},
+      {"CrEndsReadUnitStartsNext", Bom + Le(x + u"\ryz"), {x, u"yz"}},
+      {"CrEndsReadCrStartsNext", Bom + Le(x + u"\r\ry"), {x, u"", u"y"}},
+      {"CrEndsReadOddByteAfter", Bom + Le(x + u"\r") + "Q", {x, u""}},
+      {"LfEndsRead", Bom + Le(x + u"\n\n"), {x, u""}},
+      {"ReadEndsWithOddByte", Bom + Le(x + u"x") + "Q", {x + u"x"}},
+      {"ShortLinesCrEndsReadLfStartsNext", Bom + Le(shortText + run + u"\r\nz"), with(run, {u"z"})},
+      {"ShortLinesCrEndsReadNulStartsNext", Bom + Le(shortText + run + std::u16string(u"\r\0z", 3)),
+       with(run, {u"", u"z"})},
+      {"ShortLinesLineCrossesRead", Bom + Le(shortText + run + u"w\nz"), with(run + u"w", {u"z"})},
+  };
+}
+
 // A line longer than two loads goes on straight from the file into its storage, a load at a
 // time; the third load's last unit sits at unit 98302 of the first line.
 std::vector<TemplateCase> LongLineCases() {
@@ -140,21 +172,38 @@ const std::vector<TemplateCase>& Cases() {
     };
     for (TemplateCase& row : LoadEndCases()) rows.push_back(std::move(row));
     for (TemplateCase& row : LongLineCases()) rows.push_back(std::move(row));
+    for (TemplateCase& row : ReadEndCases()) rows.push_back(std::move(row));
     return rows;
   }();
   return cases;
 }
 
-class TemplateReadTest : public ::testing::TestWithParam<std::tuple<TemplateCase, BlockMode>> {};
+// Every way the reader can take a file: each must give the same lines.
+struct ReadWay {
+  const char* name;
+  BlockMode blockMode;
+  LineScan lineScan;
+};
+
+void PrintTo(const ReadWay& way, std::ostream* out) { *out << way.name; }
+
+const ReadWay Ways[] = {
+    {"WithBlock", BlockMode::WithBlock, LineScan::Vector},
+    {"WithBlockPortableScan", BlockMode::WithBlock, LineScan::Portable},
+    {"WithoutBlock", BlockMode::WithoutBlock, LineScan::Vector},
+};
+
+class TemplateReadTest : public ::testing::TestWithParam<std::tuple<TemplateCase, ReadWay>> {};
 
 TEST_P(TemplateReadTest, GivesTheLinesAndClosesTheFile) {
-  const auto& [templateCase, blockMode] = GetParam();
+  const auto& [templateCase, way] = GetParam();
   testing::TempFolder folder;
   const auto path = folder / "template.txt";
   testing::WriteBytes(path, templateCase.bytes);
   const int freeBefore = testing::LowestFreeDescriptor();
 
-  const TemplateResult result = ReadTemplate(path, ReaderOptions{.blockMode = blockMode});
+  const TemplateResult result =
+      ReadTemplate(path, ReaderOptions{.blockMode = way.blockMode, .lineScan = way.lineScan});
 
   EXPECT_TRUE(result.opened) << result.failure;
   EXPECT_TRUE(result.complete);
@@ -164,11 +213,9 @@ TEST_P(TemplateReadTest, GivesTheLinesAndClosesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TemplateReadTest,
-    ::testing::Combine(::testing::ValuesIn(Cases()),
-                       ::testing::Values(BlockMode::WithBlock, BlockMode::WithoutBlock)),
-    [](const ::testing::TestParamInfo<std::tuple<TemplateCase, BlockMode>>& row) {
-      return std::string(std::get<0>(row.param).name) +
-             (std::get<1>(row.param) == BlockMode::WithBlock ? "_WithBlock" : "_WithoutBlock");
+    ::testing::Combine(::testing::ValuesIn(Cases()), ::testing::ValuesIn(Ways)),
+    [](const ::testing::TestParamInfo<std::tuple<TemplateCase, ReadWay>>& row) {
+      return std::string(std::get<0>(row.param).name) + "_" + std::get<1>(row.param).name;
     });
 
 // The line rules, unit by unit, as plainly as they can be written.
@@ -200,14 +247,14 @@ std::vector<std::u16string> ReferenceLines(const std::string& bytes) {
   return lines;
 }
 
-// Files of random lines and line ends, long enough to span several loads of the block, so
-// that every kind of line end meets a load's end somewhere.
+// Files of random lines and line ends, long enough to span several loads of the block (and
+// some several reads past it), so that every kind of line end meets a load's end somewhere.
 TEST(TemplateReadTest, RandomFilesGiveTheReferenceLines) {
   std::mt19937 random(20261222);
   const char16_t pieces[] = {u'a', u'\x0416', u'\r', u'\n', u'\0', u'\xD83D', u'\x0D0A'};
   for (int file = 0; file < 24; ++file) {
     std::string bytes = Bom;
-    const std::size_t units = 40000 + random() % 200000;
+    const std::size_t units = 40000 + random() % 200000 + (file % 6 == 0 ? 1200000 : 0);
     std::u16string text;
     while (text.size() < units) {
       const char16_t unit = pieces[random() % std::size(pieces)];
@@ -221,11 +268,18 @@ TEST(TemplateReadTest, RandomFilesGiveTheReferenceLines) {
     if (random() % 2 == 0) bytes += "Q";
     testing::TempFolder folder;
     testing::WriteBytes(folder / "template.txt", bytes);
-    // Runs of line ends can make more lines than a template may keep.
-    const TemplateResult result = ReadTemplate(
-        folder / "template.txt", {.lineBudget = std::numeric_limits<std::size_t>::max()});
-    ASSERT_TRUE(result.complete);
-    ASSERT_EQ(Hex(result.alphabets), Hex(ReferenceLines(bytes))) << "file " << file;
+    const std::vector<std::string> expected = Hex(ReferenceLines(bytes));
+    // Without the block the reader makes a call per unit; the table above holds it to the rest.
+    for (const ReadWay& way : Ways) {
+      if (way.blockMode == BlockMode::WithoutBlock) continue;
+      // Runs of line ends can make more lines than a template may keep.
+      const TemplateResult result = ReadTemplate(
+          folder / "template.txt", {.blockMode = way.blockMode,
+                                    .lineBudget = std::numeric_limits<std::size_t>::max(),
+                                    .lineScan = way.lineScan});
+      ASSERT_TRUE(result.complete);
+      ASSERT_EQ(Hex(result.alphabets), expected) << "file " << file << " " << way.name;
+    }
   }
 }
 

@@ -185,6 +185,81 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(row.param).name) + "_" + ModeName(std::get<1>(row.param));
     });
 
+// NextLines that stops at its count leaves the reader right after the last line it took,
+// wherever that falls: what follows reads on line by line as if no line had been taken at
+// once.
+struct CountCase {
+  const char* name;
+  std::string bytes;
+  std::size_t count;
+};
+
+void PrintTo(const CountCase& row, std::ostream* out) { *out << row.name; }
+
+std::string ShortLinesOver(std::size_t bytes) {
+  std::string file = Bom;
+  for (std::size_t i = 0; file.size() < bytes; ++i) {
+    file += Le(std::u16string(i % 5, u'k') + (i % 3 == 0 ? u"\r\n" : u"\n"));
+  }
+  return file;
+}
+
+const std::vector<CountCase>& CountCases() {
+  constexpr auto ReadEnd =
+      static_cast<std::size_t>(Utf16TextReader::LoadSize + Utf16TextReader::ReadSize);
+  static const std::vector<CountCase> cases = {
+      {"CountInTheFirstLoad", Bom + Le(u"a\nb\r\nc\rd"), 2},
+      {"CountBeforeCrLf", Bom + Le(u"a\nb\r\n\r\nc"), 2},
+      {"CountBeforeLoneByte", Bom + Le(u"a\nb\n") + "Q", 2},
+      {"CountBeforeLastLineWithoutEnd", Bom + Le(u"a\nb\nlast"), 2},
+      {"CountIsEveryLine", Bom + Le(u"a\nb\nc"), 3},
+      {"CountOfOne", Bom + Le(std::u16string(u"\0\0\0", 3)), 1},
+      {"CountInTheFirstRead", ShortLinesOver(200000), 22000},
+      {"CountInTheSecondRead", ShortLinesOver(ReadEnd + 300000), 190000},
+  };
+  return cases;
+}
+
+class NextLinesCountTest : public ::testing::TestWithParam<std::tuple<CountCase, LineScan>> {};
+
+TEST_P(NextLinesCountTest, RestReadsOnAfterTheLastLineTaken) {
+  const auto& [countCase, scan] = GetParam();
+  testing::TempFolder folder;
+  testing::WriteBytes(folder / "file", countCase.bytes);
+  std::vector<std::u16string> oneByOne;
+  Utf16TextReader plain;
+  ASSERT_TRUE(plain.OpenForReading(folder / "file", {.blockMode = BlockMode::WithoutBlock}));
+  plain.ReadUnit();
+  for (std::u16string line; !plain.AtEnd();) {
+    ASSERT_TRUE(plain.NextLine(line));
+    oneByOne.push_back(line);
+  }
+  ASSERT_GE(oneByOne.size(), countCase.count);
+
+  Utf16TextReader reader;
+  ASSERT_TRUE(reader.OpenForReading(folder / "file", {.lineScan = scan}));
+  reader.ReadUnit();
+  AlphabetList list;
+  ASSERT_TRUE(reader.NextLines(list, countCase.count));
+  ASSERT_EQ(list.size(), countCase.count);
+  std::vector<std::u16string> lines = list.ToStrings();
+  for (std::u16string line; !reader.AtEnd();) {
+    ASSERT_TRUE(reader.NextLine(line));
+    lines.push_back(line);
+  }
+  EXPECT_EQ(Hex(lines), Hex(oneByOne));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, NextLinesCountTest,
+                         ::testing::Combine(::testing::ValuesIn(CountCases()),
+                                            ::testing::Values(LineScan::Vector,
+                                                              LineScan::Portable)),
+                         [](const ::testing::TestParamInfo<std::tuple<CountCase, LineScan>>& row) {
+                           return std::string(std::get<0>(row.param).name) +
+                                  (std::get<1>(row.param) == LineScan::Vector ? "_Vector"
+                                                                              : "_Portable");
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Modes, ReaderTest,
                          ::testing::Values(BlockMode::WithBlock, BlockMode::WithoutBlock),
                          [](const ::testing::TestParamInfo<BlockMode>& row) {
