@@ -419,6 +419,7 @@ std::size_t Utf16TextReader::SplitInPlace(AlphabetList& list, std::size_t count)
     std::size_t kept = 0;
     // A LF right after a CR is part of its line end, not one of its own.
     std::uint64_t carry = scanned > 0 && region[scanned - 1] == 0x000D;
+    constexpr int SplitStep = 3;
     for (std::size_t group = scanned; group < limit && kept < want; group += LineEndGroup) {
       const LineEndMasks masks = MaskLineEnds(region + group, Scan);
       std::uint64_t ends =
@@ -426,18 +427,26 @@ std::size_t Utf16TextReader::SplitInPlace(AlphabetList& list, std::size_t count)
       carry = masks.carriageReturn >> (LineEndGroup - 1);
       if (limit - group < LineEndGroup) ends &= (std::uint64_t{1} << (limit - group)) - 1;
       if (ends == 0) continue;
-      // Four entries a step whatever the group holds, so that the step count, not each line
-      // end, is the branch; an entry past the last line end is written over next.
+      // A CR whose LF follows ends a line two units long; the unit after the group decides
+      // for its last lane.
+      const std::uint64_t crLf =
+          masks.carriageReturn &
+          ((masks.lineFeed >> 1) |
+           (std::uint64_t{region[group + LineEndGroup] == 0x000A} << (LineEndGroup - 1)));
+      // Three entries a step whatever the group holds (short lines put two or three in it),
+      // so that the step count, not each line end, is the branch; an entry past the last line
+      // end is written over next.
       Span* const into = out + kept;
       std::size_t found = 0;
       std::size_t begin = start;
       do {
-        for (int j = 0; j < 4; ++j) {
+        for (int j = 0; j < SplitStep; ++j) {
           const bool valid = ends != 0;
-          const std::size_t end = group + static_cast<std::size_t>(std::countr_zero(ends));
+          const int at = std::countr_zero(ends);
+          const std::size_t end = group + static_cast<std::size_t>(at);
           ends &= ends - 1;
           into[found] = Span(base + begin, base + end);
-          const std::size_t next = end + 1 + endsCrLf(end);
+          const std::size_t next = end + 1 + ((crLf >> (at & (LineEndGroup - 1))) & 1);
           found += valid;
           begin = valid ? next : begin;
         }
