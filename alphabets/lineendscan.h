@@ -43,50 +43,39 @@ inline LineEndMasks MaskLineEndsPortable(const char16_t* units) {
 }
 
 #if defined(__SSE2__)
-namespace detail {
-
-/// The masks of `units[0]` to `units[31]`, eight units a compare.
-[[gnu::always_inline]] inline LineEndMasks MaskHalfGroupSse2(const char16_t* units) {
+/// The masks of `units[0]` to `units[63]`, sixteen units a compare.
+[[gnu::always_inline]] inline LineEndMasks MaskLineEndsSse2(const char16_t* units) {
   const __m128i* at = reinterpret_cast<const __m128i*>(units);
-  const __m128i v0 = _mm_loadu_si128(at);
-  const __m128i v1 = _mm_loadu_si128(at + 1);
-  const __m128i v2 = _mm_loadu_si128(at + 2);
-  const __m128i v3 = _mm_loadu_si128(at + 3);
-  // Each compare gives a lane of all ones per hit; packing two of them to bytes keeps the
-  // hits (signed saturation leaves -1 at -1), so one movemask reads sixteen units.
-  const auto bits = [](__m128i low, __m128i high) {
-    return static_cast<std::uint64_t>(
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high))));
-  };
-  const __m128i lf = _mm_set1_epi16(0x000A);
-  const __m128i cr = _mm_set1_epi16(0x000D);
+  // Packing to bytes with signed saturation keeps 0000, 000A and 000D as 00, 0A and 0D and
+  // sends no other unit there, so the units can be compared sixteen at a time.
+  __m128i packed[4];
+  for (int i = 0; i < 4; ++i) {
+    packed[i] = _mm_packs_epi16(_mm_loadu_si128(at + 2 * i), _mm_loadu_si128(at + 2 * i + 1));
+  }
+  const __m128i lf = _mm_set1_epi8(0x0A);
+  const __m128i cr = _mm_set1_epi8(0x0D);
   const __m128i zero = _mm_setzero_si128();
-  const __m128i lf0 = _mm_cmpeq_epi16(v0, lf), lf1 = _mm_cmpeq_epi16(v1, lf);
-  const __m128i lf2 = _mm_cmpeq_epi16(v2, lf), lf3 = _mm_cmpeq_epi16(v3, lf);
-  const __m128i cr0 = _mm_cmpeq_epi16(v0, cr), cr1 = _mm_cmpeq_epi16(v1, cr);
-  const __m128i cr2 = _mm_cmpeq_epi16(v2, cr), cr3 = _mm_cmpeq_epi16(v3, cr);
-  const __m128i any0 = _mm_or_si128(_mm_or_si128(lf0, cr0), _mm_cmpeq_epi16(v0, zero));
-  const __m128i any1 = _mm_or_si128(_mm_or_si128(lf1, cr1), _mm_cmpeq_epi16(v1, zero));
-  const __m128i any2 = _mm_or_si128(_mm_or_si128(lf2, cr2), _mm_cmpeq_epi16(v2, zero));
-  const __m128i any3 = _mm_or_si128(_mm_or_si128(lf3, cr3), _mm_cmpeq_epi16(v3, zero));
+  const auto bits = [](__m128i hits) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hits)));
+  };
   LineEndMasks masks;
-  masks.lineEnd = bits(any0, any1) | (bits(any2, any3) << 16);
+  __m128i lfHits[4];
+  __m128i crHits[4];
+  for (int i = 0; i < 4; ++i) {
+    lfHits[i] = _mm_cmpeq_epi8(packed[i], lf);
+    crHits[i] = _mm_cmpeq_epi8(packed[i], cr);
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(lfHits[i], crHits[i]), _mm_cmpeq_epi8(packed[i], zero));
+    masks.lineEnd |= bits(any) << (16 * i);
+  }
   // In a long line no group holds a line end; the other two masks matter only where one is.
   if (masks.lineEnd != 0) {
-    masks.lineFeed = bits(lf0, lf1) | (bits(lf2, lf3) << 16);
-    masks.carriageReturn = bits(cr0, cr1) | (bits(cr2, cr3) << 16);
+    for (int i = 0; i < 4; ++i) {
+      masks.lineFeed |= bits(lfHits[i]) << (16 * i);
+      masks.carriageReturn |= bits(crHits[i]) << (16 * i);
+    }
   }
   return masks;
-}
-
-}  // namespace detail
-
-/// The masks of `units[0]` to `units[63]`, eight units a compare.
-[[gnu::always_inline]] inline LineEndMasks MaskLineEndsSse2(const char16_t* units) {
-  const LineEndMasks low = detail::MaskHalfGroupSse2(units);
-  const LineEndMasks high = detail::MaskHalfGroupSse2(units + 32);
-  return {low.lineEnd | (high.lineEnd << 32), low.lineFeed | (high.lineFeed << 32),
-          low.carriageReturn | (high.carriageReturn << 32)};
 }
 #endif
 
