@@ -56,7 +56,8 @@ OpenResult OpenExisting(const std::filesystem::path& path);
 std::int32_t Read(Handle handle, void* buffer, std::int32_t count);
 
 /// Moves the file position back by `count` bytes: 1 or 2 without the reader's block; with it, up
-/// to its load size + 2 when a byte put back came from the load before (rare, near the end).
+/// to its load size + 2 when a byte put back came from the load before (rare, near the end), or
+/// all the bytes read past the last line a bounded NextLines took.
 void StepBack(Handle handle, std::int32_t count);
 
 /// Moves the file position to the start of the file.

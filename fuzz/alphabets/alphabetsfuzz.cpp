@@ -1,5 +1,6 @@
 // Bytes become a template file in a private folder and go through the whole loader: the
-// checked open, the reader with and without its block, the budgets, and the writer. Every
+// checked open, the reader with and without its block (and with either line-end scan), the
+// budgets, and the writer. Every
 // outcome must be what a plain in-memory splitter gives.
 #include <stdlib.h>
 #include <unistd.h>
@@ -112,15 +113,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteFile(path, bytes);
 
   const std::vector<std::u16string> whole = ReferenceSplit(data, size).lines;
-  for (const auto mode : {quillora::BlockMode::WithBlock, quillora::BlockMode::WithoutBlock}) {
-    const quillora::LoadedAlphabets loaded = quillora::LoadAlphabets(path, {.blockMode = mode});
+  struct Way {
+    quillora::BlockMode mode;
+    quillora::LineScan scan;
+  };
+  for (const Way way : {Way{quillora::BlockMode::WithBlock, quillora::LineScan::Vector},
+                        Way{quillora::BlockMode::WithBlock, quillora::LineScan::Portable},
+                        Way{quillora::BlockMode::WithoutBlock, quillora::LineScan::Vector}}) {
+    const auto mode = way.mode;
+    const quillora::LoadedAlphabets loaded =
+        quillora::LoadAlphabets(path, {.blockMode = mode, .lineScan = way.scan});
     Check(loaded.source == quillora::AlphabetSource::TemplateFile, "the file did not open");
     Check(loaded.Complete(), "the file did not read whole");
     Check(loaded.alphabets.ToStrings() == whole, "lines differ from the reference");
 
     // With a small line limit: the lines before the first longer one, and no more.
-    const quillora::TemplateResult limited =
-        quillora::ReadTemplate(path, {.blockMode = mode, .lineUnitLimit = ShortLimit});
+    const quillora::TemplateResult limited = quillora::ReadTemplate(
+        path, {.blockMode = mode, .lineUnitLimit = ShortLimit, .lineScan = way.scan});
     std::size_t fitting = 0;
     while (fitting < whole.size() && whole[fitting].size() <= ShortLimit) ++fitting;
     Check(limited.complete == (fitting == whole.size()), "limit reported wrongly");
@@ -133,8 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t byteBudget = size == 0 ? 0 : data[0] % 64;
     const std::size_t lineBudget = size < 2 ? 0 : data[1] % 8;
     const Expected expected = WithinBudgets(data, size, byteBudget, lineBudget);
-    const quillora::TemplateResult budgeted = quillora::ReadTemplate(
-        path, {.blockMode = mode, .byteBudget = byteBudget, .lineBudget = lineBudget});
+    const quillora::TemplateResult budgeted =
+        quillora::ReadTemplate(path, {.blockMode = mode,
+                                      .byteBudget = byteBudget,
+                                      .lineBudget = lineBudget,
+                                      .lineScan = way.scan});
     Check(budgeted.shortfall == expected.shortfall, "budget reported wrongly");
     Check(budgeted.alphabets.ToStrings() == expected.lines, "budgeted lines differ");
   }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -174,6 +175,27 @@ TEST(FileLayerTest, StepBackRereadsTheLastBytes) {
   EXPECT_EQ(bytes[0], 'd');
   EXPECT_EQ(Read(opened.handle, bytes, 4), 0);
   EXPECT_EQ(Read(opened.handle, bytes, 0), 0);
+  Close(opened.handle);
+}
+
+// The template reader takes the rest of a file in reads of a mebibyte and more, and gives back
+// what lies past the last line it was allowed to keep in one step.
+TEST(FileLayerTest, LargeReadAndLargeStepBack) {
+  Folder folder;
+  const auto path = folder.path / "template.txt";
+  std::string pattern(3 << 20, '\0');
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>('a' + i % 23);
+  WriteFile(path, pattern);
+  OpenResult opened = OpenExisting(path);
+  ASSERT_TRUE(opened.ok) << opened.reason;
+
+  std::string bytes(pattern.size() + 16, '\0');
+  ASSERT_EQ(Read(opened.handle, bytes.data(), static_cast<std::int32_t>(bytes.size())),
+            static_cast<std::int32_t>(pattern.size()));
+  EXPECT_EQ(bytes.substr(0, pattern.size()), pattern);
+  StepBack(opened.handle, (2 << 20) + 1);
+  ASSERT_EQ(Read(opened.handle, bytes.data(), 4), 4);
+  EXPECT_EQ(bytes.substr(0, 4), pattern.substr((1 << 20) - 1, 4));
   Close(opened.handle);
 }
 
