@@ -128,7 +128,7 @@ class AlphabetList {
 
   struct Span {
     // Left unset, so that room for many entries costs no fill before they are written.
-    Span() {}  // NOLINT(modernize-use-equals-default)
+    Span() {}
     Span(std::size_t from, std::size_t to) : begin(from), end(to) {}
     std::size_t begin;
     std::size_t end;
