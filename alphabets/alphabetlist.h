@@ -107,10 +107,9 @@ class AlphabetList {
   // A line gathered in pieces, as a reader finds them: it joins the list at EndLine and is
   // dropped by DropLine or by the next StartLine.
   void StartLine() { used = lineStart; }
-  /// Room for `count` more units of the open line, left for the caller to write at once, and
-  /// for `overrun` units past them that the caller may scribble on.
-  char16_t* ExtendLine(std::size_t count, std::size_t overrun = 0) {
-    if (count + overrun > capacity - used) Grow(used + count + overrun);
+  /// Room for `count` more units of the open line, left for the caller to write at once.
+  char16_t* ExtendLine(std::size_t count) {
+    if (count > capacity - used) Grow(used + count);
     return units + std::exchange(used, used + count);
   }
   /// Gives back the last `count` units of the open line.

@@ -87,8 +87,9 @@ class Utf16TextReader {
   /// NextLine that appends the line to `list`; on false `list` is as it was.
   bool NextLine(AlphabetList& list);
   /// Appends lines to `list` while bytes remain, at most `count` of them: the same as calling
-  /// AtEnd and NextLine in turn, at a fraction of the cost for short lines. False when a
-  /// line's memory could not be had.
+  /// AtEnd and NextLine in turn. With the block, the rest of the file goes straight into the
+  /// list's storage and each line stays where it stands; what follows the last line taken is
+  /// left to be read on. False when a line's memory could not be had.
   bool NextLines(AlphabetList& list, std::size_t count);
   /// Releases the buffers and closes the file. Safe to call when not open.
   void Close();
@@ -108,8 +109,6 @@ class Utf16TextReader {
   std::size_t SplitInPlace(AlphabetList& list, std::size_t count);
 
   static constexpr std::int32_t BlockPadding = 16;
-  // Units a line's copy may write past its end.
-  static constexpr std::size_t Overrun = 8;
   void MoveFrom(Utf16TextReader& other) noexcept;
 
   file::Handle fileHandle;
