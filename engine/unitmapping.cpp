@@ -25,14 +25,30 @@ constexpr std::size_t LongestUnwrapped = 0x10000 - 0x41;
 // steps i..length together make of each unit, so step i only needs the later steps' view of
 // its own replacement unit.
 void ComposeFull(std::u16string_view alphabet, bool ignoreCase, char16_t* table) {
-  for (std::size_t i = alphabet.size(); i >= 1; --i) {
-    const std::optional<char16_t> searchUnit = SearchUnitAt(i);
-    if (!searchUnit) continue;
-    const char16_t becomes = table[alphabet[i - 1]];
-    table[*searchUnit] = becomes;
-    if (const auto partner = CasePartner(*searchUnit); ignoreCase && partner) {
-      table[*partner] = becomes;
+  std::size_t i = alphabet.size();
+  while (i >= 1) {
+    const std::size_t searchUnit = (64 + i) & 0xFFFF;
+    const bool folds = ignoreCase && CasePartner(static_cast<char16_t>(searchUnit));
+    if (searchUnit == 0 || folds) {
+      if (searchUnit != 0) {
+        const char16_t becomes = table[alphabet[i - 1]];
+        table[searchUnit] = becomes;
+        table[searchUnit ^ 0x20] = becomes;
+      }
+      --i;
+      continue;
     }
+    // Steps down to the next unit that is 0 or, ignoring case, a letter search one unit each,
+    // at a fixed distance from their position: a loop with no test per step.
+    std::size_t stop = 0;
+    if (ignoreCase && searchUnit > u'z') {
+      stop = u'z';
+    } else if (ignoreCase && searchUnit > u'Z') {
+      stop = u'Z';
+    }
+    const std::size_t run = std::min(searchUnit - stop, i);
+    char16_t* target = table + searchUnit - i;  // target[j] is step j's search unit
+    for (const std::size_t end = i - run; i > end; --i) target[i] = table[alphabet[i - 1]];
   }
 }
 
