@@ -7,9 +7,13 @@
 #include "engine/alphabetpositions.h"
 
 // Not for mingw: GCC keeps the Win64 stack only 16-byte aligned, so spilled 32-byte vectors
-// in the AVX2 pass could fault on real Windows. The windowed table (SSE2) serves there.
+// in the AVX2 pass could fault on real Windows. The SSSE3 pass, with 16-byte vectors, serves
+// there.
 #if defined(__x86_64__) && defined(__GNUC__) && !(defined(_WIN32) && !defined(__clang__))
 #define QUILLORA_X86_DISPATCH 1
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QUILLORA_SSSE3_DISPATCH 1
 #include <immintrin.h>
 #elif defined(__SSE2__)
 #include <emmintrin.h>
@@ -157,6 +161,117 @@ void WindowedTableSse2Pass(const UnitMapping& m, const char16_t* in, std::size_t
   }
   WindowedTablePass(m, in + k, count - k, out + k);
 }
+#endif
+
+#if defined(QUILLORA_SSSE3_DISPATCH)
+
+// The window entries of 16 units: those of the first 8 units, then of the next 8.
+struct NarrowEntries {
+  __m128i a;
+  __m128i b;
+};
+
+// The window's byte tables in 16-byte registers.
+template <std::size_t Tables>
+struct NarrowShuffleWindow {
+  __attribute__((target("ssse3"))) explicit NarrowShuffleWindow(const UnitMapping& m) {
+    for (std::size_t t = 0; t < Tables; ++t) {
+      lowBytes[t] =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 16 * t));
+      highBytes[t] =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 128 + 16 * t));
+    }
+  }
+
+  // As the AVX2 window's LookUp, for 16 offsets in order (packus keeps them so at this width).
+  __attribute__((target("ssse3"), always_inline)) NarrowEntries LookUp(__m128i index) const {
+    const __m128i step = _mm_set1_epi8(0x10);
+    __m128i low = _mm_shuffle_epi8(lowBytes[0], index);
+    __m128i high = _mm_shuffle_epi8(highBytes[0], index);
+    for (std::size_t t = 1; t < Tables; ++t) {
+      index = _mm_sub_epi8(index, step);
+      low = _mm_xor_si128(low, _mm_shuffle_epi8(lowBytes[t], index));
+      high = _mm_xor_si128(high, _mm_shuffle_epi8(highBytes[t], index));
+    }
+    return {_mm_unpacklo_epi8(low, high), _mm_unpackhi_epi8(low, high)};
+  }
+
+  __m128i lowBytes[Tables];
+  __m128i highBytes[Tables];
+};
+
+// 16 units per round, for windows that hold every unit the mapping changes: the folded
+// letters (looked up, then chosen by a mask, as SSSE3 has no byte blend) or differences.
+template <std::size_t Tables, bool Fold>
+__attribute__((target("ssse3"))) void Ssse3Pass(const UnitMapping& m, const char16_t* in,
+                                                std::size_t count, char16_t* out) {
+  const __m128i windowLo = _mm_set1_epi16(static_cast<short>(m.windowLo));
+  const __m128i windowFold = _mm_set1_epi16(static_cast<short>(m.windowFold));
+  const __m128i windowLast = _mm_set1_epi16(static_cast<short>(m.windowUnits - 1));
+  const __m128i bias = _mm_set1_epi8(0x70);
+  const __m128i zero = _mm_setzero_si128();
+  const NarrowShuffleWindow<Tables> window(m);
+  std::size_t k = 0;
+  for (; k + 16 <= count; k += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k + 8));
+    __m128i outA;
+    __m128i outB;
+    if constexpr (Fold) {
+      const __m128i ya = _mm_sub_epi16(_mm_or_si128(a, windowFold), windowLo);
+      const __m128i yb = _mm_sub_epi16(_mm_or_si128(b, windowFold), windowLo);
+      // Unsigned "offset < window" without SSE4.1's unsigned minimum.
+      const __m128i inA = _mm_cmpeq_epi16(_mm_subs_epu16(ya, windowLast), zero);
+      const __m128i inB = _mm_cmpeq_epi16(_mm_subs_epu16(yb, windowLast), zero);
+      const NarrowEntries mapped = window.LookUp(_mm_add_epi8(_mm_packus_epi16(ya, yb), bias));
+      outA = _mm_or_si128(_mm_and_si128(inA, mapped.a), _mm_andnot_si128(inA, a));
+      outB = _mm_or_si128(_mm_and_si128(inB, mapped.b), _mm_andnot_si128(inB, b));
+    } else {
+      // As the AVX2 pass of differences: 0 below the window and, saturated, past it.
+      const __m128i offsets =
+          _mm_packus_epi16(_mm_subs_epu16(a, windowLo), _mm_subs_epu16(b, windowLo));
+      const NarrowEntries deltas = window.LookUp(_mm_adds_epu8(offsets, bias));
+      outA = _mm_xor_si128(a, deltas.a);
+      outB = _mm_xor_si128(b, deltas.b);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), outA);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 8), outB);
+  }
+  for (; k < count; ++k) out[k] = MapUnit(m, in[k]);
+}
+
+// Whether the SSSE3 pass has the window's shape: every changed unit inside it.
+bool Ssse3Fits(const UnitMapping& m) {
+  return m.windowFold != 0 || (m.windowOfDeltas && m.span != 0x10000);
+}
+
+UnitMapping::Run Ssse3PassFor(const UnitMapping& m) {
+  if (m.windowFold != 0) return &Ssse3Pass<2, true>;
+  switch (m.windowTables) {
+    case 1:
+      return &Ssse3Pass<1, false>;
+    case 2:
+      return &Ssse3Pass<2, false>;
+    case 4:
+      return &Ssse3Pass<4, false>;
+    default:
+      return &Ssse3Pass<8, false>;
+  }
+}
+
+bool HasSsse3() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return has;
+}
+
+#else
+
+bool Ssse3Fits(const UnitMapping&) { return false; }
+bool HasSsse3() { return false; }
+
 #endif
 
 #if defined(QUILLORA_X86_DISPATCH)
@@ -380,6 +495,12 @@ UnitMapping::Run RunnerFor(Pass pass, [[maybe_unused]] const UnitMapping& m) {
 #else
       break;
 #endif
+    case Pass::ShuffleWindowSsse3:
+#if defined(QUILLORA_SSSE3_DISPATCH)
+      return Ssse3PassFor(m);
+#else
+      break;
+#endif
   }
   return nullptr;
 }
@@ -398,6 +519,8 @@ std::string_view PassName(Pass pass) {
       return "windowed table (SSE2)";
     case Pass::ShuffleWindowAvx2:
       return "shuffle window (AVX2)";
+    case Pass::ShuffleWindowSsse3:
+      return "shuffle window (SSSE3)";
   }
   return "unknown";
 }
@@ -418,6 +541,8 @@ bool CanRun(Pass pass, const UnitMapping& mapping) {
 #endif
     case Pass::ShuffleWindowAvx2:
       return mapping.span != 0 && HasAvx2();
+    case Pass::ShuffleWindowSsse3:
+      return mapping.span != 0 && Ssse3Fits(mapping) && HasSsse3();
   }
   return false;
 }

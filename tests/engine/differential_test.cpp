@@ -218,12 +218,20 @@ TEST_P(PassChoice, EachPassRunsOnlyTheShapesItIsBuiltFor) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PassChoice,
     ::testing::Values(
-        ChoiceCase{"EmptyAlphabetCopies", u"", {detail::Pass::Copy}, {detail::Pass::FullTable}},
+        ChoiceCase{"EmptyAlphabetCopies",
+                   u"",
+                   {detail::Pass::Copy},
+                   {detail::Pass::FullTable, detail::Pass::ShuffleWindowSsse3}},
         ChoiceCase{"LettersNeedATable", u"xyz", {}, {detail::Pass::Copy, detail::Pass::FullTable}},
+        // Past 128 units the shuffle window no longer holds every unit that changes.
+        ChoiceCase{"LongerThanTheWindow",
+                   std::u16string(300, u'#'),
+                   {},
+                   {detail::Pass::Copy, detail::Pass::FullTable, detail::Pass::ShuffleWindowSsse3}},
         ChoiceCase{"PastTheWrapEveryUnit",
                    std::u16string(65473, u'#'),
                    {detail::Pass::FullTable},
-                   {detail::Pass::Copy}}),
+                   {detail::Pass::Copy, detail::Pass::ShuffleWindowSsse3}}),
     [](const ::testing::TestParamInfo<ChoiceCase>& row) { return std::string(row.param.name); });
 
 TEST(UnitMappingPasses, EveryPassHasItsOwnName) {
