@@ -292,6 +292,16 @@ struct Entries {
 // The window's byte tables, held in registers for a pass.
 template <std::size_t Tables>
 struct ShuffleWindow {
+  // Eight tables are blended as a tree (fewer instructions than the XOR chain, measured);
+  // fewer are XORed one after another (fewer blends than shuffles saved, measured slower).
+  static constexpr bool Blended = Tables == 8;
+
+  // The offset bias that LookUp wants. XORed: table t sees offset + 0x70 - 16t, its own 16
+  // offsets with bit 7 clear and those of later tables too, which the XORed tables cancel out;
+  // from offset 0x90 on every table gives 0 as long as the bias did not wrap. Blended: the
+  // offsets themselves, bits 4 to 6 the table.
+  static constexpr char Bias = Blended ? 0 : 0x70;
+
   __attribute__((target("avx2"))) explicit ShuffleWindow(const UnitMapping& m) {
     for (std::size_t t = 0; t < Tables; ++t) {
       lowBytes[t] = _mm256_broadcastsi128_si256(
@@ -299,21 +309,49 @@ struct ShuffleWindow {
       highBytes[t] = _mm256_broadcastsi128_si256(
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.windowBytes.data() + 128 + 16 * t)));
     }
+    if constexpr (Blended) {
+      // The stored tables are each XORed with the next; undone from the last one back.
+      for (std::size_t t = Tables - 1; t-- > 0;) {
+        lowBytes[t] = _mm256_xor_si256(lowBytes[t], lowBytes[t + 1]);
+        highBytes[t] = _mm256_xor_si256(highBytes[t], highBytes[t + 1]);
+      }
+    }
   }
 
-  // `index` holds 32 offsets as packus lays them out, plus 0x70: table t sees its own 16
-  // offsets with bit 7 clear and those of later tables too, which the XORed tables cancel out;
-  // from offset 0x90 on every table gives 0 as long as the bias did not wrap.
+  // `index` holds 32 offsets as packus lays them out, plus Bias.
   __attribute__((target("avx2"), always_inline)) Entries LookUp(__m256i index) const {
-    const __m256i step = _mm256_set1_epi8(0x10);
-    __m256i low = _mm256_shuffle_epi8(lowBytes[0], index);
-    __m256i high = _mm256_shuffle_epi8(highBytes[0], index);
-    for (std::size_t t = 1; t < Tables; ++t) {
-      index = _mm256_sub_epi8(index, step);
-      low = _mm256_xor_si256(low, _mm256_shuffle_epi8(lowBytes[t], index));
-      high = _mm256_xor_si256(high, _mm256_shuffle_epi8(highBytes[t], index));
+    if constexpr (Blended) {
+      __m256i low[Tables];
+      __m256i high[Tables];
+      for (std::size_t t = 0; t < Tables; ++t) {
+        low[t] = _mm256_shuffle_epi8(lowBytes[t], index);
+        high[t] = _mm256_shuffle_epi8(highBytes[t], index);
+      }
+      // Bits 4, 5 and 6 moved up to bit 7, which blendv reads.
+      Merge<1>(low, high, _mm256_slli_epi16(index, 3));
+      Merge<2>(low, high, _mm256_slli_epi16(index, 2));
+      Merge<4>(low, high, _mm256_slli_epi16(index, 1));
+      return {_mm256_unpacklo_epi8(low[0], high[0]), _mm256_unpackhi_epi8(low[0], high[0])};
+    } else {
+      const __m256i step = _mm256_set1_epi8(0x10);
+      __m256i low = _mm256_shuffle_epi8(lowBytes[0], index);
+      __m256i high = _mm256_shuffle_epi8(highBytes[0], index);
+      for (std::size_t t = 1; t < Tables; ++t) {
+        index = _mm256_sub_epi8(index, step);
+        low = _mm256_xor_si256(low, _mm256_shuffle_epi8(lowBytes[t], index));
+        high = _mm256_xor_si256(high, _mm256_shuffle_epi8(highBytes[t], index));
+      }
+      return {_mm256_unpacklo_epi8(low, high), _mm256_unpackhi_epi8(low, high)};
     }
-    return {_mm256_unpacklo_epi8(low, high), _mm256_unpackhi_epi8(low, high)};
+  }
+
+  template <std::size_t Width>
+  __attribute__((target("avx2"), always_inline)) static void Merge(__m256i* low, __m256i* high,
+                                                                   __m256i select) {
+    for (std::size_t t = 0; t + Width < Tables; t += 2 * Width) {
+      low[t] = _mm256_blendv_epi8(low[t], low[t + Width], select);
+      high[t] = _mm256_blendv_epi8(high[t], high[t + Width], select);
+    }
   }
 
   __m256i lowBytes[Tables];
@@ -331,7 +369,7 @@ __attribute__((target("avx2"))) void Avx2Pass(const UnitMapping& m, const char16
   const __m256i windowLast = _mm256_set1_epi16(static_cast<short>(m.windowUnits - 1));
   const __m256i lo = _mm256_set1_epi16(static_cast<short>(m.lo));
   const __m256i last = _mm256_set1_epi16(static_cast<short>(m.span - 1));
-  const __m256i bias = _mm256_set1_epi8(0x70);
+  const __m256i bias = _mm256_set1_epi8(ShuffleWindow<Tables>::Bias);
   const ShuffleWindow<Tables> window(m);
   const char16_t* table = m.table.data();
   std::size_t k = 0;
@@ -387,7 +425,7 @@ template <std::size_t Tables, Outside Rest>
 __attribute__((target("avx2"))) void Avx2DeltaPass(const UnitMapping& m, const char16_t* in,
                                                    std::size_t count, char16_t* out) {
   const __m256i windowLo = _mm256_set1_epi16(static_cast<short>(m.windowLo));
-  const __m256i bias = _mm256_set1_epi8(0x70);
+  const __m256i bias = _mm256_set1_epi8(ShuffleWindow<Tables>::Bias);
   const ShuffleWindow<Tables> window(m);
   std::size_t k = 0;
   for (; k + 32 <= count; k += 32) {
