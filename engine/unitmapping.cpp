@@ -60,15 +60,22 @@ void ComposeFull(std::u16string_view alphabet, bool ignoreCase, char16_t* table)
 // map to themselves.
 void ComposeWindowed(std::u16string_view alphabet, bool ignoreCase, char16_t* table,
                      std::size_t span) {
-  for (std::size_t i = alphabet.size(); i >= 1; --i) {
+  const auto becomes = [&](std::size_t i) {
     const char16_t replacement = alphabet[i - 1];
-    const std::size_t replacementOffset = static_cast<char16_t>(replacement - u'A');
-    const char16_t becomes = replacementOffset < span ? table[replacementOffset] : replacement;
+    const std::size_t offset = static_cast<char16_t>(replacement - u'A');
+    // Selects, not a branch on the text of the alphabet; the load stays inside the table.
+    const char16_t later = table[offset < span ? offset : 0];
+    return offset < span ? later : replacement;
+  };
+  // Steps past the small letters have no case partner to write: one store each, no tests.
+  std::size_t i = alphabet.size();
+  const std::size_t lastLetterStep = ignoreCase ? std::min<std::size_t>(i, 58) : 0;
+  for (; i > lastLetterStep; --i) table[i + 64 - u'A'] = becomes(i);
+  for (; i >= 1; --i) {
     const char16_t searchUnit = *SearchUnitAt(i);  // no wrap, so never none
-    table[searchUnit - u'A'] = becomes;
-    if (const auto partner = CasePartner(searchUnit); ignoreCase && partner) {
-      table[*partner - u'A'] = becomes;
-    }
+    const char16_t unit = becomes(i);
+    table[searchUnit - u'A'] = unit;
+    if (const auto partner = CasePartner(searchUnit); partner) table[*partner - u'A'] = unit;
   }
 }
 

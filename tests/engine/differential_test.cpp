@@ -349,8 +349,9 @@ std::u16string RandomAlphabet(std::uint64_t seed, std::size_t length) {
 
 class LongAlphabetWholeRange : public ::testing::TestWithParam<WholeRangeCase> {};
 
-// Alphabets past the wrap, where every unit has a position: the composed table, every pass and
-// the fresh outcome against each unit's own way through the steps.
+// Alphabets of tens of thousands of units, up to and past the wrap (where every unit has a
+// position): the composed table, every pass and the fresh outcome against each unit's own way
+// through the steps.
 TEST_P(LongAlphabetWholeRange, EveryUnitTakesItsWayThroughTheSteps) {
   std::u16string everyUnit(0x10000, u'\0');
   for (std::size_t unit = 0; unit < everyUnit.size(); ++unit) {
@@ -383,6 +384,8 @@ TEST_P(LongAlphabetWholeRange, EveryUnitTakesItsWayThroughTheSteps) {
 INSTANTIATE_TEST_SUITE_P(
     Alphabets, LongAlphabetWholeRange,
     ::testing::Values(
+        WholeRangeCase{"LongestBeforeTheWrap", RandomAlphabet(0x5157'6662, 65471)},
+        WholeRangeCase{"LettersBeforeTheWrap", Repeated(u"bZaYcXq", 40000)},
         // Ends one unit past the position that searches for nothing.
         WholeRangeCase{"JustPastTheWrap", RandomAlphabet(0x5157'6660, 65473)},
         WholeRangeCase{"StyledRepeated",
