@@ -135,6 +135,29 @@ void BuildWindow(UnitMapping& m) {
   }
 }
 
+// A table over every unit gives ASCII a few dozen outcomes at most for alphabets built from
+// a styled set: then one byte per unit, its outcome's number, is looked up, and the two bytes
+// of the outcome from that, in place of looking up both bytes over the whole window.
+void BuildClasses(UnitMapping& m) {
+  std::array<char16_t, 32> outcomes{};
+  std::size_t classes = 0;
+  for (std::size_t unit = 0; unit < m.classOf.size(); ++unit) {
+    const char16_t outcome = m.table[unit];
+    std::size_t c = 0;
+    while (c < classes && outcomes[c] != outcome) ++c;
+    if (c == classes) {
+      if (classes == outcomes.size()) return;
+      outcomes[classes++] = outcome;
+    }
+    m.classOf[unit] = static_cast<std::uint8_t>(c);
+  }
+  for (std::size_t c = 0; c < outcomes.size(); ++c) {
+    m.classUnits[c] = static_cast<std::uint8_t>(outcomes[c] & 0xFF);
+    m.classUnits[32 + c] = static_cast<std::uint8_t>(outcomes[c] >> 8);
+  }
+  m.windowClasses = classes;
+}
+
 void CopyPass(const UnitMapping&, const char16_t* in, std::size_t count, char16_t* out) {
   if (in != out) std::copy(in, in + count, out);
 }
@@ -466,6 +489,72 @@ __attribute__((target("avx2"))) void Avx2DeltaPass(const UnitMapping& m, const c
   for (; k < count; ++k) out[k] = MapUnit(m, in[k]);
 }
 
+// 32 units per round over a table of every unit whose ASCII has at most 32 outcomes: a
+// unit's outcome number from eight tables (blended as in the window), the outcome's bytes from
+// two more each; units past ASCII are looked up in the table.
+__attribute__((target("avx2"))) void Avx2ClassPass(const UnitMapping& m, const char16_t* in,
+                                                   std::size_t count, char16_t* out) {
+  __m256i classTables[8];
+  for (std::size_t t = 0; t < 8; ++t) {
+    classTables[t] = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.classOf.data() + 16 * t)));
+  }
+  __m256i outcomeTables[4];
+  for (std::size_t t = 0; t < 4; ++t) {
+    outcomeTables[t] = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.classUnits.data() + 16 * t)));
+  }
+  const __m256i top = _mm256_set1_epi16(0xFF);
+  const char16_t* table = m.table.data();
+  std::size_t k = 0;
+  for (; k + 32 <= count; k += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k + 16));
+    // Units past 255, capped there, have bit 7 like those from 128: past ASCII, looked up.
+    const __m256i units = _mm256_packus_epi16(_mm256_min_epu16(a, top), _mm256_min_epu16(b, top));
+    // packus interleaves the 128-bit halves; the permute puts the units back in order.
+    const std::uint32_t patches =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(units, 0xD8)));
+    __m256i c[8];
+    for (std::size_t t = 0; t < 8; ++t) c[t] = _mm256_shuffle_epi8(classTables[t], units);
+    const __m256i bit4 = _mm256_slli_epi16(units, 3);
+    const __m256i bit5 = _mm256_slli_epi16(units, 2);
+    const __m256i bit6 = _mm256_slli_epi16(units, 1);
+    for (std::size_t t = 0; t < 8; t += 2) c[t] = _mm256_blendv_epi8(c[t], c[t + 1], bit4);
+    c[0] = _mm256_blendv_epi8(c[0], c[2], bit5);
+    c[4] = _mm256_blendv_epi8(c[4], c[6], bit5);
+    const __m256i classes = _mm256_blendv_epi8(c[0], c[4], bit6);
+    const __m256i upper = _mm256_slli_epi16(classes, 3);  // bit 4 of the number to bit 7
+    const __m256i low = _mm256_blendv_epi8(_mm256_shuffle_epi8(outcomeTables[0], classes),
+                                           _mm256_shuffle_epi8(outcomeTables[1], classes), upper);
+    const __m256i high = _mm256_blendv_epi8(_mm256_shuffle_epi8(outcomeTables[2], classes),
+                                            _mm256_shuffle_epi8(outcomeTables[3], classes), upper);
+    // Two lookups every round, due or not (a spare one maps the block's last unit, right for
+    // any unit here): a branch would mispredict on text with units past ASCII in every other
+    // block. Read before the stores, which may overwrite `in`; any more from a copy.
+    const std::uint32_t second = patches & (patches - 1);
+    const std::uint32_t rest = second & (second - 1);
+    const std::size_t j0 = k + static_cast<std::size_t>(__builtin_ctz(patches | 1u << 31));
+    const std::size_t j1 = k + static_cast<std::size_t>(__builtin_ctz(second | 1u << 31));
+    const char16_t mapped0 = table[in[j0]];
+    const char16_t mapped1 = table[in[j1]];
+    alignas(32) char16_t original[32];
+    if (rest != 0) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(original), a);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(original + 16), b);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_unpacklo_epi8(low, high));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 16), _mm256_unpackhi_epi8(low, high));
+    out[j0] = mapped0;
+    out[j1] = mapped1;
+    for (std::uint32_t left = rest; left != 0; left &= left - 1) {
+      const auto j = static_cast<std::size_t>(__builtin_ctz(left));
+      out[k + j] = table[original[j]];
+    }
+  }
+  for (; k < count; ++k) out[k] = table[in[k]];
+}
+
 template <Outside Rest>
 UnitMapping::Run Avx2PassWith(std::size_t tables) {
   switch (tables) {
@@ -488,6 +577,7 @@ bool WindowCoversTable(const UnitMapping& m) {
 
 UnitMapping::Run Avx2PassFor(const UnitMapping& m) {
   if (m.windowFold != 0) return &Avx2Pass<2, Outside::Unchanged, true>;
+  if (m.span == 0x10000 && m.windowClasses != 0) return &Avx2ClassPass;
   if (m.windowOfDeltas && m.span == 0x10000) return &Avx2DeltaPass<8, Outside::Everywhere>;
   if (m.windowOfDeltas) {
     switch (m.windowTables) {
@@ -633,6 +723,7 @@ UnitMapping ComposeMapping(std::u16string_view alphabet, bool ignoreCase) {
     ComposeFull(alphabet, ignoreCase, m.table.data());
   }
   if (m.span != 0) BuildWindow(m);
+  if (m.span == 0x10000) BuildClasses(m);
   m.pass = ChoosePass(m);
   m.run = RunnerFor(m.pass, m);
   return m;

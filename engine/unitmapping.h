@@ -46,6 +46,11 @@ struct UnitMapping {
   std::size_t windowUnits = 0;
   std::size_t windowTables = 0;
   std::array<std::uint8_t, 256> windowBytes{};
+  // For a table over every unit whose units 0..127 have at most 32 outcomes: the outcome's
+  // number for each of those units, and the outcomes' low bytes then high bytes. 0 otherwise.
+  std::size_t windowClasses = 0;
+  std::array<std::uint8_t, 128> classOf{};
+  std::array<std::uint8_t, 64> classUnits{};
   // The chosen pass, and the code that runs it for this mapping's shape.
   Pass pass = Pass::Copy;
   Run run = nullptr;

@@ -66,6 +66,13 @@ std::u16string GeneratedAlphabet(Random& random, std::size_t length) {
   return alphabet;
 }
 
+std::u16string Repeated(std::u16string_view units, std::size_t length) {
+  std::u16string alphabet;
+  while (alphabet.size() < length) alphabet += units;
+  alphabet.resize(length);
+  return alphabet;
+}
+
 // ApplyAlphabet, and every pass that can run the composed mapping here (into a new buffer and
 // in place), against the literal step chain.
 void ExpectSameAsSteps(std::u16string_view alphabet, std::u16string_view text, bool ignoreCase,
@@ -156,12 +163,12 @@ TEST(ApplyAlphabetDifferential, LongTextsAgreeAtEveryOffset) {
 // few letters to past the wrap: blocks of 8 and 32 units and the tails after them.
 TEST(UnitMappingPasses, EveryPassAgreesAtEveryStartAndLength) {
   Random random(0x5157'5550);
-  const std::u16string alphabets[] = {u"xyz",
-                                      GeneratedAlphabet(random, 26),
-                                      GeneratedAlphabet(random, 64),
-                                      GeneratedAlphabet(random, 90),
+  const std::u16string alphabets[] = {u"xyz", GeneratedAlphabet(random, 26),
+                                      GeneratedAlphabet(random, 64), GeneratedAlphabet(random, 90),
                                       GeneratedAlphabet(random, 300),
-                                      GeneratedAlphabet(random, 65536)};
+                                      GeneratedAlphabet(random, 65536),
+                                      // ASCII then comes out as few different units.
+                                      Repeated(u"\u03B1\u0432g\u2202\uFF7Fz", 65536 + 10)};
   for (const std::u16string& alphabet : alphabets) {
     for (bool ignoreCase : {false, true}) {
       const detail::UnitMapping composed = detail::ComposeMapping(alphabet, ignoreCase);
@@ -333,13 +340,6 @@ char16_t ThroughTheSteps(std::u16string_view alphabet, char16_t unit, bool ignor
     at = NextPositionReaching(unit, *at, alphabet.size(), ignoreCase);
   }
   return unit;
-}
-
-std::u16string Repeated(std::u16string_view units, std::size_t length) {
-  std::u16string alphabet;
-  while (alphabet.size() < length) alphabet += units;
-  alphabet.resize(length);
-  return alphabet;
 }
 
 std::u16string RandomAlphabet(std::uint64_t seed, std::size_t length) {
