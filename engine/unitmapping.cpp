@@ -529,25 +529,16 @@ __attribute__((target("avx2"))) void Avx2ClassPass(const UnitMapping& m, const c
                                            _mm256_shuffle_epi8(outcomeTables[1], classes), upper);
     const __m256i high = _mm256_blendv_epi8(_mm256_shuffle_epi8(outcomeTables[2], classes),
                                             _mm256_shuffle_epi8(outcomeTables[3], classes), upper);
-    // Two lookups every round, due or not (a spare one maps the block's last unit, right for
-    // any unit here): a branch would mispredict on text with units past ASCII in every other
-    // block. Read before the stores, which may overwrite `in`; any more from a copy.
-    const std::uint32_t second = patches & (patches - 1);
-    const std::uint32_t rest = second & (second - 1);
-    const std::size_t j0 = k + static_cast<std::size_t>(__builtin_ctz(patches | 1u << 31));
-    const std::size_t j1 = k + static_cast<std::size_t>(__builtin_ctz(second | 1u << 31));
-    const char16_t mapped0 = table[in[j0]];
-    const char16_t mapped1 = table[in[j1]];
+    // Units past ASCII got garbage: looked up after the stores, from a copy, as the stores may
+    // overwrite `in`.
     alignas(32) char16_t original[32];
-    if (rest != 0) {
+    if (patches != 0) {
       _mm256_store_si256(reinterpret_cast<__m256i*>(original), a);
       _mm256_store_si256(reinterpret_cast<__m256i*>(original + 16), b);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_unpacklo_epi8(low, high));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 16), _mm256_unpackhi_epi8(low, high));
-    out[j0] = mapped0;
-    out[j1] = mapped1;
-    for (std::uint32_t left = rest; left != 0; left &= left - 1) {
+    for (std::uint32_t left = patches; left != 0; left &= left - 1) {
       const auto j = static_cast<std::size_t>(__builtin_ctz(left));
       out[k + j] = table[original[j]];
     }
