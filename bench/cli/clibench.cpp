@@ -261,6 +261,18 @@ int main(int argc, char** argv) {
       ->Iterations(1)
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
+  // --all keeps piped input for its later passes: in memory up to a bound, then in a file.
+  const std::vector<std::string> keepAll = {restyle, "--all", "-A", "xy"};
+  benchmark::RegisterBenchmark("BM_PeakMemoryAll/stream256MiB", BM_PeakMemory, keepAll, streamBlock,
+                               std::uint64_t{256} << 20)
+      ->Iterations(1)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_PeakMemoryAll/input8MiB", BM_PeakMemory, keepAll, streamBlock,
+                               std::uint64_t{8} << 20)
+      ->Iterations(1)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
   const auto name = [](const std::string& row) { return row + "/iterations:3/real_time"; };
   // Each row: the floor's time over quillora-restyle's, so "at least 0.25" is "at most 4x".
   return quillora::bench::RunAndPrintRatios(
@@ -287,5 +299,8 @@ int main(int argc, char** argv) {
         name("BM_Iconv/mixed"), 0}},
       {{"peak memory, restyle -i of a 2 GiB piped stream / of 1 MiB (<= 1.1x)",
         "BM_PeakMemory/stream2GiB/iterations:1/real_time@peak_rss",
-        "BM_PeakMemory/input1MiB/iterations:1/real_time@peak_rss", 1.1}});
+        "BM_PeakMemory/input1MiB/iterations:1/real_time@peak_rss", 1.1},
+       {"peak memory, --all of a 256 MiB piped stream / of 8 MiB (<= 1.1x)",
+        "BM_PeakMemoryAll/stream256MiB/iterations:1/real_time@peak_rss",
+        "BM_PeakMemoryAll/input8MiB/iterations:1/real_time@peak_rss", 1.1}});
 }
