@@ -1,8 +1,10 @@
 #include "ui/toolkit/qt/textfield.h"
 
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -166,6 +168,45 @@ TextChange TextField::TakeChange() {
   changed = false;
   lengthWhenTaken = length;
   return change;
+}
+
+void TextField::paintEvent(QPaintEvent* event) {
+  KeepGlyphsOfShownLines();
+  QPlainTextEdit::paintEvent(event);
+}
+
+// Qt shapes a line's text anew at every layout and every paint and then drops the glyphs, so
+// a typed key cost each field's changed line three shapings; lines of many scripts and
+// fallback fonts cost most. Lines on show keep theirs, laid out once per edit. Longer lines
+// than this would hold tens of bytes per unit, and shape at their own pace anyway.
+constexpr int LongestKeptLine = 4096;
+
+void TextField::KeepGlyphsOfShownLines() {
+  QTextDocument* document = this->document();
+  const int height = viewport()->height();
+  const QPointF offset = contentOffset();
+  QTextBlock block = firstVisibleBlock();
+  const int first = block.blockNumber();
+  int end = first;
+  for (; block.isValid(); block = block.next()) {
+    // Before the block's geometry is asked for, which lays it out.
+    block.layout()->setCacheEnabled(block.length() <= LongestKeptLine);
+    ++end;
+    if (blockBoundingGeometry(block).translated(offset).bottom() >= height) break;
+  }
+  for (int number = firstKept; number < endKept; ++number) {
+    if (number >= first && number < end) continue;
+    block = document->findBlockByNumber(number);
+    if (!block.isValid()) break;
+    QTextLayout* layout = block.layout();
+    if (!layout->cacheEnabled()) continue;
+    layout->setCacheEnabled(false);
+    // An empty layout drops the glyphs; the block is laid out again where it is next needed.
+    layout->beginLayout();
+    layout->endLayout();
+  }
+  firstKept = first;
+  endKept = end;
 }
 
 QMimeData* TextField::createMimeDataFromSelection() const {
