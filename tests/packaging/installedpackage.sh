@@ -6,6 +6,8 @@
 # XVFB_SERVER (tools/xvfb-server.sh), FONT_COVERAGE (fontcoverage.sh).
 # Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing outside CI; in CI that fails).
 set -euo pipefail
+# shellcheck source=../common/xwindow.sh
+source "$(dirname "$0")/../common/xwindow.sh"
 
 work=$(mktemp -d)
 pid=
@@ -53,49 +55,8 @@ start_server() {
   export DISPLAY=":$(cat "$work/x/display")"
 }
 
-# Starts the unpacked window program in FOLDER and waits until it has the keyboard focus.
-start_program() {
-  (cd "$1" && exec "$root/usr/bin/quillora") >"$work/out" 2>"$work/err" &
-  pid=$!
-  for _ in $(seq 100); do
-    # This program's window only: the one of the program before may still be on the display
-    # for a moment after that program ended.
-    window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Quillora$' 2>/dev/null |
-      head -n 1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the unpacked program ended before its window showed"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no window titled Quillora appeared"
-  for _ in $(seq 100); do
-    [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$window" ] && return 0
-    sleep 0.1
-  done
-  fail "the window never got the keyboard focus"
-}
-
-keys() { xdotool key --delay 40 "$@"; }
-
-# Prints the whole text of the result field, copied through the clipboard as a user would.
-read_result() {
-  local sentinel="nothing copied yet $RANDOM" text
-  printf '%s' "$sentinel" | xclip -selection clipboard -i -loops 1 >/dev/null 2>&1 &
-  for _ in $(seq 50); do
-    [ "$(timeout 2 xclip -o -selection clipboard 2>/dev/null || true)" = "$sentinel" ] && break
-    sleep 0.1
-  done
-  xdotool mousemove --window "$window" 320 360 click 1
-  keys ctrl+a ctrl+c
-  for _ in $(seq 100); do
-    text=$(timeout 2 xclip -o -selection clipboard 2>/dev/null || true)
-    if [ "$text" != "$sentinel" ]; then
-      printf '%s' "$text"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "nothing was copied from the result field"
-}
+# Starts the unpacked window program in FOLDER.
+start_program() { start_window_program "$1" "$root/usr/bin/quillora"; }
 
 case_build() {
   need dpkg-buildpackage dh lintian hardening-check desktop-file-validate appstreamcli man file convert

@@ -6,6 +6,8 @@
 # cases CLIPBOARD_OWNER (quillora_test_clipboardowner) and RESTYLE (quillora-restyle).
 # Every wait is bounded; none of them judges speed.
 set -euo pipefail
+# shellcheck source=../common/xwindow.sh
+source "$(dirname "$0")/../common/xwindow.sh"
 
 work=$(mktemp -d)
 pid=
@@ -44,52 +46,7 @@ write_template() {
   } >"$work/template.txt"
 }
 
-start_program() {
-  (cd "$work" && exec "$QUILLORA") >"$work/out" 2>"$work/err" &
-  pid=$!
-  for _ in $(seq 100); do
-    # This program's window only: the one of the program before may still be on the display
-    # for a moment after that program ended.
-    window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Quillora$' 2>/dev/null |
-      head -n 1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no window titled Quillora appeared"
-  for _ in $(seq 100); do
-    [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$window" ] && return 0
-    sleep 0.1
-  done
-  fail "the window never got the keyboard focus"
-}
-
-keys() { xdotool key --delay 40 "$@"; }
-
-# Clicks into the field at (x, y) of the window and prints its whole text, copied through the
-# clipboard as a user would.
-read_field() {
-  local sentinel="nothing copied yet $RANDOM"
-  printf '%s' "$sentinel" | xclip -selection clipboard -i -loops 1 >/dev/null 2>&1 &
-  for _ in $(seq 50); do
-    [ "$(timeout 2 xclip -o -selection clipboard 2>/dev/null || true)" = "$sentinel" ] && break
-    sleep 0.1
-  done
-  xdotool mousemove --window "$window" "$1" "$2" click 1
-  keys ctrl+a ctrl+c
-  local text
-  for _ in $(seq 100); do
-    text=$(timeout 2 xclip -o -selection clipboard 2>/dev/null || true)
-    if [ "$text" != "$sentinel" ]; then
-      printf '%s' "$text"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "nothing was copied from the field at $1,$2"
-}
-
-read_result() { read_field 320 360; }
+start_program() { start_window_program "$work" "$QUILLORA"; }
 
 expect_result() {
   local shown
