@@ -17,9 +17,6 @@ using quillora::toolkit::Control;
 
 namespace {
 
-// A field of the result's kind beside the program's own, given its text as a whole.
-constexpr auto Twin = static_cast<Control>(7);
-
 QPlainTextEdit* Field(Control number) { return qobject_cast<QPlainTextEdit*>(Widget(number)); }
 
 void Type(QWidget* field, const QString& text) {
@@ -57,6 +54,27 @@ QString Lines(int count) {
   return text;
 }
 
+// Qt's own field of the same settings beside `field`, so that both paint in the same state,
+// given the same text and scrolled alike, must paint the same pixels.
+void ComparePaintWithQtsOwnField(QPlainTextEdit* field) {
+  // The lines alone: a caret that typed keys left on would be the one difference.
+  field->setCursorWidth(0);
+  const QImage shown = Painted(field);
+  QPlainTextEdit twin(field->parentWidget());
+  twin.setGeometry(field->geometry());
+  twin.setFont(field->font());
+  twin.setCursorWidth(0);
+  twin.setLineWrapMode(QPlainTextEdit::NoWrap);
+  twin.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  twin.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  twin.setPlainText(field->toPlainText());
+  twin.show();
+  ScrollTo(&twin, field->verticalScrollBar()->value(), field->horizontalScrollBar()->value());
+  QCOMPARE(twin.verticalScrollBar()->value(), field->verticalScrollBar()->value());
+  QCOMPARE(twin.horizontalScrollBar()->value(), field->horizontalScrollBar()->value());
+  QCOMPARE(shown, Painted(&twin));
+}
+
 enum class Steps {
   TypedAtTheEnd,
   FirstLineDeletedBelowTheShownOnes,
@@ -72,7 +90,7 @@ enum class Steps {
 Q_DECLARE_METATYPE(Steps)
 
 // A field keeps the shaped lines it shows from one paint to the next; after any edit and
-// scroll it must paint exactly what a field given the same text anew paints.
+// scroll it must paint exactly what Qt's own field given the same text paints.
 class PaintedLinesTest : public QObject {
   Q_OBJECT
 
@@ -81,7 +99,7 @@ class PaintedLinesTest : public QObject {
     if (tk::testing::Window()) QCOMPARE(quillora::ui::ShutDown(0), 0);
   }
 
-  void paintsWhatAFreshFieldPaints_data() {
+  void paintsWhatQtsOwnFieldPaints_data() {
     QTest::addColumn<Steps>("steps");
     QTest::addRow("typed at the end") << Steps::TypedAtTheEnd;
     QTest::addRow("first line deleted below the shown ones")
@@ -93,7 +111,7 @@ class PaintedLinesTest : public QObject {
     QTest::addRow("scrolled sideways") << Steps::ScrolledSideways;
   }
 
-  void paintsWhatAFreshFieldPaints() {
+  void paintsWhatQtsOwnFieldPaints() {
     QFETCH(Steps, steps);
     WorkingFolder folder(TemplateBytes(
         {Q(u"ΔБᄃDΣFGｻIJКᄂMПӨPQЯƧƬЦVЩXΥZ"), Q(u"\U0001D4D0\U0001D4D1\U0001D4D2\U0001D4D3")}));
@@ -152,19 +170,8 @@ class PaintedLinesTest : public QObject {
         break;
     }
     QVERIFY(HandleRaisedEvents());
-    const QImage shown = Painted(result);
-
-    const QRect place = result->geometry();
-    tk::CreateTextField(Twin, {place.x(), place.y(), place.width(), place.height()}, u"",
-                        tk::FieldOption::MultiLine | tk::FieldOption::VerticalScrollBar |
-                            tk::FieldOption::HorizontalScrollBar);
-    tk::SetText(Twin, tk::GetText(Control::ResultField));
-    QPlainTextEdit* twin = Field(Twin);
-    QVERIFY(twin != nullptr);
-    ScrollTo(twin, result->verticalScrollBar()->value(), result->horizontalScrollBar()->value());
-    QCOMPARE(twin->verticalScrollBar()->value(), result->verticalScrollBar()->value());
-    QCOMPARE(twin->horizontalScrollBar()->value(), result->horizontalScrollBar()->value());
-    QCOMPARE(shown, Painted(twin));
+    ComparePaintWithQtsOwnField(result);
+    ComparePaintWithQtsOwnField(input);
   }
 };
 
