@@ -43,6 +43,10 @@ IoResult Write(int fd, const void* buffer, std::size_t count);
 /// read yet.
 bool MayWait(int fd);
 
+/// Lets a pipe hold `bytes` where the system allows, so its writer can run ahead of a busy
+/// reader; does nothing for anything else.
+void EnlargePipe(int fd, std::size_t bytes);
+
 /// True for a regular file, which can be read a second time after seeking back.
 bool IsRegularFile(int fd);
 /// The current position, or -1 where there is none.

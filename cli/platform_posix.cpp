@@ -49,6 +49,15 @@ bool MayWait(int fd) {
   return ::poll(&entry, 1, 0) == 0;
 }
 
+void EnlargePipe(int fd, std::size_t bytes) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
+  // Refused above the system's limit for unprivileged pipes; the pipe then stays as it was.
+  const int current = ::fcntl(fd, F_GETPIPE_SZ);
+  if (current >= 0 && static_cast<std::size_t>(current) < bytes)
+    ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(bytes));
+}
+
 bool IsRegularFile(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);

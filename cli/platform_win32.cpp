@@ -88,6 +88,9 @@ bool MayWait(int fd) {
   }
 }
 
+// A pipe's size is fixed by whoever made it.
+void EnlargePipe(int, std::size_t) {}
+
 bool IsRegularFile(int fd) {
   struct _stat64 info {};
   return ::_fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;

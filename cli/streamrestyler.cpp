@@ -88,6 +88,34 @@ __attribute__((target("ssse3"))) void MapBytesSsse3(const std::array<unsigned ch
 }
 #endif
 
+#if QUILLORA_CLI_AVX2
+// The same 32 bytes at a time.
+__attribute__((target("avx2"))) void MapBytesAvx2(const std::array<unsigned char, 256>& bytes,
+                                                  const unsigned char* in, std::size_t count,
+                                                  char* out) {
+  __m256i tables[4];
+  for (int h = 0; h < 4; ++h) {
+    tables[h] = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 0x40 + 16 * h)));
+  }
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  std::size_t k = 0;
+  for (; k + 32 <= count; k += 32) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k));
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(chunk, 4), nibble);
+    // Signed: 0x00-0x3F and 0x80-0xFF are below 0x40.
+    __m256i mapped = _mm256_and_si256(chunk, _mm256_cmpgt_epi8(_mm256_set1_epi8(0x40), chunk));
+    for (int h = 0; h < 4; ++h) {
+      const __m256i selected = _mm256_cmpeq_epi8(high, _mm256_set1_epi8(static_cast<char>(4 + h)));
+      mapped = _mm256_or_si256(mapped,
+                               _mm256_and_si256(selected, _mm256_shuffle_epi8(tables[h], chunk)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), mapped);
+  }
+  MapBytesSsse3(bytes, in + k, count - k, out + k);
+}
+#endif
+
 }  // namespace
 
 Utf16StreamRestyler::Utf16StreamRestyler(const CompiledAlphabet& mapping, bool asCodeUnits)
@@ -153,6 +181,7 @@ AsciiStreamRestyler::AsciiStreamRestyler(const CompiledAlphabet& mapping) {
 #if QUILLORA_CLI_X86
   useSsse3 = __builtin_cpu_supports("ssse3");
 #endif
+  useAvx2 = HaveAvx2();
 }
 
 std::size_t AsciiStreamRestyler::Lone(char* out) {
@@ -170,6 +199,12 @@ std::size_t AsciiStreamRestyler::WriteHeldHigh(char* out) {
 std::size_t AsciiStreamRestyler::Translate(const unsigned char* in, std::size_t count, char* out) {
   if (anyHalves) return TranslateWithHalves(in, count, out);
   if (bytesToBytes) {
+#if QUILLORA_CLI_AVX2
+    if (useAvx2) {
+      MapBytesAvx2(bytes, in, count, out);
+      return count;
+    }
+#endif
 #if QUILLORA_CLI_X86
     if (useSsse3) {
       MapBytesSsse3(bytes, in, count, out);

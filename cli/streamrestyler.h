@@ -92,6 +92,7 @@ class AsciiStreamRestyler final : public StreamRestyler {
   // Every ASCII byte becomes one ASCII byte: the outcome has the input's length, byte for byte.
   bool bytesToBytes = false;
   bool useSsse3 = false;
+  bool useAvx2 = false;
   std::array<unsigned char, 256> bytes{};
   // A high surrogate outcome at the end of the last piece, waiting for the next byte.
   char16_t heldHigh = 0;

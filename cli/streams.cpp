@@ -1,13 +1,19 @@
 #include "cli/streams.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "cli/streamrestyler.h"
 #include "cli/utf16.h"
 
 namespace quillora::cli {
 namespace {
+
+constexpr std::size_t PipeBytes = std::size_t{1} << 18;
 
 InputFailure ReadFailure(int error) {
   return {ExitCode::IoError, "cannot read standard input: " + platform::ErrorText(error)};
@@ -19,6 +25,106 @@ InputFailure SpoolFailure(int error) {
 }
 
 }  // namespace
+
+// Reads a pipe or terminal on a thread of its own into a ring of blocks: the copy out of the
+// pipe then runs on another core while the caller restyles the block before.
+class ReadAhead {
+ public:
+  ReadAhead(int fd, std::size_t blockBytes) : shared(std::make_shared<Shared>()) {
+    for (auto& block : shared->blocks) block.resize(blockBytes);
+    thread = std::thread(Fill, shared, fd);
+  }
+
+  ~ReadAhead() {
+    bool finished = false;
+    {
+      const std::lock_guard lock(shared->mutex);
+      shared->stop = true;
+      finished = shared->finished;
+    }
+    shared->freed.notify_one();
+    // A thread still waiting for input that may never come cannot be joined; it owns its
+    // share of the ring and ends with the process.
+    if (finished) {
+      thread.join();
+    } else {
+      thread.detach();
+    }
+  }
+
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  /// Whether the next Take has its block already.
+  bool Ready() {
+    const std::lock_guard lock(shared->mutex);
+    return shared->filled > (holding ? 1u : 0u);
+  }
+
+  /// Gives the block before back and waits for the next; `got` 0 at the end.
+  int Take(const char*& bytes, std::size_t& got) {
+    std::unique_lock lock(shared->mutex);
+    if (holding) {
+      if (shared->sizes[head] == 0) {
+        got = 0;
+        return shared->errors[head];
+      }
+      head = (head + 1) % Blocks;
+      --shared->filled;
+      shared->freed.notify_one();
+    }
+    shared->ready.wait(lock, [&] { return shared->filled > 0; });
+    holding = true;
+    bytes = shared->blocks[head].data();
+    got = shared->sizes[head];
+    return shared->errors[head];
+  }
+
+ private:
+  static constexpr std::size_t Blocks = 8;
+
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::condition_variable freed;
+    std::vector<char> blocks[Blocks];
+    std::size_t sizes[Blocks] = {};
+    int errors[Blocks] = {};
+    std::size_t filled = 0;
+    bool stop = false;
+    bool finished = false;
+  };
+
+  static void Fill(std::shared_ptr<Shared> shared, int fd) {
+    for (std::size_t tail = 0;; tail = (tail + 1) % Blocks) {
+      {
+        std::unique_lock lock(shared->mutex);
+        shared->freed.wait(lock, [&] { return shared->stop || shared->filled < Blocks; });
+        if (shared->stop) break;
+      }
+      std::vector<char>& block = shared->blocks[tail];
+      const platform::IoResult read = platform::Read(fd, block.data(), block.size());
+      bool end = false;
+      {
+        const std::lock_guard lock(shared->mutex);
+        shared->sizes[tail] = read.error != 0 ? 0 : read.bytes;
+        shared->errors[tail] = read.error;
+        ++shared->filled;
+        end = shared->sizes[tail] == 0;
+        shared->finished = end;
+      }
+      shared->ready.notify_one();
+      if (end) return;
+    }
+    const std::lock_guard lock(shared->mutex);
+    shared->finished = true;
+  }
+
+  std::shared_ptr<Shared> shared;
+  std::thread thread;
+  std::size_t head = 0;
+  bool holding = false;
+};
 
 std::string InvalidUtf8Message(std::string_view what, std::uint64_t offset, unsigned char byte) {
   std::string message(what);
@@ -65,6 +171,34 @@ InputSource::~InputSource() {
   if (spoolFd >= 0) platform::Close(spoolFd);
 }
 
+InputFailure InputSource::Fetch(std::size_t most, const char*& bytes, std::size_t& got) {
+  if (!aheadTried && !regularFile && !replaying) {
+    aheadTried = true;
+    // Room for several blocks lets the pipe's writer run ahead instead of waiting on each.
+    platform::EnlargePipe(fd, PipeBytes);
+    try {
+      ahead = std::make_unique<ReadAhead>(fd, most);
+    } catch (const std::system_error&) {
+      // No thread to spare: read in turn.
+    }
+  }
+  if (ahead != nullptr && !replaying) {
+    if (const int error = ahead->Take(bytes, got); error != 0) return ReadFailure(error);
+    if (got == 0) ahead.reset();
+    return {};
+  }
+  piece.resize(most);
+  bytes = piece.data();
+  return Read(piece.data(), most, got);
+}
+
+InputFailure InputSource::Next(std::size_t most, const char*& bytes, std::size_t& got) {
+  InputFailure failure = Fetch(most, bytes, got);
+  if (failure.exitCode == ExitCode::Success && again && !inPlace && !replaying && ahead != nullptr)
+    return Keep(bytes, got);
+  return failure;
+}
+
 InputFailure InputSource::Read(char* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   if (replaying && !inPlace) {
@@ -89,6 +223,7 @@ InputFailure InputSource::Read(char* buffer, std::size_t count, std::size_t& got
 bool InputSource::MayWait() const {
   // A regular file and a kept copy never make a reader wait.
   if (replaying || regularFile) return false;
+  if (ahead != nullptr) return !ahead->Ready();
   return platform::MayWait(fd);
 }
 
@@ -128,17 +263,17 @@ InputFailure InputSource::Rewind() {
 
 InputFailure RestyleStream(InputSource& input, StreamRestyler& restyler, Output& output,
                            std::size_t pieceBytes) {
-  std::vector<char> in(pieceBytes);
   std::vector<char> out(StreamRestyler::MaxBytes(pieceBytes));
   for (;;) {
     if (input.MayWait()) output.Flush();
+    const char* in = nullptr;
     std::size_t got = 0;
-    if (InputFailure failure = input.Read(in.data(), in.size(), got);
+    if (InputFailure failure = input.Next(pieceBytes, in, got);
         failure.exitCode != ExitCode::Success) {
       return failure;
     }
     const std::size_t written =
-        got == 0 ? restyler.Finish(out.data()) : restyler.Restyle(in.data(), got, out.data());
+        got == 0 ? restyler.Finish(out.data()) : restyler.Restyle(in, got, out.data());
     output.Write(out.data(), written);
     if (restyler.Failed()) {
       return {ExitCode::DataError,

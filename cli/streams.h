@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,8 @@ class Output {
   int error = 0;
 };
 
+class ReadAhead;
+
 /// Why preparing or reading the input stopped: the exit code and a one-line message.
 struct InputFailure {
   ExitCode exitCode = ExitCode::Success;
@@ -53,6 +56,9 @@ class InputSource {
 
   /// Reads the next bytes, 0 at the end.
   InputFailure Read(char* buffer, std::size_t count, std::size_t& got);
+  /// The next bytes, at most `most` of them, valid until the next call; `got` is 0 at the end.
+  /// Use either this or Read on one input, not both.
+  InputFailure Next(std::size_t most, const char*& bytes, std::size_t& got);
   /// Whether the next Read may have to wait for its bytes: then what has been written so far
   /// should be flushed first.
   bool MayWait() const;
@@ -61,6 +67,7 @@ class InputSource {
 
  private:
   InputFailure Keep(const char* bytes, std::size_t count);
+  InputFailure Fetch(std::size_t most, const char*& bytes, std::size_t& got);
 
   int fd;
   bool again;
@@ -72,6 +79,9 @@ class InputSource {
   std::vector<char> memory;
   std::size_t memoryRead = 0;
   int spoolFd = -1;
+  std::vector<char> piece;
+  std::unique_ptr<ReadAhead> ahead;
+  bool aheadTried = false;
 };
 
 class StreamRestyler;

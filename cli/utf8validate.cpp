@@ -87,18 +87,59 @@ constexpr std::uint8_t Overlong4 = 1 << 6;     // F0 80-8F
 constexpr std::uint8_t TwoContinuations = 1 << 7;
 constexpr std::uint8_t Carry = TooShort | TooLong | TwoContinuations;
 
-__attribute__((target("ssse3"))) inline __m128i Table(
-    std::uint8_t e0, std::uint8_t e1, std::uint8_t e2, std::uint8_t e3, std::uint8_t e4,
-    std::uint8_t e5, std::uint8_t e6, std::uint8_t e7, std::uint8_t e8, std::uint8_t e9,
-    std::uint8_t e10, std::uint8_t e11, std::uint8_t e12, std::uint8_t e13, std::uint8_t e14,
-    std::uint8_t e15) {
-  return _mm_setr_epi8(static_cast<char>(e0), static_cast<char>(e1), static_cast<char>(e2),
-                       static_cast<char>(e3), static_cast<char>(e4), static_cast<char>(e5),
-                       static_cast<char>(e6), static_cast<char>(e7), static_cast<char>(e8),
-                       static_cast<char>(e9), static_cast<char>(e10), static_cast<char>(e11),
-                       static_cast<char>(e12), static_cast<char>(e13), static_cast<char>(e14),
-                       static_cast<char>(e15));
-}
+constexpr std::uint8_t Big = TooLarge | TooLarge1000;
+// By the high nibble of the byte before.
+alignas(16) constexpr std::uint8_t FirstHigh[16] = {TooLong,
+                                                    TooLong,
+                                                    TooLong,
+                                                    TooLong,
+                                                    TooLong,
+                                                    TooLong,
+                                                    TooLong,
+                                                    TooLong,
+                                                    TwoContinuations,
+                                                    TwoContinuations,
+                                                    TwoContinuations,
+                                                    TwoContinuations,
+                                                    TooShort | Overlong2,
+                                                    TooShort,
+                                                    TooShort | Overlong3 | Surrogate,
+                                                    TooShort | TooLarge | TooLarge1000 | Overlong4};
+// By the low nibble of the byte before.
+alignas(16) constexpr std::uint8_t FirstLow[16] = {Carry | Overlong3 | Overlong2 | Overlong4,
+                                                   Carry | Overlong2,
+                                                   Carry,
+                                                   Carry,
+                                                   Carry | TooLarge,
+                                                   Carry | Big,
+                                                   Carry | Big,
+                                                   Carry | Big,
+                                                   Carry | Big,
+                                                   Carry | Big,
+                                                   Carry | Big,
+                                                   Carry | Big,
+                                                   Carry | Big,
+                                                   Carry | Big | Surrogate,
+                                                   Carry | Big,
+                                                   Carry | Big};
+// By the high nibble of this byte.
+alignas(16) constexpr std::uint8_t SecondHigh[16] = {
+    TooShort,
+    TooShort,
+    TooShort,
+    TooShort,
+    TooShort,
+    TooShort,
+    TooShort,
+    TooShort,
+    TooLong | Overlong2 | TwoContinuations | Overlong3 | TooLarge1000 | Overlong4,
+    TooLong | Overlong2 | TwoContinuations | Overlong3 | TooLarge,
+    TooLong | Overlong2 | TwoContinuations | Surrogate | TooLarge,
+    TooLong | Overlong2 | TwoContinuations | Surrogate | TooLarge,
+    TooShort,
+    TooShort,
+    TooShort,
+    TooShort};
 
 struct NibbleTables {
   __m128i firstHigh;
@@ -106,22 +147,10 @@ struct NibbleTables {
   __m128i secondHigh;
 };
 
-__attribute__((target("ssse3"))) inline NibbleTables MakeNibbleTables() {
-  constexpr std::uint8_t Big = TooLarge | TooLarge1000;
-  return {Table(TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong,
-                TwoContinuations, TwoContinuations, TwoContinuations, TwoContinuations,
-                TooShort | Overlong2, TooShort, TooShort | Overlong3 | Surrogate,
-                TooShort | TooLarge | TooLarge1000 | Overlong4),
-          Table(Carry | Overlong3 | Overlong2 | Overlong4, Carry | Overlong2, Carry, Carry,
-                Carry | TooLarge, Carry | Big, Carry | Big, Carry | Big, Carry | Big, Carry | Big,
-                Carry | Big, Carry | Big, Carry | Big, Carry | Big | Surrogate, Carry | Big,
-                Carry | Big),
-          Table(TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort,
-                TooLong | Overlong2 | TwoContinuations | Overlong3 | TooLarge1000 | Overlong4,
-                TooLong | Overlong2 | TwoContinuations | Overlong3 | TooLarge,
-                TooLong | Overlong2 | TwoContinuations | Surrogate | TooLarge,
-                TooLong | Overlong2 | TwoContinuations | Surrogate | TooLarge, TooShort, TooShort,
-                TooShort, TooShort)};
+inline NibbleTables MakeNibbleTables() {
+  return {_mm_load_si128(reinterpret_cast<const __m128i*>(FirstHigh)),
+          _mm_load_si128(reinterpret_cast<const __m128i*>(FirstLow)),
+          _mm_load_si128(reinterpret_cast<const __m128i*>(SecondHigh))};
 }
 
 __attribute__((target("ssse3"))) inline __m128i ChunkErrorsSsse3(const NibbleTables& tables,
@@ -191,10 +220,89 @@ __attribute__((target("ssse3"), flatten)) std::size_t ValidLengthSsse3(const cha
 
 const bool HaveSsse3 = __builtin_cpu_supports("ssse3");
 
+#if QUILLORA_CLI_AVX2
+// The nibble-table check on 32 bytes: the bytes before each come from across the lane.
+template <int Back>
+__attribute__((target("avx2"), always_inline)) inline __m256i Before(__m256i chunk,
+                                                                     __m256i previous) {
+  return _mm256_alignr_epi8(chunk, _mm256_permute2x128_si256(previous, chunk, 0x21), 16 - Back);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i Lookup(const std::uint8_t* table,
+                                                                     __m256i index) {
+  const __m256i entries =
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+  return _mm256_shuffle_epi8(entries, index);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i ChunkErrorsAvx2(__m256i chunk,
+                                                                              __m256i previous) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i before1 = Before<1>(chunk, previous);
+  const __m256i special = _mm256_and_si256(
+      _mm256_and_si256(Lookup(FirstHigh, _mm256_and_si256(_mm256_srli_epi16(before1, 4), nibble)),
+                       Lookup(FirstLow, _mm256_and_si256(before1, nibble))),
+      Lookup(SecondHigh, _mm256_and_si256(_mm256_srli_epi16(chunk, 4), nibble)));
+  const __m256i third = _mm256_subs_epu8(Before<2>(chunk, previous),
+                                         _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+  const __m256i fourth = _mm256_subs_epu8(Before<3>(chunk, previous),
+                                          _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+  const __m256i wanted =
+      _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+  return _mm256_xor_si256(special, wanted);
+}
+
+__attribute__((target("avx2"))) std::size_t ValidLengthAvx2(const char* bytes, std::size_t count) {
+  __m256i previous = _mm256_setzero_si256();
+  __m256i errors = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+    // ASCII after ASCII breaks no rule.
+    if (_mm256_movemask_epi8(_mm256_or_si256(chunk, previous)) != 0) {
+      errors = _mm256_or_si256(errors, ChunkErrorsAvx2(chunk, previous));
+    }
+    previous = chunk;
+  }
+  if (i < count) {
+    // Zero padding is ASCII, so a sequence cut off by the end shows as an error.
+    alignas(32) char tail[32] = {};
+    std::memcpy(tail, bytes + i, count - i);
+    const __m256i chunk = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
+    errors = _mm256_or_si256(errors, ChunkErrorsAvx2(chunk, previous));
+    previous = chunk;
+  }
+  errors = _mm256_or_si256(errors, ChunkErrorsAvx2(_mm256_setzero_si256(), previous));
+  // Errors are rare and end the input: the scalar pass finds the exact offset.
+  if (!_mm256_testz_si256(errors, errors)) return Utf8ValidLengthScalar(bytes, count);
+  return count;
+}
+
+const bool HaveAvx2Now = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 }  // namespace
 
-std::size_t Utf8ValidLength(const char* bytes, std::size_t count) {
+bool HaveAvx2() {
+#if QUILLORA_CLI_AVX2
+  return HaveAvx2Now;
+#else
+  return false;
+#endif
+}
+
+std::size_t Utf8ValidLengthSsse3(const char* bytes, std::size_t count) {
   return HaveSsse3 ? ValidLengthSsse3(bytes, count) : Utf8ValidLengthSse2(bytes, count);
+}
+
+std::size_t Utf8ValidLength(const char* bytes, std::size_t count) {
+#if QUILLORA_CLI_AVX2
+  if (HaveAvx2Now) return ValidLengthAvx2(bytes, count);
+#endif
+  return Utf8ValidLengthSsse3(bytes, count);
 }
 
 __attribute__((flatten)) std::size_t Utf8ValidLengthSse2(const char* bytes, std::size_t count) {
@@ -202,6 +310,12 @@ __attribute__((flatten)) std::size_t Utf8ValidLengthSse2(const char* bytes, std:
 }
 #else
 std::size_t Utf8ValidLength(const char* bytes, std::size_t count) {
+  return Utf8ValidLengthScalar(bytes, count);
+}
+
+bool HaveAvx2() { return false; }
+
+std::size_t Utf8ValidLengthSsse3(const char* bytes, std::size_t count) {
   return Utf8ValidLengthScalar(bytes, count);
 }
 

@@ -2,17 +2,32 @@
 
 #include <cstddef>
 
+// AVX2 not with mingw's GCC: it keeps the Win64 stack only 16-byte aligned, so spilled 32-byte
+// vectors could fault on real Windows.
+#if defined(__x86_64__) && defined(__GNUC__) && !(defined(_WIN32) && !defined(__clang__))
+#define QUILLORA_CLI_AVX2 1
+#else
+#define QUILLORA_CLI_AVX2 0
+#endif
+
 // Checking UTF-8 without decoding it, for the path that copies text as bytes.
 namespace quillora::cli {
 
 /// How many leading bytes of `bytes` form whole, valid UTF-8 sequences, the same rules as
 /// Utf8Decoder: `count` when all of them do, else the offset of the first byte that starts no
 /// valid sequence (for a cut-off or malformed sequence, its lead byte). Vectorised where the
-/// processor allows; always the same answer as Utf8ValidLengthScalar.
+/// processor allows (AVX2, else SSSE3, else SSE2); always the same answer as
+/// Utf8ValidLengthScalar.
 std::size_t Utf8ValidLength(const char* bytes, std::size_t count);
 
 /// The same with SSE2 only, as on processors without SSSE3 (scalar without SSE2).
 std::size_t Utf8ValidLengthSse2(const char* bytes, std::size_t count);
+
+/// The same 16 bytes at a time with SSSE3, as on processors without AVX2 (SSE2 without it).
+std::size_t Utf8ValidLengthSsse3(const char* bytes, std::size_t count);
+
+/// Whether this build and processor run the AVX2 paths.
+bool HaveAvx2();
 
 /// The same, one sequence at a time: the reference the vectorised check is held to, and what
 /// finds the exact offset once that check has seen an error.

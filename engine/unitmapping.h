@@ -14,16 +14,18 @@ namespace quillora::detail {
 /// The ways of running a composed mapping over a block of text. All give the same outcome;
 /// ChoosePass picks the fastest this processor can run.
 enum class Pass {
-  Copy,               // the mapping changes nothing
-  FullTable,          // one lookup per unit in a table over all 65,536 units
-  WindowedTable,      // per unit: a range test, and a lookup for the units in range
-  WindowedTableSse2,  // as WindowedTable, with blocks of 8 units outside the range copied whole
-  ShuffleWindowAvx2,  // byte shuffles for a window of up to 128 units, lookups for the rest
+  Copy,                // the mapping changes nothing
+  FullTable,           // one lookup per unit in a table over all 65,536 units
+  WindowedTable,       // per unit: a range test, and a lookup for the units in range
+  WindowedTableSse2,   // as WindowedTable, with blocks of 8 units outside the range copied whole
+  ShuffleWindowAvx2,   // byte shuffles for a window of up to 128 units, lookups for the rest
+  ShuffleWindowSsse3,  // 16-byte shuffles, for windows that hold every unit the mapping changes
 };
 
 /// Every pass, in the order ChoosePass prefers them after Copy.
-inline constexpr std::array AllPasses = {Pass::ShuffleWindowAvx2, Pass::FullTable,
-                                         Pass::WindowedTableSse2, Pass::WindowedTable, Pass::Copy};
+inline constexpr std::array AllPasses = {Pass::ShuffleWindowAvx2,  Pass::FullTable,
+                                         Pass::ShuffleWindowSsse3, Pass::WindowedTableSse2,
+                                         Pass::WindowedTable,      Pass::Copy};
 
 /// The composed mapping of every step of one alphabet and flag.
 struct UnitMapping {
@@ -44,6 +46,11 @@ struct UnitMapping {
   std::size_t windowUnits = 0;
   std::size_t windowTables = 0;
   std::array<std::uint8_t, 256> windowBytes{};
+  // For a table over every unit whose units 0..127 have at most 32 outcomes: the outcome's
+  // number for each of those units, and the outcomes' low bytes then high bytes. 0 otherwise.
+  std::size_t windowClasses = 0;
+  std::array<std::uint8_t, 128> classOf{};
+  std::array<std::uint8_t, 64> classUnits{};
   // The chosen pass, and the code that runs it for this mapping's shape.
   Pass pass = Pass::Copy;
   Run run = nullptr;

@@ -59,7 +59,20 @@ if [ ! -f "$WINEPREFIX/.quillora-prefix-ready" ]; then
   touch "$WINEPREFIX/.quillora-prefix-ready"
 fi
 
-ctest --preset windows -j "$jobs" "$@"
+# A filter among the arguments may pick tests of one suite only: a suite it leaves empty is
+# skipped, and only a filter that picks nothing at all is an error.
+ran=0
+suite() {
+  if [ $# -gt 0 ] && ctest "${suite_args[@]}" -N "$@" | grep -q '^Total Tests: 0$'; then
+    echo "No ${suite_name} tests match: skipped."
+    return 0
+  fi
+  ran=1
+  ctest "${suite_args[@]}" "$@"
+}
+
+suite_name=Windows suite_args=(--preset windows -j "$jobs")
+suite "$@"
 
 # The shipped program's code with the test instrumentation that reports the controls' state.
 program=$root/build/windows/tests/windows/quillora_instrumented.exe
@@ -70,4 +83,6 @@ window_configure=(-S tests/windows/window -B "$window_build" -G Ninja
 [ -n "${CI:-}" ] && window_configure+=(-DQUILLORA_WERROR=ON)
 cmake "${window_configure[@]}"
 cmake --build "$window_build" -j "$jobs"
-ctest --test-dir "$window_build" --output-on-failure --no-tests=error "$@"
+suite_name=real-window suite_args=(--test-dir "$window_build" --output-on-failure --no-tests=error)
+suite "$@"
+[ "$ran" = 1 ] || { echo "error: no test matches $*" >&2; exit 1; }

@@ -1,9 +1,13 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -136,9 +140,70 @@ void BM_Command(benchmark::State& state, std::vector<std::string> command,
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FileBytes));
 }
 
+// Streams `total` bytes, `block` over and over, through a pipe into `command` (standard
+// output /dev/null) and returns the program's peak resident set in bytes, or -1 on failure.
+// The stream is made as it goes, so no file of that size is needed.
+double StreamPeakMemory(const std::vector<std::string>& command, const std::string& block,
+                        std::uint64_t total) {
+  int inputFds[2] = {-1, -1};
+  int reportFds[2] = {-1, -1};
+  if (::pipe2(inputFds, O_CLOEXEC) != 0) return -1;
+  if (::pipe2(reportFds, O_CLOEXEC) != 0) {
+    ::close(inputFds[0]);
+    ::close(inputFds[1]);
+    return -1;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, inputFds[0], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, reportFds[1], 3);
+  std::vector<std::string> measured = {QUILLORA_PEAK_MEMORY_PATH};
+  measured.insert(measured.end(), command.begin(), command.end());
+  const pid_t pid = Start(measured, actions);
+  ::close(inputFds[0]);
+  ::close(reportFds[1]);
+  bool sent = pid > 0;
+  for (std::uint64_t written = 0; sent && written < total;) {
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), total - written));
+    const ssize_t put = ::write(inputFds[1], block.data(), count);
+    if (put < 0 && errno == EINTR) continue;
+    sent = put > 0;
+    if (sent) written += static_cast<std::uint64_t>(put);
+  }
+  ::close(inputFds[1]);
+  std::string report;
+  char buffer[64];
+  for (ssize_t got; (got = ::read(reportFds[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    report.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(reportFds[0]);
+  if (pid <= 0 || !Wait(pid) || !sent || report.empty()) return -1;
+  return std::stod(report);
+}
+
+void BM_PeakMemory(benchmark::State& state, std::vector<std::string> command, std::string block,
+                   std::uint64_t total) {
+  double peak = 0;
+  for (auto _ : state) {
+    peak = StreamPeakMemory(command, block, total);
+    if (peak < 0) {
+      state.SkipWithError(("failed: " + command[0]).c_str());
+      break;
+    }
+  }
+  state.counters["peak_rss"] = peak;
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(total));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A program that stops reading early fails its row instead of ending the bench.
+  ::signal(SIGPIPE, SIG_IGN);
   std::optional<quillora::testing::TempFolder> folder;
   try {
     folder.emplace("quillora-bench-");
@@ -171,6 +236,7 @@ int main(int argc, char** argv) {
        &mixedPath,
        false},
       {"BM_RestylePiped/mixed", {restyle, "-i"}, &mixedPath, true},
+      {"BM_RestyleDecorativePiped/mixed", {restyle, "-a", "10", "-i"}, &mixedPath, true},
       {"BM_Cat/mixed", {"cat"}, &mixedPath, false},
       {"BM_CatPiped/mixed", {"cat"}, &mixedPath, true},
       {"BM_Iconv/mixed", {"iconv", "-f", "UTF-8", "-t", "UTF-16LE"}, &mixedPath, false},
@@ -181,6 +247,32 @@ int main(int argc, char** argv) {
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
   }
+  // Whole blocks keep every character whole where one block meets the next.
+  const std::string streamBlock = MixedBlock(std::size_t{1} << 20);
+  const std::uint64_t streamBytes = std::uint64_t{2} << 30;
+  benchmark::RegisterBenchmark("BM_PeakMemory/stream2GiB", BM_PeakMemory,
+                               std::vector<std::string>{restyle, "-i"}, streamBlock, streamBytes)
+      ->Iterations(1)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_PeakMemory/input1MiB", BM_PeakMemory,
+                               std::vector<std::string>{restyle, "-i"}, streamBlock,
+                               std::uint64_t{streamBlock.size()})
+      ->Iterations(1)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  // --all keeps piped input for its later passes: in memory up to a bound, then in a file.
+  const std::vector<std::string> keepAll = {restyle, "--all", "-A", "xy"};
+  benchmark::RegisterBenchmark("BM_PeakMemoryAll/stream256MiB", BM_PeakMemory, keepAll, streamBlock,
+                               std::uint64_t{256} << 20)
+      ->Iterations(1)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_PeakMemoryAll/input8MiB", BM_PeakMemory, keepAll, streamBlock,
+                               std::uint64_t{8} << 20)
+      ->Iterations(1)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
   const auto name = [](const std::string& row) { return row + "/iterations:3/real_time"; };
   // Each row: the floor's time over quillora-restyle's, so "at least 0.25" is "at most 4x".
   return quillora::bench::RunAndPrintRatios(
@@ -199,6 +291,16 @@ int main(int argc, char** argv) {
         name("BM_Restyle/mixed"), 1.0 / 1.1},
        {"file / piped input, cat itself: the pipe's own cost", name("BM_CatPiped/mixed"),
         name("BM_Cat/mixed"), 0},
+       {"piped cat / piped restyle -i, mixed-script: against the pipe's floor",
+        name("BM_RestylePiped/mixed"), name("BM_CatPiped/mixed"), 0},
+       {"file / piped input, restyle -a 10 -i, mixed-script",
+        name("BM_RestyleDecorativePiped/mixed"), name("BM_RestyleDecorative/mixed"), 0},
        {"iconv UTF-8 to UTF-16LE / restyle -i, mixed-script", name("BM_Restyle/mixed"),
-        name("BM_Iconv/mixed"), 0}});
+        name("BM_Iconv/mixed"), 0}},
+      {{"peak memory, restyle -i of a 2 GiB piped stream / of 1 MiB (<= 1.1x)",
+        "BM_PeakMemory/stream2GiB/iterations:1/real_time@peak_rss",
+        "BM_PeakMemory/input1MiB/iterations:1/real_time@peak_rss", 1.1},
+       {"peak memory, --all of a 256 MiB piped stream / of 8 MiB (<= 1.1x)",
+        "BM_PeakMemoryAll/stream256MiB/iterations:1/real_time@peak_rss",
+        "BM_PeakMemoryAll/input8MiB/iterations:1/real_time@peak_rss", 1.1}});
 }

@@ -14,9 +14,15 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
         const double time = run.GetAdjustedRealTime();
-        Keep(run.benchmark_name(), time);
         const benchmark::BenchmarkName& name = run.run_name;
-        Keep(name.args.empty() ? name.function_name : name.function_name + "/" + name.args, time);
+        const std::string shortName =
+            name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
+        Keep(run.benchmark_name(), time);
+        Keep(shortName, time);
+        for (const auto& [counter, value] : run.counters) {
+          Keep(run.benchmark_name() + "@" + counter, value.value);
+          Keep(shortName + "@" + counter, value.value);
+        }
       }
     }
     ConsoleReporter::ReportRuns(runs);

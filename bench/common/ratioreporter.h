@@ -29,7 +29,8 @@ struct FloorRatio {
 /// Runs the registered benchmarks with the console reporter, then prints each ratio from
 /// times measured in this same run. A name may leave out the parts the library appends
 /// ("/iterations:3", "/repeats:3", "/real_time"...); with repetitions, the fastest one counts,
-/// the one least disturbed by the rest of a busy machine. Returns 0.
+/// the one least disturbed by the rest of a busy machine. A name followed by "@counter" stands
+/// for that user counter of the run instead of its time (e.g. a peak memory). Returns 0.
 int RunAndPrintRatios(int argc, char** argv, const std::vector<Ratio>& ratios,
                       const std::vector<FloorRatio>& floorRatios = {});
 

@@ -111,6 +111,17 @@ void WaitUntilExposed(QWidget* widget) {
   }
 }
 
+// Makes `widget`'s window the active one and gives `widget` the keyboard focus, as a user's
+// field has while typing; a bare field's window shown in between takes both away.
+void FocusInActiveWindow(QWidget* widget) {
+  widget->activateWindow();
+  widget->setFocus();
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  while (!(widget->isActiveWindow() && widget->hasFocus()) && Clock::now() < end) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+}
+
 // What the result field shows for `input` with the selected alphabet and case flag.
 QString Outcome(const QString& input) {
   return QString::fromStdU16String(
@@ -134,6 +145,8 @@ void BM_Keystroke(benchmark::State& state, std::int64_t characters, int lineLeng
   tk::SetText(Control::InputField, Prose(characters, lineLength).toStdU16String());
   quillora::ui::RefreshResult();
   WaitUntilExposed(input);
+  FocusInActiveWindow(input);
+  if (!input->hasFocus()) return state.SkipWithError("the input field did not get the focus");
   input->moveCursor(QTextCursor::End);
   input->ensureCursorVisible();
   // The result shows the same place, so that its change is painted too.
@@ -189,7 +202,8 @@ void BM_BareKeystroke(benchmark::State& state, std::int64_t characters, int line
   QPlainTextEdit& field = bare.field;
   field.setPlainText(Prose(characters, lineLength));
   WaitUntilExposed(&field);
-  field.setFocus();
+  FocusInActiveWindow(&field);
+  if (!field.hasFocus()) return state.SkipWithError("the bare field did not get the focus");
   field.moveCursor(QTextCursor::End);
   field.ensureCursorVisible();
   Show(&field);
@@ -214,7 +228,7 @@ void BM_BarePairKeystroke(benchmark::State& state, std::int64_t characters) {
   input.field.setPlainText(text);
   result.field.setPlainText(Outcome(text));
   const QString outcome = Outcome(QStringLiteral("A"));
-  input.field.setFocus();
+  FocusInActiveWindow(&input.field);
   for (QPlainTextEdit* field : {&input.field, &result.field}) {
     field->moveCursor(QTextCursor::End);
     field->ensureCursorVisible();
@@ -245,7 +259,7 @@ void BM_Paste(benchmark::State& state, std::int64_t characters) {
     state.PauseTiming();
     tk::SetText(Control::InputField, u"");
     quillora::ui::RefreshResult();
-    input->setFocus();
+    FocusInActiveWindow(input);
     Show(input);
     Show(result);
     ShowWhatChanged();

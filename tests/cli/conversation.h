@@ -73,6 +73,12 @@ class Conversation {
 
   int Wait() { return child->Wait(); }
 
+  /// Whether the program has closed its output (as it does when it ends).
+  bool OutputEnded() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    return ended;
+  }
+
  private:
   Pipe in;
   Pipe out;
@@ -138,11 +144,17 @@ class Conversation {
       if (::poll(&entry, 1, 1000) <= 0) continue;
       char buffer[4096];
       const ssize_t got = ::read(fromChild, buffer, sizeof buffer);
-      if (got <= 0) break;
+      if (got <= 0) {
+        ended = true;
+        break;
+      }
       received.append(buffer, static_cast<std::size_t>(got));
     }
     return received;
   }
+
+  /// Whether the program has closed its output (as it does when it ends).
+  bool OutputEnded() const { return ended; }
 
   int Wait() {
     int status = 0;
@@ -156,6 +168,7 @@ class Conversation {
   int toChild = -1;
   int fromChild = -1;
   std::string received;
+  bool ended = false;
 };
 
 #endif

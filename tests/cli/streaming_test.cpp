@@ -207,6 +207,36 @@ INSTANTIATE_TEST_SUITE_P(
                     0}),
     [](const auto& row) { return row.param.name; });
 
+// A bad byte ends the run at once, though more input may follow it and the input stays open:
+// nothing waits for the rest of a stream that may never end.
+struct OpenEnded {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string answer;
+  std::string beforeBadByte;
+};
+
+class BadByteInOpenInputTest : public ::testing::TestWithParam<OpenEnded> {};
+
+TEST_P(BadByteInOpenInputTest, EndsWith65BeforeTheInputEnds) {
+  const OpenEnded& c = GetParam();
+  Conversation program(Program, c.arguments);
+  program.Send("A\n");
+  ASSERT_EQ(program.ReadUntil(c.answer.size()), c.answer);
+  program.Send("B\xFF and more after it\n");
+  EXPECT_EQ(program.ReadUntil(std::string::npos), c.answer + c.beforeBadByte);
+  ASSERT_TRUE(program.OutputEnded());
+  EXPECT_EQ(program.Wait(), 65);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadByteInOpenInputTest,
+    ::testing::Values(OpenEnded{"AsciiTable", {"-a", "2"}, "a\n", "b"},
+                      OpenEnded{"LongAlphabet", {"-A", std::string(64, 'x')}, "x\n", "x"},
+                      OpenEnded{"CodeUnits", {"--code-units", "-a", "2"}, "0061 000A", " 0062"},
+                      OpenEnded{"All", {"--all", "-A", "xy"}, "1\tx\n", "y"}),
+    [](const auto& row) { return row.param.name; });
+
 TEST(RoundTripTest, MadeTemplateListsTheSameLines) {
   const std::string lines =
       "ⓐⓑ©ⓓⓔⓕⓖⓗⓘⓙⓚⓛⓜⓝⓞⓟⓠⓡⓢⓣⓤⓥⓦⓧ㋡ⓩ\n"

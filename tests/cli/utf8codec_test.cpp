@@ -248,8 +248,8 @@ TEST_P(CodePointPlaneTest, EveryCodePointDecodesAndEncodes) {
 INSTANTIATE_TEST_SUITE_P(Planes, CodePointPlaneTest, ::testing::Range(char32_t{0}, char32_t{17}),
                          [](const auto& row) { return "Plane" + std::to_string(row.param); });
 
-// Every check of the program on `bytes` against the reference: the decoder and the three
-// validators, the latter also with the bytes put where 16-byte chunks start and end.
+// Every check of the program on `bytes` against the reference: the decoder and the
+// validators, the latter also with the bytes put where 16- and 32-byte chunks start and end.
 void ExpectAgreesWithReference(const std::string& bytes) {
   const testing::ReferenceDecoded expected = ReferenceDecode(bytes);
   const std::size_t expectedLength = expected.ok ? bytes.size() : expected.errorOffset;
@@ -262,15 +262,18 @@ void ExpectAgreesWithReference(const std::string& bytes) {
     ASSERT_EQ(decoded.errorByte, static_cast<unsigned char>(bytes[expected.errorOffset]));
   }
   for (const std::size_t at :
-       {std::size_t{0}, std::size_t{13}, std::size_t{14}, std::size_t{15}, std::size_t{30}}) {
-    std::string placed(48, 'a');
+       {std::size_t{0}, std::size_t{13}, std::size_t{14}, std::size_t{15}, std::size_t{29},
+        std::size_t{30}, std::size_t{31}, std::size_t{61}, std::size_t{76}}) {
+    std::string placed(80, 'a');
     placed.replace(at, bytes.size(), bytes);
     const std::size_t want = expected.ok ? placed.size() : at + expected.errorOffset;
     ASSERT_EQ(Utf8ValidLengthScalar(placed.data(), placed.size()), want) << "at " << at;
     ASSERT_EQ(Utf8ValidLengthSse2(placed.data(), placed.size()), want) << "at " << at;
+    ASSERT_EQ(Utf8ValidLengthSsse3(placed.data(), placed.size()), want) << "at " << at;
     ASSERT_EQ(Utf8ValidLength(placed.data(), placed.size()), want) << "at " << at;
   }
   ASSERT_EQ(Utf8ValidLength(bytes.data(), bytes.size()), expectedLength);
+  ASSERT_EQ(Utf8ValidLengthSsse3(bytes.data(), bytes.size()), expectedLength);
   ASSERT_EQ(Utf8ValidLengthSse2(bytes.data(), bytes.size()), expectedLength);
 }
 
@@ -326,13 +329,14 @@ INSTANTIATE_TEST_SUITE_P(Leads, SequenceClassTest, ::testing::Range(0u, 256u), [
 });
 
 // All code points in a row, so that sequences of every length meet at every place of a
-// 16-byte chunk; then each of four bytes put in at 64 places near its end.
+// 16- and 32-byte chunk; then each of four bytes put in at 64 places near its end.
 TEST(CodecInOneTextTest, AllCodePointsAgreeWithReference) {
   std::string bytes;
   for (char32_t point = 0; point <= 0x10FFFF; ++point) {
     if (point < 0xD800 || point > 0xDFFF) testing::AppendUtf8(point, bytes);
   }
   EXPECT_EQ(Utf8ValidLength(bytes.data(), bytes.size()), bytes.size());
+  EXPECT_EQ(Utf8ValidLengthSsse3(bytes.data(), bytes.size()), bytes.size());
   EXPECT_EQ(Utf8ValidLengthSse2(bytes.data(), bytes.size()), bytes.size());
   const DecodedText decoded = DecodeUtf8(bytes);
   ASSERT_TRUE(decoded.ok);
@@ -347,6 +351,7 @@ TEST(CodecInOneTextTest, AllCodePointsAgreeWithReference) {
       const testing::ReferenceDecoded expected = ReferenceDecode(changed);
       const std::size_t want = expected.ok ? changed.size() : expected.errorOffset;
       ASSERT_EQ(Utf8ValidLength(changed.data(), changed.size()), want) << "at " << at;
+      ASSERT_EQ(Utf8ValidLengthSsse3(changed.data(), changed.size()), want) << "at " << at;
       ASSERT_EQ(Utf8ValidLengthSse2(changed.data(), changed.size()), want) << "at " << at;
     }
   }

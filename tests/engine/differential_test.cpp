@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/alphabetpositions.h"
 #include "engine/applyalphabet.h"
 #include "engine/unitmapping.h"
 #include "tests/engine/testtext.h"
@@ -61,6 +63,13 @@ std::u16string GeneratedAlphabet(Random& random, std::size_t length) {
                     ? static_cast<char16_t>((random.Below(2) ? u'A' : u'a') + random.Below(26))
                     : InterestingUnit(random);
   }
+  return alphabet;
+}
+
+std::u16string Repeated(std::u16string_view units, std::size_t length) {
+  std::u16string alphabet;
+  while (alphabet.size() < length) alphabet += units;
+  alphabet.resize(length);
   return alphabet;
 }
 
@@ -154,12 +163,12 @@ TEST(ApplyAlphabetDifferential, LongTextsAgreeAtEveryOffset) {
 // few letters to past the wrap: blocks of 8 and 32 units and the tails after them.
 TEST(UnitMappingPasses, EveryPassAgreesAtEveryStartAndLength) {
   Random random(0x5157'5550);
-  const std::u16string alphabets[] = {u"xyz",
-                                      GeneratedAlphabet(random, 26),
-                                      GeneratedAlphabet(random, 64),
-                                      GeneratedAlphabet(random, 90),
+  const std::u16string alphabets[] = {u"xyz", GeneratedAlphabet(random, 26),
+                                      GeneratedAlphabet(random, 64), GeneratedAlphabet(random, 90),
                                       GeneratedAlphabet(random, 300),
-                                      GeneratedAlphabet(random, 65536)};
+                                      GeneratedAlphabet(random, 65536),
+                                      // ASCII then comes out as few different units.
+                                      Repeated(u"\u03B1\u0432g\u2202\uFF7Fz", 65536 + 10)};
   for (const std::u16string& alphabet : alphabets) {
     for (bool ignoreCase : {false, true}) {
       const detail::UnitMapping composed = detail::ComposeMapping(alphabet, ignoreCase);
@@ -216,12 +225,20 @@ TEST_P(PassChoice, EachPassRunsOnlyTheShapesItIsBuiltFor) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PassChoice,
     ::testing::Values(
-        ChoiceCase{"EmptyAlphabetCopies", u"", {detail::Pass::Copy}, {detail::Pass::FullTable}},
+        ChoiceCase{"EmptyAlphabetCopies",
+                   u"",
+                   {detail::Pass::Copy},
+                   {detail::Pass::FullTable, detail::Pass::ShuffleWindowSsse3}},
         ChoiceCase{"LettersNeedATable", u"xyz", {}, {detail::Pass::Copy, detail::Pass::FullTable}},
+        // Past 128 units the shuffle window no longer holds every unit that changes.
+        ChoiceCase{"LongerThanTheWindow",
+                   std::u16string(300, u'#'),
+                   {},
+                   {detail::Pass::Copy, detail::Pass::FullTable, detail::Pass::ShuffleWindowSsse3}},
         ChoiceCase{"PastTheWrapEveryUnit",
                    std::u16string(65473, u'#'),
                    {detail::Pass::FullTable},
-                   {detail::Pass::Copy}}),
+                   {detail::Pass::Copy, detail::Pass::ShuffleWindowSsse3}}),
     [](const ::testing::TestParamInfo<ChoiceCase>& row) { return std::string(row.param.name); });
 
 TEST(UnitMappingPasses, EveryPassHasItsOwnName) {
@@ -310,6 +327,75 @@ INSTANTIATE_TEST_SUITE_P(
                       // Each replacement is the next position's search unit: one long chain.
                       WholeRangeCase{"ShiftedChain", ShiftedByOne(70)},
                       WholeRangeCase{"SurrogateFirst", u"\U0001D400x"}),
+    [](const ::testing::TestParamInfo<WholeRangeCase>& row) {
+      return std::string(row.param.name);
+    });
+
+// One unit carried through the steps that reach it, each found from the one before: the
+// definition unit by unit, cheap even for alphabets far too long for the step chain.
+char16_t ThroughTheSteps(std::u16string_view alphabet, char16_t unit, bool ignoreCase) {
+  std::optional<std::size_t> at = NextPositionReaching(unit, 0, alphabet.size(), ignoreCase);
+  while (at) {
+    unit = alphabet[*at - 1];
+    at = NextPositionReaching(unit, *at, alphabet.size(), ignoreCase);
+  }
+  return unit;
+}
+
+std::u16string RandomAlphabet(std::uint64_t seed, std::size_t length) {
+  Random random(seed);
+  return GeneratedAlphabet(random, length);
+}
+
+class LongAlphabetWholeRange : public ::testing::TestWithParam<WholeRangeCase> {};
+
+// Alphabets of tens of thousands of units, up to and past the wrap (where every unit has a
+// position): the composed table, every pass and the fresh outcome against each unit's own way
+// through the steps.
+TEST_P(LongAlphabetWholeRange, EveryUnitTakesItsWayThroughTheSteps) {
+  std::u16string everyUnit(0x10000, u'\0');
+  for (std::size_t unit = 0; unit < everyUnit.size(); ++unit) {
+    everyUnit[unit] = static_cast<char16_t>(unit);
+  }
+  const std::u16string& alphabet = GetParam().alphabet;
+  for (bool ignoreCase : {false, true}) {
+    std::u16string expected(everyUnit.size(), u'\0');
+    for (std::size_t unit = 0; unit < everyUnit.size(); ++unit) {
+      expected[unit] = ThroughTheSteps(alphabet, static_cast<char16_t>(unit), ignoreCase);
+    }
+    const CompiledAlphabet compiled(alphabet, ignoreCase);
+    for (std::size_t unit = 0; unit < everyUnit.size(); ++unit) {
+      ASSERT_EQ(compiled.Map(static_cast<char16_t>(unit)), expected[unit])
+          << "unit " << Hex(everyUnit.substr(unit, 1)) << " ignoreCase " << ignoreCase;
+    }
+    EXPECT_EQ(Hex(ApplyAlphabet(alphabet, everyUnit, ignoreCase)), Hex(expected))
+        << "ignoreCase " << ignoreCase;
+    const detail::UnitMapping composed = detail::ComposeMapping(alphabet, ignoreCase);
+    for (const detail::Pass pass : detail::UsablePasses(composed)) {
+      std::u16string out(everyUnit.size(), u'\0');
+      detail::RunPass(detail::WithPass(composed, pass), everyUnit.data(), everyUnit.size(),
+                      out.data());
+      EXPECT_EQ(Hex(out), Hex(expected))
+          << "pass " << detail::PassName(pass) << " ignoreCase " << ignoreCase;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alphabets, LongAlphabetWholeRange,
+    ::testing::Values(
+        WholeRangeCase{"LongestBeforeTheWrap", RandomAlphabet(0x5157'6662, 65471)},
+        WholeRangeCase{"LettersBeforeTheWrap", Repeated(u"bZaYcXq", 40000)},
+        // Ends one unit past the position that searches for nothing.
+        WholeRangeCase{"JustPastTheWrap", RandomAlphabet(0x5157'6660, 65473)},
+        WholeRangeCase{"StyledRepeated",
+                       Repeated(u"\u03B1\u0432\u00A2\u2202\u0454\u0192g\u043D\u03B9\u05E0\u043A"
+                                u"\u2113\u043C\u03B7\u03C3\u03C1q\u044F\u0455\u0442\u03C5\u03BD"
+                                u"\u03C9\u03C7\uFF7Fz",
+                                65536)},
+        // Letters only: long chains through both cases, twice round the whole range.
+        WholeRangeCase{"LettersTwiceRound", Repeated(u"bZaYcXq", 2 * 0x10000 + 100)},
+        WholeRangeCase{"RandomPastTwoWraps", RandomAlphabet(0x5157'6661, 2 * 0x10000 + 4321)}),
     [](const ::testing::TestParamInfo<WholeRangeCase>& row) {
       return std::string(row.param.name);
     });

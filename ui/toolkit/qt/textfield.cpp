@@ -1,8 +1,10 @@
 #include "ui/toolkit/qt/textfield.h"
 
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -166,6 +168,62 @@ TextChange TextField::TakeChange() {
   changed = false;
   lengthWhenTaken = length;
   return change;
+}
+
+void TextField::paintEvent(QPaintEvent* event) {
+  KeepGlyphsOfShownLines();
+  QPlainTextEdit::paintEvent(event);
+}
+
+namespace {
+
+// Qt shapes a line's text anew at every layout and every paint and then drops the glyphs, so
+// a typed key cost each field's changed line three shapings; lines of many scripts and
+// fallback fonts cost most. Lines on show keep theirs, laid out once per edit. Longer lines
+// than this would hold tens of bytes per unit, and shape at their own pace anyway.
+constexpr int LongestKeptLine = 4096;
+
+// What a shown line's layout is given, told apart from an input method's formats.
+const QList<QTextLayout::FormatRange>& OwnFormats() {
+  static const QList<QTextLayout::FormatRange> formats{{0, 0, QTextCharFormat()}};
+  return formats;
+}
+
+}  // namespace
+
+void TextField::KeepGlyphsOfShownLines() {
+  QTextDocument* document = this->document();
+  const int height = viewport()->height();
+  const QPointF offset = contentOffset();
+  QTextBlock block = firstVisibleBlock();
+  const int first = block.blockNumber();
+  int end = first;
+  for (; block.isValid(); block = block.next()) {
+    // Before the block's geometry is asked for, which lays it out.
+    QTextLayout* layout = block.layout();
+    const bool keep = block.length() <= LongestKeptLine;
+    layout->setCacheEnabled(keep);
+    // Drawing looks up each script run's format in the document, two tree walks each time, and
+    // a line of many scripts has a run for almost every letter. With a format range of its own
+    // the layout resolves each run's format once per layout; an empty format changes nothing.
+    if (keep && layout->formats().isEmpty()) layout->setFormats(OwnFormats());
+    ++end;
+    if (blockBoundingGeometry(block).translated(offset).bottom() >= height) break;
+  }
+  for (int number = firstKept; number < endKept; ++number) {
+    if (number >= first && number < end) continue;
+    block = document->findBlockByNumber(number);
+    if (!block.isValid()) break;
+    QTextLayout* layout = block.layout();
+    if (!layout->cacheEnabled()) continue;
+    layout->setCacheEnabled(false);
+    if (layout->formats() == OwnFormats()) layout->clearFormats();
+    // An empty layout drops the glyphs; the block is laid out again where it is next needed.
+    layout->beginLayout();
+    layout->endLayout();
+  }
+  firstKept = first;
+  endKept = end;
 }
 
 QMimeData* TextField::createMimeDataFromSelection() const {

@@ -37,6 +37,7 @@ class TextField : public QPlainTextEdit {
   TextChange TakeChange();
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   /// Pastes and drops take the plain text alone, as one undo step.
@@ -44,6 +45,8 @@ class TextField : public QPlainTextEdit {
 
  private:
   void Record(int position, int removed, int added);
+  // Lets the lines on show keep their shaped glyphs and the lines no longer shown drop them.
+  void KeepGlyphsOfShownLines();
   // Replaces [start, start + count) of the stored text by `stored`, touching only what differs.
   void Edit(qsizetype start, qsizetype count, const QString& stored);
 
@@ -54,6 +57,9 @@ class TextField : public QPlainTextEdit {
   qsizetype changeRemoved = 0;
   qsizetype changeInserted = 0;
   qsizetype lengthWhenTaken = 0;
+  // The block numbers whose layouts keep their glyphs, from the latest paint.
+  int firstKept = 0;
+  int endKept = 0;
 };
 
 }  // namespace quillora::toolkit

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -113,8 +115,12 @@ bool Initialize(const Application& application) {
     QAccessible::installFactory(AccessibleFor);
     toolkit.windowAccessible = true;
   }
-  // Resource icons are compiled in under their number, as on Windows.
-  toolkit.icon = QIcon(QStringLiteral(":/icons/%1").arg(application.icon));
+  // Resource icons are compiled in under their number, as on Windows. Read as a PNG picture
+  // alone: an icon made from a file name asks the MIME database for its type, and a reader left
+  // to guess loads every image plugin, which together cost the idle program about 1 MB.
+  QImageReader icon(QStringLiteral(":/icons/%1").arg(application.icon), "png");
+  icon.setAutoDetectImageFormat(false);
+  toolkit.icon = QIcon(QPixmap::fromImage(icon.read()));
   QApplication::setWindowIcon(toolkit.icon);
   QGuiApplication::setDesktopFileName(ToQString(application.desktopId));
   // The X window class, which docks match against the desktop entry.
