@@ -79,20 +79,18 @@ void BM_Fread(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * sizes[which]);
 }
 
-BENCHMARK(BM_LoadAlphabets)
-    ->ArgName("file")
-    ->Arg(ShortLines)
-    ->Arg(LongestLine)
-    ->Arg(AlphabetLine)
-    ->Repetitions(5)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Fread)
-    ->ArgName("file")
-    ->Arg(ShortLines)
-    ->Arg(LongestLine)
-    ->Arg(AlphabetLine)
-    ->Repetitions(5)
-    ->Unit(benchmark::kMicrosecond);
+// Loader and floor over the same files, alike.
+void OverEachFile(benchmark::internal::Benchmark* bench) {
+  bench->ArgName("file")
+      ->Arg(ShortLines)
+      ->Arg(LongestLine)
+      ->Arg(AlphabetLine)
+      ->Repetitions(5)
+      ->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_LoadAlphabets)->Apply(OverEachFile);
+BENCHMARK(BM_Fread)->Apply(OverEachFile);
 
 }  // namespace
 

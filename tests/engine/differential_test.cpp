@@ -275,6 +275,34 @@ TEST(CompiledAlphabetApply, DefaultAndCopiesRestyleAsCompiled) {
   EXPECT_EQ(kept.Map(u'b'), u'y');
 }
 
+// Every code unit once, in order.
+std::u16string EveryUnit() {
+  std::u16string everyUnit(0x10000, u'\0');
+  for (std::size_t unit = 0; unit < everyUnit.size(); ++unit) {
+    everyUnit[unit] = static_cast<char16_t>(unit);
+  }
+  return everyUnit;
+}
+
+// `expected` is what `everyUnit` becomes: unit by unit through the compiled
+// alphabet, and the whole range through each pass the composed table can run.
+void ExpectMapAndEveryPassGive(const CompiledAlphabet& compiled, std::u16string_view alphabet,
+                               bool ignoreCase, const std::u16string& everyUnit,
+                               const std::u16string& expected) {
+  for (std::size_t unit = 0; unit < everyUnit.size(); ++unit) {
+    ASSERT_EQ(compiled.Map(static_cast<char16_t>(unit)), expected[unit])
+        << "unit " << Hex(everyUnit.substr(unit, 1)) << " ignoreCase " << ignoreCase;
+  }
+  const detail::UnitMapping composed = detail::ComposeMapping(alphabet, ignoreCase);
+  for (const detail::Pass pass : detail::UsablePasses(composed)) {
+    std::u16string out(everyUnit.size(), u'\0');
+    detail::RunPass(detail::WithPass(composed, pass), everyUnit.data(), everyUnit.size(),
+                    out.data());
+    EXPECT_EQ(Hex(out), Hex(expected))
+        << "pass " << detail::PassName(pass) << " ignoreCase " << ignoreCase;
+  }
+}
+
 struct WholeRangeCase {
   const char* name;
   std::u16string alphabet;
@@ -286,27 +314,14 @@ class CompiledAlphabetWholeRange : public ::testing::TestWithParam<WholeRangeCas
 
 // Every code unit once, through the step chain, is cheap for alphabets of a few dozen units.
 TEST_P(CompiledAlphabetWholeRange, MapAgreesWithTheStepsForEveryUnit) {
-  std::u16string everyUnit(0x10000, u'\0');
-  for (std::size_t unit = 0; unit < everyUnit.size(); ++unit) {
-    everyUnit[unit] = static_cast<char16_t>(unit);
-  }
+  const std::u16string everyUnit = EveryUnit();
   for (bool ignoreCase : {false, true}) {
     const std::u16string& alphabet = GetParam().alphabet;
     const std::u16string expected = ApplyAlphabetStepByStep(alphabet, everyUnit, ignoreCase);
     const CompiledAlphabet compiled(alphabet, ignoreCase);
-    for (std::size_t unit = 0; unit < everyUnit.size(); ++unit) {
-      ASSERT_EQ(compiled.Map(static_cast<char16_t>(unit)), expected[unit])
-          << "unit " << Hex(everyUnit.substr(unit, 1)) << " ignoreCase " << ignoreCase;
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectMapAndEveryPassGive(compiled, alphabet, ignoreCase, everyUnit, expected));
     EXPECT_EQ(Hex(compiled.Apply(everyUnit)), Hex(expected)) << "ignoreCase " << ignoreCase;
-    const detail::UnitMapping composed = detail::ComposeMapping(alphabet, ignoreCase);
-    for (const detail::Pass pass : detail::UsablePasses(composed)) {
-      std::u16string out(everyUnit.size(), u'\0');
-      detail::RunPass(detail::WithPass(composed, pass), everyUnit.data(), everyUnit.size(),
-                      out.data());
-      EXPECT_EQ(Hex(out), Hex(expected))
-          << "pass " << detail::PassName(pass) << " ignoreCase " << ignoreCase;
-    }
   }
 }
 
@@ -353,10 +368,7 @@ class LongAlphabetWholeRange : public ::testing::TestWithParam<WholeRangeCase> {
 // position): the composed table, every pass and the fresh outcome against each unit's own way
 // through the steps.
 TEST_P(LongAlphabetWholeRange, EveryUnitTakesItsWayThroughTheSteps) {
-  std::u16string everyUnit(0x10000, u'\0');
-  for (std::size_t unit = 0; unit < everyUnit.size(); ++unit) {
-    everyUnit[unit] = static_cast<char16_t>(unit);
-  }
+  const std::u16string everyUnit = EveryUnit();
   const std::u16string& alphabet = GetParam().alphabet;
   for (bool ignoreCase : {false, true}) {
     std::u16string expected(everyUnit.size(), u'\0');
@@ -364,20 +376,10 @@ TEST_P(LongAlphabetWholeRange, EveryUnitTakesItsWayThroughTheSteps) {
       expected[unit] = ThroughTheSteps(alphabet, static_cast<char16_t>(unit), ignoreCase);
     }
     const CompiledAlphabet compiled(alphabet, ignoreCase);
-    for (std::size_t unit = 0; unit < everyUnit.size(); ++unit) {
-      ASSERT_EQ(compiled.Map(static_cast<char16_t>(unit)), expected[unit])
-          << "unit " << Hex(everyUnit.substr(unit, 1)) << " ignoreCase " << ignoreCase;
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectMapAndEveryPassGive(compiled, alphabet, ignoreCase, everyUnit, expected));
     EXPECT_EQ(Hex(ApplyAlphabet(alphabet, everyUnit, ignoreCase)), Hex(expected))
         << "ignoreCase " << ignoreCase;
-    const detail::UnitMapping composed = detail::ComposeMapping(alphabet, ignoreCase);
-    for (const detail::Pass pass : detail::UsablePasses(composed)) {
-      std::u16string out(everyUnit.size(), u'\0');
-      detail::RunPass(detail::WithPass(composed, pass), everyUnit.data(), everyUnit.size(),
-                      out.data());
-      EXPECT_EQ(Hex(out), Hex(expected))
-          << "pass " << detail::PassName(pass) << " ignoreCase " << ignoreCase;
-    }
   }
 }
 

@@ -17,15 +17,6 @@ using quillora::toolkit::Control;
 
 namespace {
 
-QPlainTextEdit* Field(Control number) { return qobject_cast<QPlainTextEdit*>(Widget(number)); }
-
-void Type(QWidget* field, const QString& text) {
-  QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
-  QApplication::sendEvent(field, &press);
-  QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
-  QApplication::sendEvent(field, &release);
-}
-
 void Press(QWidget* field, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QKeyEvent press(QEvent::KeyPress, key, modifiers);
   QApplication::sendEvent(field, &press);

@@ -41,7 +41,6 @@ enum class Action {
   Move,
 };
 
-QPlainTextEdit* Field(Control number) { return qobject_cast<QPlainTextEdit*>(Widget(number)); }
 QComboBox* Selector() { return qobject_cast<QComboBox*>(Widget(Control::AlphabetSelector)); }
 
 }  // namespace

@@ -22,17 +22,6 @@ using quillora::toolkit::Control;
 
 namespace {
 
-QPlainTextEdit* Field(Control number) { return qobject_cast<QPlainTextEdit*>(Widget(number)); }
-
-// Text typed in one go, as an input method hands it over; a text that begins with a lone
-// surrogate half is not printable and types nothing.
-void Type(QWidget* field, const QString& text) {
-  QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
-  QApplication::sendEvent(field, &press);
-  QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
-  QApplication::sendEvent(field, &release);
-}
-
 // The whole input restyled, as a field shows it: the units a text document keeps as line
 // breaks come back as LF.
 QString Expected() {

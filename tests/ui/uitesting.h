@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QList>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -79,6 +82,19 @@ inline bool StartProgram() {
 }
 
 inline QWidget* Widget(toolkit::Control number) { return toolkit::testing::NativeControl(number); }
+
+inline QPlainTextEdit* Field(toolkit::Control number) {
+  return qobject_cast<QPlainTextEdit*>(Widget(number));
+}
+
+/// Text typed in one go, as an input method hands it over; a text that begins with a lone
+/// surrogate half is not printable and types nothing.
+inline void Type(QWidget* field, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+  QApplication::sendEvent(field, &press);
+  QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+  QApplication::sendEvent(field, &release);
+}
 
 }  // namespace quillora::uitesting
 
