@@ -1,7 +1,9 @@
 #include "cli/checktemplate.h"
 
-#include <map>
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,31 @@ std::string Reach(std::size_t length) {
          "after it)";
 }
 
+// The report lists this many of each kind per line and counts the rest, so that its size and
+// the memory it takes do not grow with the line.
+constexpr std::size_t Listed = 4;
+
+// The first Listed items of a kind and how many there are in all.
+template <typename Item>
+class FirstFew {
+ public:
+  void Add(const Item& item) {
+    if (count < Listed) items[count] = item;
+    ++count;
+  }
+  std::size_t Count() const { return count; }
+  std::size_t Kept() const { return std::min(count, Listed); }
+  const Item& operator[](std::size_t k) const { return items[k]; }
+  /// " and N more" when more were counted than kept, else nothing.
+  std::string More() const {
+    return count > Listed ? " and " + std::to_string(count - Listed) + " more" : "";
+  }
+
+ private:
+  std::array<Item, Listed> items{};
+  std::size_t count = 0;
+};
+
 // Where a letter that position `position` puts in is replaced again by a later position.
 struct Chain {
   std::size_t position;
@@ -56,72 +83,77 @@ struct Chain {
   bool onlyIgnoringCase;
 };
 
-// The engine's own rule says which later position reaches each replacement unit again.
-std::vector<Chain> FindChains(std::u16string_view line) {
-  std::vector<Chain> chains;
+// What the report says of one line's code units, gathered in one pass.
+struct LineFacts {
+  FirstFew<std::size_t> pairs;  // the position of each surrogate pair's high surrogate
+  FirstFew<std::size_t> lone;   // the position of each lone surrogate
+  FirstFew<Chain> chains;
+};
+
+LineFacts GatherFacts(std::u16string_view line) {
+  LineFacts facts;
   const std::size_t length = line.size();
+  for (std::size_t k = 0; k < length; ++k) {
+    if (utf16::IsHighSurrogate(line[k]) && k + 1 < length && utf16::IsLowSurrogate(line[k + 1])) {
+      facts.pairs.Add(k + 1);
+      ++k;
+    } else if (utf16::IsSurrogate(line[k])) {
+      facts.lone.Add(k + 1);
+    }
+  }
+  // The engine's own rule says which later position reaches each replacement unit again.
   for (std::size_t i = 1; i <= length; ++i) {
     const char16_t unit = line[i - 1];
     if (const auto exact = NextPositionReaching(unit, i, length, false)) {
-      chains.push_back({i, unit, *exact, false});
+      facts.chains.Add({i, unit, *exact, false});
     } else if (const auto folded = NextPositionReaching(unit, i, length, true)) {
-      chains.push_back({i, unit, *folded, true});
+      facts.chains.Add({i, unit, *folded, true});
     }
   }
-  return chains;
+  return facts;
 }
 
 std::string DescribeLine(std::u16string_view line, std::size_t number,
-                         const std::map<std::u16string_view, std::size_t>& firstSeen,
+                         std::unordered_map<std::u16string_view, std::size_t>& firstSeen,
                          bool& reachesSmallLetters) {
   std::string text = "line " + std::to_string(number) + ": " +
                      Plural(line.size(), "code unit", "code units") + "; " + Reach(line.size());
   if (line.size() >= 33) reachesSmallLetters = true;
-  if (auto seen = firstSeen.find(line); seen != firstSeen.end() && seen->second != number) {
+  if (const auto [seen, first] = firstSeen.try_emplace(line, number); !first) {
     text += "; same as line " + std::to_string(seen->second);
   }
 
-  std::vector<std::size_t> pairs;
-  std::vector<std::size_t> lone;
-  for (std::size_t k = 0; k < line.size(); ++k) {
-    if (utf16::IsHighSurrogate(line[k]) && k + 1 < line.size() &&
-        utf16::IsLowSurrogate(line[k + 1])) {
-      pairs.push_back(k + 1);
-      ++k;
-    } else if (utf16::IsSurrogate(line[k])) {
-      lone.push_back(k + 1);
-    }
-  }
-  constexpr std::size_t Listed = 4;
-  if (!pairs.empty()) {
-    text += "; " + Plural(pairs.size(), "character", "characters") + " above U+FFFF at positions";
-    for (std::size_t k = 0; k < pairs.size() && k < Listed; ++k) {
+  const LineFacts facts = GatherFacts(line);
+  const FirstFew<std::size_t>& pairs = facts.pairs;
+  if (pairs.Count() > 0) {
+    text += "; " + Plural(pairs.Count(), "character", "characters") + " above U+FFFF at positions";
+    for (std::size_t k = 0; k < pairs.Kept(); ++k) {
       text += (k == 0 ? " " : ", ") + std::to_string(pairs[k]) + "-" + std::to_string(pairs[k] + 1);
     }
-    if (pairs.size() > Listed) text += " and " + std::to_string(pairs.size() - Listed) + " more";
-    text +=
-        ": each takes two positions, comes out whole only where its two letters stand side "
-        "by side in that order, and shifts every later letter by one";
+    text += pairs.More() +
+            ": each takes two positions, comes out whole only where its two letters stand side "
+            "by side in that order, and shifts every later letter by one";
   }
-  if (!lone.empty()) {
-    text += "; " + Plural(lone.size(), "lone surrogate", "lone surrogates") + " at position" +
-            (lone.size() == 1 ? "" : "s");
-    for (std::size_t k = 0; k < lone.size() && k < Listed; ++k) {
+  const FirstFew<std::size_t>& lone = facts.lone;
+  if (lone.Count() > 0) {
+    text += "; " + Plural(lone.Count(), "lone surrogate", "lone surrogates") + " at position" +
+            (lone.Count() == 1 ? "" : "s");
+    for (std::size_t k = 0; k < lone.Kept(); ++k) {
       text += (k == 0 ? " " : ", ") + std::to_string(lone[k]);
     }
-    if (lone.size() > Listed) text += " and " + std::to_string(lone.size() - Listed) + " more";
+    text += lone.More();
   }
 
-  const std::vector<Chain> chains = FindChains(line);
-  for (std::size_t k = 0; k < chains.size() && k < Listed; ++k) {
+  const FirstFew<Chain>& chains = facts.chains;
+  for (std::size_t k = 0; k < chains.Kept(); ++k) {
     const Chain& chain = chains[k];
     text += "; chaining: position " + std::to_string(chain.position) + " (" +
             ShownSearchUnit(chain.position) + ") puts in " + Shown(chain.unit) +
             ", which position " + std::to_string(chain.laterPosition) + " replaces again";
     if (chain.onlyIgnoringCase) text += " when case is ignored";
   }
-  if (chains.size() > Listed) {
-    text += "; " + std::to_string(chains.size() - Listed) + " more letters are replaced again";
+  if (chains.Count() > Listed) {
+    text += "; " + std::to_string(chains.Count() - Listed) + " more letters are replaced again";
   }
   return text + "\n";
 }
@@ -197,10 +229,11 @@ std::string DescribeTemplate(std::string_view head, std::uint64_t size, const Te
               (count == 1 ? "that alphabet" : "those alphabets") + " only\n";
   }
 
-  std::map<std::u16string_view, std::size_t> firstSeen;
+  // Hashed, so that many long equal lines cost their length once each, not once per comparison.
+  std::unordered_map<std::u16string_view, std::size_t> firstSeen;
+  firstSeen.reserve(count);
   bool reachesSmallLetters = false;
   for (std::size_t k = 0; k < count; ++k) {
-    firstSeen.emplace(lines.alphabets[k], k + 1);
     report += DescribeLine(lines.alphabets[k], k + 1, firstSeen, reachesSmallLetters);
   }
   if (reachesSmallLetters) {

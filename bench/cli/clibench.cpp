@@ -30,6 +30,8 @@ constexpr std::size_t FileBytes = std::size_t{256} << 20;
 
 std::filesystem::path mixedPath;
 std::filesystem::path asciiPath;
+std::filesystem::path longLinePath;
+std::filesystem::path emptyPath;
 
 // Mostly English-like ASCII with accented Latin, Greek, Cyrillic, CJK and emoji mixed in:
 // about 8 in 100 characters take more than one byte.
@@ -82,6 +84,16 @@ bool WriteInput(const std::filesystem::path& path, const std::string& block) {
   for (std::size_t written = 0; written < FileBytes; written += block.size()) {
     out.write(block.data(), static_cast<std::streamsize>(block.size()));
   }
+  return static_cast<bool>(out);
+}
+
+// The longest line a template holds: the mark, then U+24B6 up to the byte budget.
+bool WriteLongLineTemplate(const std::filesystem::path& path) {
+  std::string bytes = "\xFF\xFE";
+  bytes.reserve(std::size_t{64} << 20);
+  while (bytes.size() < (std::size_t{64} << 20)) bytes += "\xB6\x24";
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -213,8 +225,11 @@ int main(int argc, char** argv) {
   }
   mixedPath = *folder / "mixed.txt";
   asciiPath = *folder / "ascii.txt";
+  longLinePath = *folder / "longline.txt";
+  emptyPath = *folder / "empty.txt";
   if (!WriteInput(mixedPath, MixedBlock(std::size_t{4} << 20)) ||
-      !WriteInput(asciiPath, AsciiBlock(std::size_t{4} << 20))) {
+      !WriteInput(asciiPath, AsciiBlock(std::size_t{4} << 20)) ||
+      !WriteLongLineTemplate(longLinePath) || !std::ofstream(emptyPath)) {
     std::fprintf(stderr, "cannot write the inputs in %s\n", folder->path.c_str());
     return 1;
   }
@@ -240,6 +255,8 @@ int main(int argc, char** argv) {
       {"BM_Cat/mixed", {"cat"}, &mixedPath, false},
       {"BM_CatPiped/mixed", {"cat"}, &mixedPath, true},
       {"BM_Iconv/mixed", {"iconv", "-f", "UTF-8", "-t", "UTF-16LE"}, &mixedPath, false},
+      {"BM_CheckTemplate/longLine", {restyle, "--check-template", longLinePath}, &emptyPath, false},
+      {"BM_LoadTemplate/longLine", {restyle, "-t", longLinePath, "-a", "1"}, &emptyPath, false},
   };
   for (const Row& row : rows) {
     benchmark::RegisterBenchmark(row.name.c_str(), BM_Command, row.command, row.input, row.piped)
@@ -273,6 +290,19 @@ int main(int argc, char** argv) {
       ->Iterations(1)
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
+  // The 64 MiB one-line template: explaining it against loading it to restyle nothing.
+  benchmark::RegisterBenchmark("BM_PeakMemory/checkTemplateLongLine", BM_PeakMemory,
+                               std::vector<std::string>{restyle, "--check-template", longLinePath},
+                               std::string(), std::uint64_t{0})
+      ->Iterations(1)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_PeakMemory/loadTemplateLongLine", BM_PeakMemory,
+                               std::vector<std::string>{restyle, "-t", longLinePath, "-a", "1"},
+                               std::string(), std::uint64_t{0})
+      ->Iterations(1)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
   const auto name = [](const std::string& row) { return row + "/iterations:3/real_time"; };
   // Each row: the floor's time over quillora-restyle's, so "at least 0.25" is "at most 4x".
   return quillora::bench::RunAndPrintRatios(
@@ -296,11 +326,16 @@ int main(int argc, char** argv) {
        {"file / piped input, restyle -a 10 -i, mixed-script",
         name("BM_RestyleDecorativePiped/mixed"), name("BM_RestyleDecorative/mixed"), 0},
        {"iconv UTF-8 to UTF-16LE / restyle -i, mixed-script", name("BM_Restyle/mixed"),
-        name("BM_Iconv/mixed"), 0}},
+        name("BM_Iconv/mixed"), 0},
+       {"-t FILE -a 1 / --check-template FILE, 64 MiB one-line template",
+        name("BM_CheckTemplate/longLine"), name("BM_LoadTemplate/longLine"), 0}},
       {{"peak memory, restyle -i of a 2 GiB piped stream / of 1 MiB (<= 1.1x)",
         "BM_PeakMemory/stream2GiB/iterations:1/real_time@peak_rss",
         "BM_PeakMemory/input1MiB/iterations:1/real_time@peak_rss", 1.1},
        {"peak memory, --all of a 256 MiB piped stream / of 8 MiB (<= 1.1x)",
         "BM_PeakMemoryAll/stream256MiB/iterations:1/real_time@peak_rss",
-        "BM_PeakMemoryAll/input8MiB/iterations:1/real_time@peak_rss", 1.1}});
+        "BM_PeakMemoryAll/input8MiB/iterations:1/real_time@peak_rss", 1.1},
+       {"peak memory, --check-template / -t FILE -a 1, 64 MiB one-line template (<= 1.5x)",
+        "BM_PeakMemory/checkTemplateLongLine/iterations:1/real_time@peak_rss",
+        "BM_PeakMemory/loadTemplateLongLine/iterations:1/real_time@peak_rss", 1.5}});
 }

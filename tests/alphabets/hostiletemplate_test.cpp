@@ -1,10 +1,6 @@
-// Templates made to exhaust the program, each read under a memory limit: every allocation of
-// this test program is counted, and one that would pass the limit fails as if memory had run
-// out. Counting works under the address sanitizer, whose reserved shadow memory makes an
-// address-space limit meaningless there; other POSIX builds set RLIMIT_AS as well.
+// Templates made to exhaust the program, each read under a memory limit.
 #ifndef _WIN32
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -22,66 +18,7 @@
 
 #include "alphabets/loadalphabets.h"
 #include "tests/alphabets/templatefiles.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUILLORA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUILLORA_ASAN 1
-#endif
-#endif
-
-namespace {
-
-std::atomic<std::size_t> liveBytes{0};
-std::atomic<std::size_t> peakBytes{0};
-std::atomic<std::size_t> limitBytes{SIZE_MAX};
-
-// Each block carries its size in front, so that freeing can count it off.
-constexpr std::size_t Header = 16;
-
-void* Allocate(std::size_t size) noexcept {
-  const std::size_t now = liveBytes.fetch_add(size) + size;
-  if (now > limitBytes.load()) {
-    liveBytes.fetch_sub(size);
-    return nullptr;
-  }
-  std::size_t peak = peakBytes.load();
-  while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-  }
-  void* block = std::malloc(size + Header);
-  if (block == nullptr) {
-    liveBytes.fetch_sub(size);
-    return nullptr;
-  }
-  *static_cast<std::size_t*>(block) = size;
-  return static_cast<char*>(block) + Header;
-}
-
-void Free(void* pointer) noexcept {
-  if (pointer == nullptr) return;
-  char* block = static_cast<char*>(pointer) - Header;
-  liveBytes.fetch_sub(*reinterpret_cast<std::size_t*>(block));
-  std::free(block);
-}
-
-void* AllocateOrThrow(std::size_t size) {
-  if (void* pointer = Allocate(size)) return pointer;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return AllocateOrThrow(size); }
-void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* pointer) noexcept { Free(pointer); }
-void operator delete[](void* pointer) noexcept { Free(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { Free(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { Free(pointer); }
-void operator delete(void* pointer, const std::nothrow_t&) noexcept { Free(pointer); }
-void operator delete[](void* pointer, const std::nothrow_t&) noexcept { Free(pointer); }
+#include "tests/common/memorylimit.h"
 
 namespace quillora {
 namespace {
@@ -99,37 +36,11 @@ constexpr std::size_t MemoryLimit = 160 * MiB;
 class LimitedRead {
  public:
   explicit LimitedRead(const std::filesystem::path& path) : LimitedRead(TemplateFile::Open(path)) {}
-  explicit LimitedRead(TemplateFile file) {
-#if !defined(_WIN32) && !defined(QUILLORA_ASAN)
-    rlimit previous{};
-    ::getrlimit(RLIMIT_AS, &previous);
-    rlimit limited = previous;
-    limited.rlim_cur = std::min<rlim_t>(previous.rlim_max, AddressSpaceInUse() + 2 * MemoryLimit);
-    ::setrlimit(RLIMIT_AS, &limited);
-#endif
-    const std::size_t before = liveBytes.load();
-    peakBytes.store(before);
-    limitBytes.store(before + MemoryLimit);
-    result = ReadTemplate(std::move(file));
-    limitBytes.store(SIZE_MAX);
-    peak = peakBytes.load() - before;
-#if !defined(_WIN32) && !defined(QUILLORA_ASAN)
-    ::setrlimit(RLIMIT_AS, &previous);
-#endif
-  }
+  explicit LimitedRead(TemplateFile file)
+      : peak(testing::PeakWithin(MemoryLimit, [&] { result = ReadTemplate(std::move(file)); })) {}
 
   TemplateResult result;
   std::size_t peak = 0;
-
- private:
-#if !defined(_WIN32) && !defined(QUILLORA_ASAN)
-  static rlim_t AddressSpaceInUse() {
-    std::ifstream statm("/proc/self/statm");
-    rlim_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
-  }
-#endif
 };
 
 void AppendFile(const std::filesystem::path& path, const std::string& bytes, std::size_t times) {
