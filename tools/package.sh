@@ -4,7 +4,14 @@
 # the checkout), then checks them: lintian, the hardening flags in the binaries, and the
 # unpacked files (quillora-restyle runs, the desktop entry and metainfo validate, man pages).
 # Usage: tools/package.sh [OUT-DIR]   (default: build/deb; JOBS=N for the build's parallelism)
+#        tools/package.sh --check OUT-DIR   (only whether OUT-DIR can take the packages: exit 0
+#        or 2 with the reason)
 set -euo pipefail
+check_only=
+if [ "${1:-}" = --check ]; then
+  check_only=1
+  shift
+fi
 out=${1:+$(realpath -m "$1")}
 cd "$(dirname "$0")/.."
 out=${out:-$PWD/build/deb}
@@ -12,6 +19,7 @@ case $out/ in
   "$PWD"/build/*) ;;
   *) echo "error: $out is not inside this checkout's build folder" >&2; exit 2 ;;
 esac
+[ -z "$check_only" ] || exit 0
 version=$(dpkg-parsechangelog -S Version)
 tree=$out/quillora-$version
 id=io.github.quillora.Quillora

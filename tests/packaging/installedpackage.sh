@@ -4,7 +4,8 @@
 # Usage: installedpackage.sh build|dependencies|window|glyphs
 # Environment: SOURCE_DIR (the checkout), DEBS (the folder the packages are built into),
 # XVFB_SERVER (tools/xvfb-server.sh), FONT_COVERAGE (fontcoverage.sh).
-# Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing outside CI; in CI that fails).
+# Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing, or DEBS cannot take the packages,
+# outside CI; in CI that fails).
 set -euo pipefail
 # shellcheck source=../common/xwindow.sh
 source "$(dirname "$0")/../common/xwindow.sh"
@@ -128,4 +129,12 @@ case_glyphs() {
 }
 
 [ $# = 1 ] || { echo "usage: $0 build|dependencies|window|glyphs" >&2; exit 2; }
+# A build folder outside the checkout cannot take the packages (package.sh says why): every
+# case skips there, since the later ones need the packages the first one builds.
+if ! reason=$("$SOURCE_DIR/tools/package.sh" --check "$DEBS" 2>&1); then
+  reason=${reason#error: }
+  if [ -n "${CI:-}" ]; then fail "$reason (CI builds inside the checkout)"; fi
+  echo "SKIP: $reason; build inside the checkout (cmake --preset asan) to test the packages" >&2
+  exit 77
+fi
 "case_$1"
