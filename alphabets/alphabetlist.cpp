@@ -116,11 +116,4 @@ void AlphabetList::reserve(std::size_t alphabets, std::size_t moreUnits) {
   capacity = wanted;
 }
 
-std::vector<std::u16string> AlphabetList::ToStrings() const {
-  std::vector<std::u16string> strings;
-  strings.reserve(size());
-  for (const std::u16string_view alphabet : *this) strings.emplace_back(alphabet);
-  return strings;
-}
-
 }  // namespace quillora

@@ -99,9 +99,6 @@ class AlphabetList {
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, size()}; }
 
-  /// A copy of each entry, for callers that want strings of their own.
-  std::vector<std::u16string> ToStrings() const;
-
   friend bool operator==(const AlphabetList& a, const AlphabetList& b);
 
   // A line gathered in pieces, as a reader finds them: it joins the list at EndLine and is

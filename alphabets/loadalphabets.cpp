@@ -24,10 +24,6 @@ std::string DescribeShortfall(ReadShortfall shortfall) {
   return {};
 }
 
-TemplateResult ReadTemplate(const std::filesystem::path& path) {
-  return ReadTemplate(path, ReaderOptions{});
-}
-
 TemplateResult ReadTemplate(const std::filesystem::path& path, const ReaderOptions& options) {
   return ReadTemplate(TemplateFile::Open(path), options);
 }

@@ -40,11 +40,9 @@ struct TemplateResult {
   ReadShortfall shortfall = ReadShortfall::None;
 };
 
-/// Reads a template file: UTF-16 little-endian, first code unit skipped, one alphabet per line.
-TemplateResult ReadTemplate(const std::filesystem::path& path);
-
-/// ReadTemplate with the reader working as `options` say (with or without its block).
-TemplateResult ReadTemplate(const std::filesystem::path& path, const ReaderOptions& options);
+/// Reads a template file: UTF-16 little-endian, first code unit skipped, one alphabet per line;
+/// the reader works as `options` say (with or without its block).
+TemplateResult ReadTemplate(const std::filesystem::path& path, const ReaderOptions& options = {});
 
 /// ReadTemplate of a file opened already, e.g. one whose first bytes were looked at; reads it
 /// from its start and closes it.

@@ -39,16 +39,4 @@ void TemplateWriter::Finish(std::string& bytes) {
   afterCarriageReturn = false;
 }
 
-std::string MakeTemplate(const std::vector<std::u16string_view>& lines) {
-  std::string bytes(TemplateMark);
-  for (const std::u16string_view line : lines) {
-    for (const char16_t unit : line) {
-      bytes.push_back(static_cast<char>(unit & 0xFF));
-      bytes.push_back(static_cast<char>(unit >> 8));
-    }
-    bytes += LineEnd;
-  }
-  return bytes;
-}
-
 }  // namespace quillora

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quillora {
 
@@ -43,8 +42,5 @@ class TemplateWriter {
   bool atLineStart = true;
   bool afterCarriageReturn = false;
 };
-
-/// The whole template holding `lines`, one alphabet each; no line may hold a line end.
-std::string MakeTemplate(const std::vector<std::u16string_view>& lines);
 
 }  // namespace quillora

@@ -12,6 +12,7 @@
 #include "alphabets/loadalphabets.h"
 #include "alphabets/templateformat.h"
 #include "bench/common/ratioreporter.h"
+#include "tests/common/testsupport.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::string OneLine(std::size_t units) {
   line.reserve(units);
   while (line.size() < units) line += quillora::BuiltInAlphabets[4];
   line.resize(units);
-  return quillora::MakeTemplate({line});
+  return quillora::testing::TemplateBytes({line});
 }
 
 bool MakeFiles() {
@@ -50,8 +51,8 @@ bool MakeFiles() {
   // The longest line: the mark and one line fill the byte budget exactly, with no line end.
   std::string longest = OneLine(quillora::TemplateByteBudget / 2 - 1);
   longest.resize(quillora::TemplateByteBudget);
-  return Write(ShortLines, quillora::MakeTemplate(lines)) && Write(LongestLine, longest) &&
-         Write(AlphabetLine, OneLine(65536));
+  return Write(ShortLines, quillora::testing::TemplateBytes(lines)) &&
+         Write(LongestLine, longest) && Write(AlphabetLine, OneLine(65536));
 }
 
 void BM_LoadAlphabets(benchmark::State& state) {

@@ -1,7 +1,7 @@
 // Bytes become a template file in a private folder and go through the whole loader: the
 // checked open, the reader with and without its block (and with either line-end scan), the
-// budgets, and the writer. Every
-// outcome must be what a plain in-memory splitter gives.
+// budgets, and a template made of the lines read back. Every outcome must be what a plain
+// in-memory splitter gives.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,10 +17,12 @@
 #include "alphabets/loadalphabets.h"
 #include "alphabets/templatefile.h"
 #include "alphabets/templateformat.h"
+#include "tests/common/testsupport.h"
 
 namespace {
 
 using quillora::ReadShortfall;
+using quillora::testing::Strings;
 
 constexpr std::size_t ShortLimit = 16;
 
@@ -125,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         quillora::LoadAlphabets(path, {.blockMode = mode, .lineScan = way.scan});
     Check(loaded.source == quillora::AlphabetSource::TemplateFile, "the file did not open");
     Check(loaded.Complete(), "the file did not read whole");
-    Check(loaded.alphabets.ToStrings() == whole, "lines differ from the reference");
+    Check(Strings(loaded.alphabets) == whole, "lines differ from the reference");
 
     // With a small line limit: the lines before the first longer one, and no more.
     const quillora::TemplateResult limited = quillora::ReadTemplate(
@@ -133,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t fitting = 0;
     while (fitting < whole.size() && whole[fitting].size() <= ShortLimit) ++fitting;
     Check(limited.complete == (fitting == whole.size()), "limit reported wrongly");
-    Check(limited.alphabets.ToStrings() ==
+    Check(Strings(limited.alphabets) ==
               std::vector<std::u16string>(whole.begin(),
                                           whole.begin() + static_cast<std::ptrdiff_t>(fitting)),
           "limited lines differ from the reference");
@@ -148,20 +150,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       .lineBudget = lineBudget,
                                       .lineScan = way.scan});
     Check(budgeted.shortfall == expected.shortfall, "budget reported wrongly");
-    Check(budgeted.alphabets.ToStrings() == expected.lines, "budgeted lines differ");
+    Check(Strings(budgeted.alphabets) == expected.lines, "budgeted lines differ");
   }
 
   // One open serves the head, the size and the lines.
   quillora::TemplateFile file = quillora::TemplateFile::Open(path);
   Check(file.IsOpen() && file.Size() == size, "the open file's size is wrong");
   Check(file.ReadHead(100) == bytes.substr(0, 100), "the head differs from the file");
-  Check(quillora::ReadTemplate(std::move(file)).alphabets.ToStrings() == whole,
+  Check(Strings(quillora::ReadTemplate(std::move(file)).alphabets) == whole,
         "lines after the head differ");
 
-  // What the writer makes of the lines reads back as the same lines.
+  // A template made of the lines reads back as the same lines.
   std::vector<std::u16string_view> views(whole.begin(), whole.end());
-  WriteFile(path, quillora::MakeTemplate(views));
-  Check(quillora::ReadTemplate(path).alphabets.ToStrings() == whole,
+  WriteFile(path, quillora::testing::TemplateBytes(views));
+  Check(Strings(quillora::ReadTemplate(path).alphabets) == whole,
         "the written template reads back otherwise");
   return 0;
 }

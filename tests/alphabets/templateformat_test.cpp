@@ -84,14 +84,5 @@ INSTANTIATE_TEST_SUITE_P(
                    {u"\xD835\xDC00\xDC01"}}),
     [](const ::testing::TestParamInfo<WriterCase>& test) { return test.param.name; });
 
-TEST(MakeTemplateTest, EveryLineClosedByCrLf) {
-  EXPECT_EQ(MakeTemplate({}), Bom);
-  EXPECT_EQ(MakeTemplate({u"ab", u"",
-                          u"\xFEFF"
-                          u"c"}),
-            Bom + Le(u"ab\r\n\r\n\xFEFF"
-                     u"c\r\n"));
-}
-
 }  // namespace
 }  // namespace quillora

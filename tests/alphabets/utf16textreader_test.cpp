@@ -242,7 +242,7 @@ TEST_P(NextLinesCountTest, RestReadsOnAfterTheLastLineTaken) {
   AlphabetList list;
   ASSERT_TRUE(reader.NextLines(list, countCase.count));
   ASSERT_EQ(list.size(), countCase.count);
-  std::vector<std::u16string> lines = list.ToStrings();
+  std::vector<std::u16string> lines = testing::Strings(list);
   for (std::u16string line; !reader.AtEnd();) {
     ASSERT_TRUE(reader.NextLine(line));
     lines.push_back(line);

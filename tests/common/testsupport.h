@@ -74,6 +74,21 @@ inline std::string Le(std::u16string_view units) {
 /// The byte-order mark that starts a UTF-16 little-endian file.
 inline const std::string Bom = "\xFF\xFE";
 
+/// The template file holding `lines`, one alphabet each, every line closed by CR LF.
+inline std::string TemplateBytes(const std::vector<std::u16string_view>& lines) {
+  std::string bytes = Bom;
+  for (const std::u16string_view line : lines) bytes += Le(line) + Le(u"\r\n");
+  return bytes;
+}
+
+/// A copy of each line of a list (strings or views), to compare with strings.
+template <typename Lines>
+std::vector<std::u16string> Strings(const Lines& lines) {
+  std::vector<std::u16string> strings;
+  for (const auto& line : lines) strings.emplace_back(line);
+  return strings;
+}
+
 /// The units as four-digit hex, so that a failure shows every unit.
 inline std::string Hex(std::u16string_view units) {
   std::string text;
