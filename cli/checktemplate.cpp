@@ -177,8 +177,10 @@ bool LooksLikeBigEndian(std::string_view head) {
   return evenZeros * 4 >= head.size() / 2 && oddZeros * 4 <= evenZeros;
 }
 
-std::string DescribeTemplate(std::string_view head, std::uint64_t size, const TemplateResult& lines,
-                             std::u16string_view shownName) {
+// The report goes out a line at a time, so that it is never held whole: a template of many
+// lines can make a report larger than itself.
+void DescribeTemplate(std::string_view head, std::uint64_t size, const TemplateResult& lines,
+                      std::u16string_view shownName, const ReportWriter& write) {
   const std::string name = EncodeUtf8(shownName);
   const std::size_t count = lines.alphabets.size();
   std::string report = name + ": " + Plural(count, "alphabet", "alphabets");
@@ -233,21 +235,21 @@ std::string DescribeTemplate(std::string_view head, std::uint64_t size, const Te
   std::unordered_map<std::u16string_view, std::size_t> firstSeen;
   firstSeen.reserve(count);
   bool reachesSmallLetters = false;
+  write(report);
   for (std::size_t k = 0; k < count; ++k) {
-    report += DescribeLine(lines.alphabets[k], k + 1, firstSeen, reachesSmallLetters);
+    write(DescribeLine(lines.alphabets[k], k + 1, firstSeen, reachesSmallLetters));
   }
   if (reachesSmallLetters) {
-    report +=
+    write(
         "note: with ignore case, positions 1-26 replace the small letters too, so "
-        "positions 33-58 only touch small letters that earlier positions put in\n";
+        "positions 33-58 only touch small letters that earlier positions put in\n");
   }
-  return report;
 }
 
 }  // namespace
 
 TemplateCheck CheckTemplate(const std::filesystem::path& path, std::u16string_view shownName,
-                            bool named) {
+                            bool named, const ReportWriter& writeReport) {
   TemplateCheck check;
   const std::string name = EncodeUtf8(shownName);
   // One open: the head and the size come from the handle whose lines are then read.
@@ -257,17 +259,25 @@ TemplateCheck CheckTemplate(const std::filesystem::path& path, std::u16string_vi
       check.error = "cannot open " + name + ": " + file.Failure();
       check.exitCode = ExitCode::NoInput;
     } else {
-      check.report = name + " cannot be opened here (" + file.Failure() +
-                     "); the window offers its " + std::to_string(BuiltInAlphabetCount) +
-                     " built-in alphabets\n";
+      writeReport(name + " cannot be opened here (" + file.Failure() + "); the window offers its " +
+                  std::to_string(BuiltInAlphabetCount) + " built-in alphabets\n");
     }
     return check;
   }
   const std::string head = file.ReadHead(HeadBytes);
   const std::uint64_t size = file.Size();
   const TemplateResult lines = ReadTemplate(std::move(file));
-  check.report = DescribeTemplate(head, size, lines, shownName);
+  DescribeTemplate(head, size, lines, shownName, writeReport);
   check.exitCode = lines.alphabets.empty() ? ExitCode::NoAlphabet : ExitCode::Success;
+  return check;
+}
+
+TemplateCheck CheckTemplate(const std::filesystem::path& path, std::u16string_view shownName,
+                            bool named) {
+  std::string report;
+  TemplateCheck check =
+      CheckTemplate(path, shownName, named, [&](std::string_view piece) { report += piece; });
+  check.report = std::move(report);
   return check;
 }
 

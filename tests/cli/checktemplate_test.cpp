@@ -2,6 +2,7 @@
 // under a memory limit: the report lists the first few of each kind and counts the rest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <fstream>
 #include <string>
@@ -135,6 +136,40 @@ INSTANTIATE_TEST_SUITE_P(
                        "puts in U+DC00, which position 56256 replaces again; 33544661 more "
                        "letters are replaced again\n"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A template of many short lines makes a report many times its size; written out as it is
+// made, the report is never held whole.
+TEST(CheckTemplateReportWriterTest, ReportOfManyLinesIsNotHeldWhole) {
+  testing::TempFolder folder;
+  const auto path = folder / "template.txt";
+  const std::u16string line =
+      u"BCDEFG\xDC00\xDC00\xDC00\xDC00\xDC00\U0001D400\U0001D400"
+      u"\U0001D400\U0001D400\U0001D400";
+  {
+    std::string bytes = Bom;
+    for (std::size_t k = 0; k < TemplateLineBudget; ++k) bytes += Le(line + u"\r\n");
+    testing::WriteBytes(path, bytes);
+  }
+  const std::size_t fileSize = 2 + TemplateLineBudget * 2 * (line.size() + 2);
+
+  std::size_t reportSize = 0;
+  std::size_t linesWritten = 0;
+  TemplateCheck check;
+  const std::size_t peak = testing::PeakWithin(fileSize + 8 * MiB, [&] {
+    check = CheckTemplate(path, u"t.txt", true, [&](std::string_view piece) {
+      reportSize += piece.size();
+      linesWritten += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+    });
+  });
+  EXPECT_EQ(check.exitCode, ExitCode::Success);
+  EXPECT_EQ(check.report, "");
+  EXPECT_LE(peak, fileSize + 8 * MiB);
+
+  const TemplateCheck whole = CheckTemplate(path, u"t.txt", true);
+  EXPECT_EQ(reportSize, whole.report.size());
+  EXPECT_GT(reportSize, 8 * fileSize);
+  EXPECT_EQ(linesWritten, 1 + TemplateLineBudget);
+}
 
 }  // namespace
 }  // namespace quillora::cli
