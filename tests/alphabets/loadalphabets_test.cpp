@@ -168,13 +168,16 @@ TEST_P(UnopenableTemplateTest, GivesTheBuiltInAlphabets) {
 
 std::vector<UnopenableCase> UnopenableCases() {
   std::vector<UnopenableCase> rows = {
-      UnopenableCase{"Missing", [](const auto&) { return std::unique_ptr<Obstacle>(); }},
-      UnopenableCase{"Folder",
-                     [](const auto& path) {
-                       std::filesystem::create_directory(path);
-                       return std::unique_ptr<Obstacle>();
-                     }},
-      UnopenableCase{"WriteLockOnOtherOpenFile", [](const auto& path) -> std::unique_ptr<Obstacle> {
+      UnopenableCase{.name = "Missing",
+                     .setup = [](const auto&) { return std::unique_ptr<Obstacle>(); }},
+      UnopenableCase{.name = "Folder",
+                     .setup =
+                         [](const auto& path) {
+                           std::filesystem::create_directory(path);
+                           return std::unique_ptr<Obstacle>();
+                         }},
+      UnopenableCase{.name = "WriteLockOnOtherOpenFile",
+                     .setup = [](const auto& path) -> std::unique_ptr<Obstacle> {
                        WriteTemplate(path);
                        return std::make_unique<OwnWriteLock>(path);
                      }}};
@@ -182,39 +185,45 @@ std::vector<UnopenableCase> UnopenableCases() {
   rows.insert(
       rows.end(),
       {// Opening a FIFO for reading would wait for a writer: it must be refused at once.
-       UnopenableCase{"Fifo",
-                      [](const auto& path) {
-                        if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
-                        return std::unique_ptr<Obstacle>();
-                      }},
-       UnopenableCase{"SymlinkToDevZero",
-                      [](const auto& path) {
-                        std::filesystem::create_symlink("/dev/zero", path);
-                        return std::unique_ptr<Obstacle>();
-                      }},
-       UnopenableCase{"DanglingSymlink",
-                      [](const auto& path) {
-                        std::filesystem::create_symlink(path.parent_path() / "absent", path);
-                        return std::unique_ptr<Obstacle>();
-                      }},
-       UnopenableCase{"NoReadPermission",
-                      [](const auto& path) {
-                        WriteTemplate(path);
-                        std::filesystem::permissions(path, std::filesystem::perms::none);
-                        return std::unique_ptr<Obstacle>();
-                      },
-                      true},
-       UnopenableCase{"FcntlWriteLockInOtherProcess",
-                      [](const auto& path) -> std::unique_ptr<Obstacle> {
+       UnopenableCase{.name = "Fifo",
+                      .setup =
+                          [](const auto& path) {
+                            if (::mkfifo(path.c_str(), 0600) != 0)
+                              throw std::runtime_error("mkfifo");
+                            return std::unique_ptr<Obstacle>();
+                          }},
+       UnopenableCase{.name = "SymlinkToDevZero",
+                      .setup =
+                          [](const auto& path) {
+                            std::filesystem::create_symlink("/dev/zero", path);
+                            return std::unique_ptr<Obstacle>();
+                          }},
+       UnopenableCase{.name = "DanglingSymlink",
+                      .setup =
+                          [](const auto& path) {
+                            std::filesystem::create_symlink(path.parent_path() / "absent", path);
+                            return std::unique_ptr<Obstacle>();
+                          }},
+       UnopenableCase{.name = "NoReadPermission",
+                      .setup =
+                          [](const auto& path) {
+                            WriteTemplate(path);
+                            std::filesystem::permissions(path, std::filesystem::perms::none);
+                            return std::unique_ptr<Obstacle>();
+                          },
+                      .needsNonRoot = true},
+       UnopenableCase{.name = "FcntlWriteLockInOtherProcess",
+                      .setup = [](const auto& path) -> std::unique_ptr<Obstacle> {
                         WriteTemplate(path);
                         return std::make_unique<LockingChild>(path,
                                                               LockingChild::Kind::FcntlWriteLock);
                       }},
-       UnopenableCase{
-           "FlockExclusiveInOtherProcess", [](const auto& path) -> std::unique_ptr<Obstacle> {
-             WriteTemplate(path);
-             return std::make_unique<LockingChild>(path, LockingChild::Kind::FlockExclusive);
-           }}});
+       UnopenableCase{.name = "FlockExclusiveInOtherProcess",
+                      .setup = [](const auto& path) -> std::unique_ptr<Obstacle> {
+                        WriteTemplate(path);
+                        return std::make_unique<LockingChild>(path,
+                                                              LockingChild::Kind::FlockExclusive);
+                      }}});
 #endif
   return rows;
 }
@@ -248,26 +257,34 @@ TEST_P(OpenableTemplateTest, GivesItsOwnLinesOnly) {
 
 std::vector<OpenableCase> OpenableCases() {
   std::vector<OpenableCase> rows = {
-      OpenableCase{"Empty", [](const auto& path) { testing::WriteBytes(path, ""); }, {}},
-      OpenableCase{"OneByte", [](const auto& path) { testing::WriteBytes(path, "\xFF"); }, {}},
-      OpenableCase{"BomOnly", [](const auto& path) { testing::WriteBytes(path, Bom); }, {}},
+      OpenableCase{.name = "Empty",
+                   .setup = [](const auto& path) { testing::WriteBytes(path, ""); },
+                   .expected = {}},
+      OpenableCase{.name = "OneByte",
+                   .setup = [](const auto& path) { testing::WriteBytes(path, "\xFF"); },
+                   .expected = {}},
+      OpenableCase{.name = "BomOnly",
+                   .setup = [](const auto& path) { testing::WriteBytes(path, Bom); },
+                   .expected = {}},
   };
 #ifndef _WIN32
-  rows.push_back(OpenableCase{"SymlinkToFile",
-                              [](const auto& path) {
-                                testing::WriteBytes(path.parent_path() / "real.txt",
-                                                    Bom + Le(u"abc"));
-                                std::filesystem::create_symlink("real.txt", path);
-                              },
-                              {u"abc"}});
+  rows.push_back(OpenableCase{.name = "SymlinkToFile",
+                              .setup =
+                                  [](const auto& path) {
+                                    testing::WriteBytes(path.parent_path() / "real.txt",
+                                                        Bom + Le(u"abc"));
+                                    std::filesystem::create_symlink("real.txt", path);
+                                  },
+                              .expected = {u"abc"}});
 #endif
-  rows.insert(rows.end(), {OpenableCase{"ReadOnlyFile",
-                                        [](const auto& path) {
-                                          testing::WriteBytes(path, Bom + Le(u"abc"));
-                                          std::filesystem::permissions(
-                                              path, std::filesystem::perms::owner_read);
-                                        },
-                                        {u"abc"}}});
+  rows.insert(rows.end(), {OpenableCase{.name = "ReadOnlyFile",
+                                        .setup =
+                                            [](const auto& path) {
+                                              testing::WriteBytes(path, Bom + Le(u"abc"));
+                                              std::filesystem::permissions(
+                                                  path, std::filesystem::perms::owner_read);
+                                            },
+                                        .expected = {u"abc"}}});
   return rows;
 }
 
