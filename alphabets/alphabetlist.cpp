@@ -101,7 +101,7 @@ char16_t* AlphabetList::RoomAtLineStart(std::size_t count) {
 void AlphabetList::reserve(std::size_t alphabets, std::size_t moreUnits) {
   spans.reserve(spans.size() + alphabets);
   if (moreUnits <= capacity - used) return;
-  // Unit 0 two bytes short of a 64-byte line, as a template's first line stands in its file
+  // Unit 0 two bytes short of a 64-byte cache line, as a template's first line stands in its file
   // after the mark: a long line then copies from file to list with both sides aligned alike,
   // which the string moves of memcpy and of the kernel's read need to run at full speed.
   constexpr std::size_t Slack = 32;

@@ -25,7 +25,7 @@ std::string Shown(char16_t unit) {
   return "U+" + utf16::HexCodePoint(unit);
 }
 
-// What position `position` stands for, for messages.
+// The code unit that position `position` searches for, as messages show it.
 std::string ShownSearchUnit(std::size_t position) {
   const std::optional<char16_t> unit = SearchUnitAt(position);
   return unit ? Shown(*unit) : "nothing";
@@ -75,7 +75,7 @@ class FirstFew {
   std::size_t count = 0;
 };
 
-// Where a letter that position `position` puts in is replaced again by a later position.
+// Where the code unit that position `position` puts in is replaced again by a later position.
 struct Chain {
   std::size_t position;
   char16_t unit;
