@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -124,6 +125,20 @@ class TableRestyler final : public StreamRestyler {
         after.length = static_cast<unsigned char>(length + entry.length);
       }
     }
+    if (!anyRegional) {
+      pairBytes.resize(PairIndex(127, 127) + 1);
+      pairLengths.resize(PairIndex(127, 127) + 1);
+      for (std::size_t first = 0; first < 128; ++first) {
+        for (std::size_t second = 0; second < 128; ++second) {
+          char bytes[8] = {};
+          std::memcpy(bytes, plain[first].bytes, plain[first].length);
+          std::memcpy(bytes + plain[first].length, plain[second].bytes, plain[second].length);
+          std::memcpy(&pairBytes[PairIndex(first, second)], bytes, 8);
+          pairLengths[PairIndex(first, second)] =
+              static_cast<unsigned char>(plain[first].length + plain[second].length);
+        }
+      }
+    }
   }
 
   std::size_t Restyle(const char* input, std::size_t count, char* out) override {
@@ -179,15 +194,40 @@ class TableRestyler final : public StreamRestyler {
     unsigned char length = 0;
   };
 
-  // Writes all eight bytes of each entry and moves on by its length: the bound leaves room.
+  // The pair of ASCII bytes at `in` as the table of pairs indexes it: as the two bytes lie in a
+  // 16-bit word, without their top bits.
+  static std::size_t PairIndex(std::size_t first, std::size_t second) {
+    return std::endian::native == std::endian::little ? first | second << 8 : first << 8 | second;
+  }
+
+  // Eight ASCII bytes at a time where it can, two by two through the table of pairs. Writes
+  // all the bytes of each entry and moves on by its length: the bound leaves room.
   std::size_t Translate(const unsigned char* in, std::size_t count, char* out) const {
     char* at = out;
-    for (std::size_t k = 0; k < count; ++k) {
-      const Entry& entry = plain[in[k]];
-      std::memcpy(at, entry.bytes, 8);
-      at += entry.length;
+    std::size_t k = 0;
+    while (k + 8 <= count) {
+      std::uint64_t word;
+      std::memcpy(&word, in + k, 8);
+      if ((word & 0x8080808080808080) != 0) {
+        at = Single(in[k], at);
+        ++k;
+        continue;
+      }
+      for (int half = 0; half < 4; ++half) {
+        const std::size_t index = (word >> (16 * half)) & 0x7F7F;
+        std::memcpy(at, &pairBytes[index], 8);
+        at += pairLengths[index];
+      }
+      k += 8;
     }
+    for (; k < count; ++k) at = Single(in[k], at);
     return static_cast<std::size_t>(at - out);
+  }
+
+  char* Single(unsigned char byte, char* at) const {
+    const Entry& entry = plain[byte];
+    std::memcpy(at, entry.bytes, 8);
+    return at + entry.length;
   }
 
   std::size_t TranslateRegional(const unsigned char* in, std::size_t count, char* out) {
@@ -204,6 +244,9 @@ class TableRestyler final : public StreamRestyler {
   }
 
   std::array<Entry, 256> plain{};
+  // Two ASCII bytes' outcomes together (at most eight bytes), and their length.
+  std::vector<std::uint64_t> pairBytes;
+  std::vector<unsigned char> pairLengths;
   // The same, right after a regional indicator this restyler made: its own regional
   // indicators come after an invisible separator, so that the two make no flag.
   std::array<Entry, 256> afterRegional{};
