@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/clusterstyles.h"
 #include "cli/utf16.h"
 #include "cli/utf8validate.h"
 
@@ -24,6 +25,24 @@ struct LetterSet {
 constexpr LetterSet LetterSets[] = {
 #include "cli/styles.inc"
 };
+
+// The mark of each mark style, by name.
+struct MarkOf {
+  std::string_view name;
+  char32_t mark;
+};
+
+constexpr MarkOf Marks[] = {
+    {"strike", strikeMark},       {"short-strike", shortStrikeMark},
+    {"slash", slashMark},         {"short-slash", shortSlashMark},
+    {"underline", underlineMark}, {"double-underline", doubleUnderlineMark},
+    {"overline", overlineMark},   {"double-overline", doubleOverlineMark},
+};
+
+char32_t MarkOfStyle(std::string_view name) {
+  const auto found = std::ranges::find(Marks, name, &MarkOf::name);
+  return found == std::end(Marks) ? 0 : found->mark;
+}
 
 constexpr Style AllStyles[] = {
     {"bold", StyleKind::Letters},
@@ -105,7 +124,7 @@ std::size_t MostPerByte(const char32_t (&forms)[128]) {
 // each ASCII byte is looked up in a table of its UTF-8 outcome.
 class TableRestyler final : public StreamRestyler {
  public:
-  explicit TableRestyler(const char32_t (&forms)[128]) {
+  explicit TableRestyler(const char32_t (&forms)[128]) : mostPerByte(MostPerByte(forms)) {
     for (std::size_t b = 0; b < 256; ++b) {
       const char32_t point = b < 128 && forms[b] != 0 ? forms[b] : 0;
       Entry& entry = plain[b];
@@ -179,6 +198,8 @@ class TableRestyler final : public StreamRestyler {
     return written;
   }
 
+  std::size_t MaxOutputBytes(std::size_t count) const override { return mostPerByte * count + 32; }
+
   std::size_t Finish(char*) override {
     if (failed) return 0;
     if (carryCount > 0) {
@@ -243,6 +264,7 @@ class TableRestyler final : public StreamRestyler {
     return static_cast<std::size_t>(at - out);
   }
 
+  std::size_t mostPerByte;
   std::array<Entry, 256> plain{};
   // Two ASCII bytes' outcomes together (at most eight bytes), and their length.
   std::vector<std::uint64_t> pairBytes;
@@ -295,7 +317,7 @@ const Style* FindStyle(std::string_view name) {
   return found == std::end(AllStyles) ? nullptr : &*found;
 }
 
-bool StyleAvailable(const Style& style) { return style.kind == StyleKind::Letters; }
+bool StyleAvailable(const Style&) { return true; }
 
 std::unique_ptr<StreamRestyler> MakeStyleRestyler(const Style& style) {
   if (const LetterSet* set = FindLetterSet(style.name)) {
@@ -303,6 +325,8 @@ std::unique_ptr<StreamRestyler> MakeStyleRestyler(const Style& style) {
     FormsOf(*set, forms);
     return std::make_unique<TableRestyler>(forms);
   }
+  if (style.kind == StyleKind::Marks) return MakeMarkRestyler(MarkOfStyle(style.name));
+  if (style.kind == StyleKind::UpsideDown) return MakeUpsideDownRestyler();
   return nullptr;
 }
 
@@ -312,6 +336,8 @@ std::size_t StyleMaxBytes(const Style& style, std::size_t count) {
     FormsOf(*set, forms);
     return MostPerByte(forms) * count + 32;
   }
+  if (style.kind == StyleKind::Marks) return MarkMaxBytes(count);
+  if (style.kind == StyleKind::UpsideDown) return UpsideDownMaxBytes(count);
   return StreamRestyler::MaxBytes(count);
 }
 
