@@ -344,9 +344,11 @@ std::size_t StyleMaxBytes(const Style& style, std::size_t count) {
 std::string StyleSample(const Style& style) {
   const std::unique_ptr<StreamRestyler> restyler = MakeStyleRestyler(style);
   if (!restyler) return {};
-  std::string out(StyleMaxBytes(style, StyleSampleText.size()), '\0');
-  std::size_t written =
-      restyler->Restyle(StyleSampleText.data(), StyleSampleText.size(), out.data());
+  // A copy of its own: the restylers read whole words where they can, which GCC takes for
+  // reading past a short constant.
+  const std::string sample(StyleSampleText);
+  std::string out(restyler->MaxOutputBytes(sample.size()), '\0');
+  std::size_t written = restyler->Restyle(sample.data(), sample.size(), out.data());
   written += restyler->Finish(out.data() + written);
   out.resize(written);
   return out;
