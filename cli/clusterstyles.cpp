@@ -268,9 +268,11 @@ class MarkRestyler final : public CodePointRestyler<MarkRestyler> {
 
 class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
  public:
-  UpsideDownRestyler() : held(upsideDownHeldBytes) {
+  UpsideDownRestyler() : held(heldSlack + upsideDownHeldBytes) {
     for (char32_t c = 0; c < 0x80; ++c) {
-      ascii[c].length = static_cast<unsigned char>(PutUtf8(TurnCodePoint(c), ascii[c].bytes));
+      Turned& turned = ascii[c];
+      turned.length = static_cast<unsigned char>(PutUtf8(TurnCodePoint(c), turned.bytes));
+      std::memcpy(turned.endsWith + 4 - turned.length, turned.bytes, turned.length);
     }
     open.reserve(64);
   }
@@ -279,13 +281,19 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
 
   // Each printable ASCII character after one is a cluster of its own.
   const unsigned char* Run(const unsigned char* p, const unsigned char* end, char*& out) {
-    if (!breaker.AfterOther()) return p;
-    while (p < end && IsPrintableAscii(*p)) {
-      CloseCluster();
-      const Turned& turned = ascii[*p++];
+    if (!breaker.AfterOther() || p == end || !IsPrintableAscii(*p)) return p;
+    CloseCluster();
+    // All but the last of the run are whole clusters: they go straight in front of the rest.
+    for (; p + 1 < end && IsPrintableAscii(p[1]); ++p) {
+      const Turned& turned = ascii[*p];
       if (HeldBytes() + turned.length > upsideDownHeldBytes) out = WriteHeld(out);
-      open.assign(turned.bytes, turned.length);
+      // Four bytes that end with the turned form: those before it land in the free room.
+      std::memcpy(Held() + heldStart - 4, turned.endsWith, 4);
+      heldStart -= turned.length;
     }
+    const Turned& last = ascii[*p++];
+    if (HeldBytes() + last.length > upsideDownHeldBytes) out = WriteHeld(out);
+    open.assign(last.bytes, last.length);
     return p;
   }
 
@@ -342,20 +350,27 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
  private:
   struct Turned {
     char bytes[4] = {};
+    // The same bytes at the end of four.
+    char endsWith[4] = {};
     unsigned char length = 0;
   };
+
+  // Room before the held line for the spare bytes of a four-byte store.
+  static constexpr std::size_t heldSlack = 4;
+
+  char* Held() { return held.data() + heldSlack; }
 
   std::size_t HeldBytes() const { return upsideDownHeldBytes - heldStart; }
 
   // The open cluster goes in front of the clusters held before it; the room is always there.
   void CloseCluster() {
     heldStart -= open.size();
-    std::memcpy(held.data() + heldStart, open.data(), open.size());
+    std::memcpy(Held() + heldStart, open.data(), open.size());
     open.clear();
   }
 
   char* WriteHeld(char* out) {
-    std::memcpy(out, held.data() + heldStart, HeldBytes());
+    std::memcpy(out, Held() + heldStart, HeldBytes());
     out += HeldBytes();
     heldStart = upsideDownHeldBytes;
     return out;
