@@ -401,6 +401,8 @@ char32_t TurnCodePoint(char32_t point) {
 }
 
 std::unique_ptr<StreamRestyler> MakeMarkRestyler(char32_t mark) {
+  // MarkMaxBytes counts two bytes a mark.
+  if (mark < 0x80 || mark > 0x7FF) return nullptr;
   return std::make_unique<MarkRestyler>(mark);
 }
 

@@ -156,6 +156,13 @@ TEST(MarkRestyler, WritesItsOwnMark) {
   EXPECT_EQ(Feed(*restyler, "a\n").bytes, "a\xCC\xBF\n");
 }
 
+// The output bound counts two bytes a mark.
+TEST(MarkRestyler, TakesOnlyMarksOfTwoBytes) {
+  EXPECT_EQ(MakeMarkRestyler(U'x'), nullptr);
+  EXPECT_EQ(MakeMarkRestyler(U'\u20DD'), nullptr);  // COMBINING ENCLOSING CIRCLE
+  EXPECT_NE(MakeMarkRestyler(U'\u0300'), nullptr);
+}
+
 struct BadCase {
   const char* name;
   std::string_view input;
