@@ -64,6 +64,27 @@ GraphemeProperties AsciiProperties(unsigned char byte) {
   return {};
 }
 
+// The library's answers for the code points seen last, so text in one script asks it little.
+class PropertyCache {
+ public:
+  PropertyCache() : entries(size) {}
+
+  GraphemeProperties operator()(char32_t point) {
+    Entry& entry = entries[point & (size - 1)];
+    if (entry.point != point) entry = {point, LookUpGraphemeProperties(point)};
+    return entry.properties;
+  }
+
+ private:
+  static constexpr std::size_t size = 4096;
+  struct Entry {
+    // No code point: nothing stored yet.
+    char32_t point = 0xFFFFFFFF;
+    GraphemeProperties properties;
+  };
+  std::vector<Entry> entries;
+};
+
 inline std::size_t Gap(const void* from, const void* to) {
   return static_cast<std::size_t>(static_cast<const char*>(to) - static_cast<const char*>(from));
 }
@@ -233,9 +254,8 @@ class MarkRestyler final : public CodePointRestyler<MarkRestyler> {
   }
 
   char* Put(char32_t point, const unsigned char* bytes, std::size_t length, char* out) {
-    const GraphemeProperties properties = point < 0x80
-                                              ? AsciiProperties(static_cast<unsigned char>(point))
-                                              : LookUpGraphemeProperties(point);
+    const GraphemeProperties properties =
+        point < 0x80 ? AsciiProperties(static_cast<unsigned char>(point)) : lookUp(point);
     if (breaker.Next(properties)) {
       out = End(out);
       const GraphemeBreak property = properties.property;
@@ -256,6 +276,7 @@ class MarkRestyler final : public CodePointRestyler<MarkRestyler> {
 
  private:
   GraphemeBreaker breaker;
+  PropertyCache lookUp;
   char markBytes[2] = {};
 #if QUILLORA_CLI_X86
   bool useSsse3 = __builtin_cpu_supports("ssse3") != 0;
@@ -298,9 +319,8 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
   }
 
   char* Put(char32_t point, const unsigned char* bytes, std::size_t length, char* out) {
-    const GraphemeProperties properties = point < 0x80
-                                              ? AsciiProperties(static_cast<unsigned char>(point))
-                                              : LookUpGraphemeProperties(point);
+    const GraphemeProperties properties =
+        point < 0x80 ? AsciiProperties(static_cast<unsigned char>(point)) : lookUp(point);
     if (breaker.Next(properties)) {
       CloseCluster();
       whole = false;
@@ -377,6 +397,7 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
   }
 
   GraphemeBreaker breaker;
+  PropertyCache lookUp;
   std::array<Turned, 128> ascii{};
   // The clusters of the line so far, turned and last first, fill `held` from its end; the
   // open cluster waits in `open`. Together they never pass upsideDownHeldBytes.
