@@ -64,6 +64,27 @@ GraphemeProperties AsciiProperties(unsigned char byte) {
   return {};
 }
 
+// The library's answers for the code points seen last, so text in one script asks it little.
+class PropertyCache {
+ public:
+  PropertyCache() : entries(size) {}
+
+  GraphemeProperties operator()(char32_t point) {
+    Entry& entry = entries[point & (size - 1)];
+    if (entry.point != point) entry = {point, LookUpGraphemeProperties(point)};
+    return entry.properties;
+  }
+
+ private:
+  static constexpr std::size_t size = 4096;
+  struct Entry {
+    // No code point: nothing stored yet.
+    char32_t point = 0xFFFFFFFF;
+    GraphemeProperties properties;
+  };
+  std::vector<Entry> entries;
+};
+
 inline std::size_t Gap(const void* from, const void* to) {
   return static_cast<std::size_t>(static_cast<const char*>(to) - static_cast<const char*>(from));
 }
@@ -233,9 +254,8 @@ class MarkRestyler final : public CodePointRestyler<MarkRestyler> {
   }
 
   char* Put(char32_t point, const unsigned char* bytes, std::size_t length, char* out) {
-    const GraphemeProperties properties = point < 0x80
-                                              ? AsciiProperties(static_cast<unsigned char>(point))
-                                              : LookUpGraphemeProperties(point);
+    const GraphemeProperties properties =
+        point < 0x80 ? AsciiProperties(static_cast<unsigned char>(point)) : lookUp(point);
     if (breaker.Next(properties)) {
       out = End(out);
       const GraphemeBreak property = properties.property;
@@ -256,6 +276,7 @@ class MarkRestyler final : public CodePointRestyler<MarkRestyler> {
 
  private:
   GraphemeBreaker breaker;
+  PropertyCache lookUp;
   char markBytes[2] = {};
 #if QUILLORA_CLI_X86
   bool useSsse3 = __builtin_cpu_supports("ssse3") != 0;
@@ -268,9 +289,11 @@ class MarkRestyler final : public CodePointRestyler<MarkRestyler> {
 
 class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
  public:
-  UpsideDownRestyler() : held(upsideDownHeldBytes) {
+  UpsideDownRestyler() : held(heldSlack + upsideDownHeldBytes) {
     for (char32_t c = 0; c < 0x80; ++c) {
-      ascii[c].length = static_cast<unsigned char>(PutUtf8(TurnCodePoint(c), ascii[c].bytes));
+      Turned& turned = ascii[c];
+      turned.length = static_cast<unsigned char>(PutUtf8(TurnCodePoint(c), turned.bytes));
+      std::memcpy(turned.endsWith + 4 - turned.length, turned.bytes, turned.length);
     }
     open.reserve(64);
   }
@@ -279,20 +302,25 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
 
   // Each printable ASCII character after one is a cluster of its own.
   const unsigned char* Run(const unsigned char* p, const unsigned char* end, char*& out) {
-    if (!breaker.AfterOther()) return p;
-    while (p < end && IsPrintableAscii(*p)) {
-      CloseCluster();
-      const Turned& turned = ascii[*p++];
+    if (!breaker.AfterOther() || p == end || !IsPrintableAscii(*p)) return p;
+    CloseCluster();
+    // All but the last of the run are whole clusters: they go straight in front of the rest.
+    for (; p + 1 < end && IsPrintableAscii(p[1]); ++p) {
+      const Turned& turned = ascii[*p];
       if (HeldBytes() + turned.length > upsideDownHeldBytes) out = WriteHeld(out);
-      open.assign(turned.bytes, turned.length);
+      // Four bytes that end with the turned form: those before it land in the free room.
+      std::memcpy(Held() + heldStart - 4, turned.endsWith, 4);
+      heldStart -= turned.length;
     }
+    const Turned& last = ascii[*p++];
+    if (HeldBytes() + last.length > upsideDownHeldBytes) out = WriteHeld(out);
+    open.assign(last.bytes, last.length);
     return p;
   }
 
   char* Put(char32_t point, const unsigned char* bytes, std::size_t length, char* out) {
-    const GraphemeProperties properties = point < 0x80
-                                              ? AsciiProperties(static_cast<unsigned char>(point))
-                                              : LookUpGraphemeProperties(point);
+    const GraphemeProperties properties =
+        point < 0x80 ? AsciiProperties(static_cast<unsigned char>(point)) : lookUp(point);
     if (breaker.Next(properties)) {
       CloseCluster();
       whole = false;
@@ -342,26 +370,34 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
  private:
   struct Turned {
     char bytes[4] = {};
+    // The same bytes at the end of four.
+    char endsWith[4] = {};
     unsigned char length = 0;
   };
+
+  // Room before the held line for the spare bytes of a four-byte store.
+  static constexpr std::size_t heldSlack = 4;
+
+  char* Held() { return held.data() + heldSlack; }
 
   std::size_t HeldBytes() const { return upsideDownHeldBytes - heldStart; }
 
   // The open cluster goes in front of the clusters held before it; the room is always there.
   void CloseCluster() {
     heldStart -= open.size();
-    std::memcpy(held.data() + heldStart, open.data(), open.size());
+    std::memcpy(Held() + heldStart, open.data(), open.size());
     open.clear();
   }
 
   char* WriteHeld(char* out) {
-    std::memcpy(out, held.data() + heldStart, HeldBytes());
+    std::memcpy(out, Held() + heldStart, HeldBytes());
     out += HeldBytes();
     heldStart = upsideDownHeldBytes;
     return out;
   }
 
   GraphemeBreaker breaker;
+  PropertyCache lookUp;
   std::array<Turned, 128> ascii{};
   // The clusters of the line so far, turned and last first, fill `held` from its end; the
   // open cluster waits in `open`. Together they never pass upsideDownHeldBytes.
@@ -386,6 +422,8 @@ char32_t TurnCodePoint(char32_t point) {
 }
 
 std::unique_ptr<StreamRestyler> MakeMarkRestyler(char32_t mark) {
+  // MarkMaxBytes counts two bytes a mark.
+  if (mark < 0x80 || mark > 0x7FF) return nullptr;
   return std::make_unique<MarkRestyler>(mark);
 }
 

@@ -42,6 +42,42 @@ const std::string& EnglishText() {
   return text;
 }
 
+// Mostly Latin letters with accented ones, Greek, Cyrillic, CJK, emoji and combining marks:
+// about one character in eight takes more than one byte, and each of those a library lookup.
+const std::string& MixedText() {
+  static const std::string text = [] {
+    static constexpr const char* others[] = {"\xC3\xA9",
+                                             "\xC3\xBC",
+                                             "\xC3\x9F",
+                                             "\xCE\xB1",
+                                             "\xD0\x96",
+                                             "e\xCC\x81",
+                                             "\xE4\xB8\xAD",
+                                             "\xE6\x96\x87",
+                                             "\xE2\x82\xAC",
+                                             "\xF0\x9F\x98\x80",
+                                             "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",
+                                             "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"};
+    std::mt19937 random(42);
+    std::string block;
+    block.reserve(TextBytes + 16);
+    while (block.size() < TextBytes) {
+      const auto pick = random() % 100;
+      if (pick < 76) {
+        block += static_cast<char>('a' + random() % 26);
+      } else if (pick < 88) {
+        block += ' ';
+      } else if (pick < 90) {
+        block += '\n';
+      } else {
+        block += others[random() % std::size(others)];
+      }
+    }
+    return block;
+  }();
+  return text;
+}
+
 // Restyles the text piece by piece into one output buffer, as the stream loop does.
 std::size_t RunRestyler(quillora::cli::StreamRestyler& restyler, const std::string& text,
                         std::vector<char>& out) {
@@ -62,6 +98,16 @@ void BM_Strike(benchmark::State& state) {
     written = RunRestyler(*restyler, text, out);
   }
   state.counters["outcome_bytes"] = static_cast<double>(written);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void BM_StrikeMixed(benchmark::State& state) {
+  const std::string& text = MixedText();
+  std::vector<char> out(quillora::cli::MarkMaxBytes(PieceBytes));
+  for (auto _ : state) {
+    auto restyler = quillora::cli::MakeMarkRestyler(quillora::cli::strikeMark);
+    benchmark::DoNotOptimize(RunRestyler(*restyler, text, out));
+  }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
@@ -89,6 +135,7 @@ void BM_CopyOutcome(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Strike)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_StrikeMixed)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_UpsideDown)->Unit(benchmark::kMillisecond)->Repetitions(3);
 // A struck text is three times its size (each ASCII byte gains a two-byte mark); upside-down
 // English text is about one and a half.
@@ -102,6 +149,8 @@ int main(int argc, char** argv) {
       {
           {"strike, 64 MB of English text, against copying its outcome", "BM_Strike",
            "BM_CopyOutcome/3", 5.0},
+          {"strike, 64 MB of mixed text, against copying three times its size", "BM_StrikeMixed",
+           "BM_CopyOutcome/3", 0},
           {"upside-down, 64 MB of English text, against copying twice its size", "BM_UpsideDown",
            "BM_CopyOutcome/2", 0},
       });

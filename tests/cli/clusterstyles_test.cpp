@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -153,6 +154,13 @@ INSTANTIATE_TEST_SUITE_P(Examples, MarkCase, testing::ValuesIn(markCases),
 TEST(MarkRestyler, WritesItsOwnMark) {
   auto restyler = MakeMarkRestyler(doubleOverlineMark);
   EXPECT_EQ(Feed(*restyler, "a\n").bytes, "a\xCC\xBF\n");
+}
+
+// The output bound counts two bytes a mark.
+TEST(MarkRestyler, TakesOnlyMarksOfTwoBytes) {
+  EXPECT_EQ(MakeMarkRestyler(U'x'), nullptr);
+  EXPECT_EQ(MakeMarkRestyler(U'\u20DD'), nullptr);  // COMBINING ENCLOSING CIRCLE
+  EXPECT_NE(MakeMarkRestyler(U'\u0300'), nullptr);
 }
 
 struct BadCase {
@@ -357,6 +365,35 @@ TEST(UpsideDown, LongLineIsReversedWithinTheBound) {
     ASSERT_EQ(order[k], k % distinct) << "at " << k;
   }
   EXPECT_GE(runs, 9U);
+}
+
+// Long ASCII lines take a path of their own: wherever the pieces end, the outcome is the same,
+// and turned back it holds every character of the line.
+TEST(UpsideDown, LongAsciiLineIsTheSameWhereverThePiecesEnd) {
+  std::string input;
+  while (input.size() < 3 * upsideDownHeldBytes) input += "hello world, bdpq! ";
+  input += "\r\nlast";
+  const Outcome whole = UpsideDown(input);
+  ASSERT_FALSE(whole.failed);
+  for (const std::size_t cut : std::vector<std::size_t>{1, 17, 65535, 65536, 65537, 131071}) {
+    EXPECT_TRUE(UpsideDown(input, {cut, cut + 1, cut + 30}) == whole) << cut;
+  }
+  std::multiset<char32_t> before;
+  for (const char c : input) before.insert(static_cast<char32_t>(c));
+  std::multiset<char32_t> after;
+  for (std::size_t at = 0; at < whole.bytes.size();) {
+    const auto lead = static_cast<unsigned char>(whole.bytes[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t point = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      point = (point << 6) | (static_cast<unsigned char>(whole.bytes[at + k]) & 0x3F);
+    }
+    after.insert(TurnCodePoint(point));
+    at += length;
+  }
+  EXPECT_TRUE(before == after);
+  // LATIN SMALL LETTER TURNED T, s, TURNED A, TURNED L
+  EXPECT_TRUE(whole.bytes.ends_with("\r\n\xCA\x87s\xC9\x90\xEA\x9E\x81"));
 }
 
 // A cluster too long to hold goes out in its own order once it fills the bound; the clusters
