@@ -21,6 +21,25 @@ constexpr CompatLetter CompatLetters[] = {
 
 static_assert(std::ranges::is_sorted(CompatLetters, {}, &CompatLetter::point));
 
+struct PointRange {
+  char32_t first;
+  char32_t last;
+};
+
+// Made by realletters.py from the Unicode script data; sorted, apart.
+constexpr PointRange RealLetters[] = {
+#include "cli/realletters.inc"
+};
+
+static_assert(std::ranges::is_sorted(RealLetters, {}, &PointRange::first));
+
+// A letter of the Latin script or an ideograph of the Han script: far more likely text than a
+// look-alike, so reading across the alphabets leaves it as it is.
+bool IsRealLetter(char32_t point) {
+  const auto after = std::ranges::upper_bound(RealLetters, point, {}, &PointRange::first);
+  return after != std::begin(RealLetters) && point <= std::prev(after)->last;
+}
+
 constexpr char16_t None = 0;
 constexpr char16_t TwoLetters = 1;
 
@@ -87,7 +106,7 @@ PlainConverter::PlainConverter(std::optional<std::u16string_view> alphabet,
     for (std::size_t k = 0; k < other.size(); ++k) {
       const char16_t letter = LetterAt(k + 1);
       const char16_t unit = other[k];
-      if (letter == None || unit < 0x80) continue;
+      if (letter == None || unit < 0x80 || IsRealLetter(unit)) continue;
       char16_t& entry = acrossAlphabets[unit];
       if (entry == None) {
         entry = letter;
@@ -189,6 +208,15 @@ void PlainConverter::ConvertWhole(std::u16string_view text, bool atEnd, std::u16
         if (letter == '\0') letter = CompatibilityLetter(point);
         if (letter != '\0') {
           out += static_cast<char16_t>(letter);
+          ++k;
+          continue;
+        }
+        // An ideograph beyond U+FFFF stays whole though an alphabet holds its halves, unless
+        // the chosen one holds the second.
+        const char16_t low = text[k + 1];
+        if ((acrossAlphabets[unit] != None || acrossAlphabets[low] != None) &&
+            !(haveAlphabet && ofAlphabet[low] != None) && IsRealLetter(point)) {
+          out.append(text.substr(k, 2));
           ++k;
           continue;
         }

@@ -19,8 +19,10 @@ char CompatibilityLetter(char32_t point);
 /// that a letter-set style writes becomes what it stands for (a capital for the capitals-only
 /// styles), a character whose compatibility decomposition is one ASCII letter becomes that
 /// letter, and then any other non-ASCII unit that stands for exactly one letter (up to case)
-/// across `known`. A regional indicator becomes a letter only when it stands alone or apart
-/// by invisible separators, which go too; two side by side are a flag and stay. The marks the
+/// across `known`, save the letters of the Latin script and the ideographs of the Han script
+/// (sharp s, e acute, L with stroke, U+6C49), which are far more likely text than look-alikes
+/// and stay. A regional indicator becomes a letter only when it stands alone or apart by
+/// invisible separators, which go too; two side by side are a flag and stay. The marks the
 /// mark styles add go; every other combining mark stays. ASCII stays as it is; a unit that
 /// stands for two letters stays and is counted.
 class PlainConverter {
