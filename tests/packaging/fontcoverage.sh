@@ -133,10 +133,7 @@ for style in $(cut -d' ' -f1 "$work/styles" | cut -f1); do
     tr -s ' \n' ' ' | awk '{ for (i = 1; i < NF; i += 2) printf "%s%s ", $i, $(i + 1) }')" \
     >>"$work/style-units"
 done
-# Unicode 14 added these modifier letters (superscript C, F, Q and q); no Debian font holds
-# them yet.
-missing "$work/restyle-files" "$work/style-units" style |
-  grep -v -E '^U\+(A7F2|A7F3|A7F4|107A5) ' >"$work/missing" || true
+missing "$work/restyle-files" "$work/style-units" style >"$work/missing"
 if [ -s "$work/missing" ]; then
   echo "FAIL: no font of $(echo $restyle_fonts) holds $(wc -l <"$work/missing") code point(s) the styles write:" >&2
   cat "$work/missing" >&2
