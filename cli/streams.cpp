@@ -263,7 +263,7 @@ InputFailure InputSource::Rewind() {
 
 InputFailure RestyleStream(InputSource& input, StreamRestyler& restyler, Output& output,
                            std::size_t pieceBytes) {
-  std::vector<char> out(StreamRestyler::MaxBytes(pieceBytes));
+  std::vector<char> out(restyler.MaxOutputBytes(pieceBytes));
   for (;;) {
     if (input.MayWait()) output.Flush();
     const char* in = nullptr;
