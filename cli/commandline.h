@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "cli/exitcode.h"
@@ -63,41 +63,46 @@ enum class OptionId {
   Version,
 };
 
-enum class ArgumentKind { None, Required, Optional };
+/// Writes MESSAGE, when there is one, and the hint to --help as errors; gives
+/// ExitCode::Usage.
+ExitCode UsageError(std::string_view message);
 
-/// One row of the option table, which drives both the parser and --help.
-struct OptionSpec {
-  OptionId id;
-  /// The long name, without the leading "--".
-  const char* name;
-  /// The short form, or 0 for none.
-  char shortName;
-  ArgumentKind argument;
-  /// What --help calls the value ("N", "FILE"); empty for none.
-  const char* valueName;
-  const char* help;
-};
-
-/// The options in the order --help shows them.
-std::span<const OptionSpec> OptionTable();
-
-/// The text of --help, its option lines made from the table.
+/// The text of --help, its option lines made from the option table.
 std::string HelpText();
 
 /// The text of --version.
 std::string VersionText();
 
+/// No alphabet chosen: alphabet 1 of the list in use.
+struct DefaultAlphabet {
+  bool operator==(const DefaultAlphabet&) const = default;
+};
+/// -a N: alphabet N of the list in use, counted from 1.
+struct AlphabetNumber {
+  /// Saturates: a huge N stays out of range.
+  std::size_t number = 1;
+  /// N as given, for messages.
+  std::u16string given;
+  bool operator==(const AlphabetNumber&) const = default;
+};
+/// -a NAME: a built-in alphabet, whatever template.txt holds.
+struct BuiltInAlphabet {
+  std::size_t index = 0;
+  bool operator==(const BuiltInAlphabet&) const = default;
+};
+/// -A TEXT: the alphabet itself.
+struct AlphabetText {
+  std::u16string text;
+  bool operator==(const AlphabetText&) const = default;
+};
+/// Where the alphabet comes from: one value, parsed once; each new source is one more
+/// alternative, which the one resolver must then handle.
+using AlphabetChoice = std::variant<DefaultAlphabet, AlphabetNumber, BuiltInAlphabet, AlphabetText>;
+
 /// What the command line asks for.
 struct Options {
   Mode mode = Mode::Restyle;
-  /// -a N, counted from 1; unset means 1. Saturates: a huge N stays out of range.
-  std::optional<std::size_t> alphabetNumber;
-  /// -a NAME: the index of the built-in alphabet it names, whatever template.txt holds.
-  std::optional<std::size_t> alphabetName;
-  /// The value of -a as given, for messages.
-  std::u16string alphabetGiven;
-  /// -A TEXT.
-  std::optional<std::u16string> alphabetText;
+  AlphabetChoice alphabet;
   bool ignoreCase = false;
   bool builtIn = false;
   bool codeUnits = false;

@@ -140,6 +140,17 @@ void BM_Command(benchmark::State& state, std::vector<std::string> command,
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FileBytes));
 }
 
+// A program given many arguments and no input: the cost of taking them.
+void BM_Arguments(benchmark::State& state, std::vector<std::string> command) {
+  const std::filesystem::path none = "/dev/null";
+  for (auto _ : state) {
+    if (!Run(command, none, false)) {
+      state.SkipWithError(("failed: " + command[0]).c_str());
+      break;
+    }
+  }
+}
+
 // Streams `total` bytes, `block` over and over, through a pipe into `command` (standard
 // output /dev/null) and returns the program's peak resident set in bytes, or -1 on failure.
 // The stream is made as it goes, so no file of that size is needed.
@@ -273,6 +284,21 @@ int main(int argc, char** argv) {
       ->Iterations(1)
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
+  // Argument parsing must be linear in the arguments' size: 100k TEXT arguments against echo.
+  std::vector<std::string> restyleArguments = {restyle, "-a", "circled"};
+  std::vector<std::string> echoArguments = {"/bin/echo"};
+  for (int k = 0; k < 100000; ++k) {
+    restyleArguments.emplace_back("A");
+    echoArguments.emplace_back("A");
+  }
+  benchmark::RegisterBenchmark("BM_Arguments/restyle100k", BM_Arguments, restyleArguments)
+      ->Iterations(3)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_Arguments/echo100k", BM_Arguments, echoArguments)
+      ->Iterations(3)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
   const auto name = [](const std::string& row) { return row + "/iterations:3/real_time"; };
   // Each row: the floor's time over quillora-restyle's, so "at least 0.25" is "at most 4x".
   return quillora::bench::RunAndPrintRatios(
@@ -302,5 +328,7 @@ int main(int argc, char** argv) {
         "BM_PeakMemory/input1MiB/iterations:1/real_time@peak_rss", 1.1},
        {"peak memory, --all of a 256 MiB piped stream / of 8 MiB (<= 1.1x)",
         "BM_PeakMemoryAll/stream256MiB/iterations:1/real_time@peak_rss",
-        "BM_PeakMemoryAll/input8MiB/iterations:1/real_time@peak_rss", 1.1}});
+        "BM_PeakMemoryAll/input8MiB/iterations:1/real_time@peak_rss", 1.1},
+       {"restyle -a circled / /bin/echo, 100k TEXT arguments (<= 5x)",
+        name("BM_Arguments/restyle100k"), name("BM_Arguments/echo100k"), 5}});
 }
