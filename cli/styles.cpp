@@ -1,0 +1,333 @@
+#include "cli/styles.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "cli/utf16.h"
+#include "cli/utf8validate.h"
+
+namespace quillora::cli {
+namespace {
+
+constexpr char32_t InvisibleSeparator = 0x2063;
+
+struct LetterSet {
+  std::string_view name;
+  // The outcome of U+0020 to U+007E, 0 for none.
+  std::array<char32_t, 95> forms;
+};
+
+// Made by styles.py from the Unicode character data.
+constexpr LetterSet LetterSets[] = {
+#include "cli/styles.inc"
+};
+
+constexpr Style AllStyles[] = {
+    {"bold", StyleKind::Letters},
+    {"italic", StyleKind::Letters},
+    {"bold-italic", StyleKind::Letters},
+    {"script", StyleKind::Letters},
+    {"bold-script", StyleKind::Letters},
+    {"fraktur", StyleKind::Letters},
+    {"bold-fraktur", StyleKind::Letters},
+    {"double-struck", StyleKind::Letters},
+    {"sans", StyleKind::Letters},
+    {"sans-bold", StyleKind::Letters},
+    {"sans-italic", StyleKind::Letters},
+    {"sans-bold-italic", StyleKind::Letters},
+    {"monospace", StyleKind::Letters},
+    {"fullwidth", StyleKind::Letters},
+    {"circled", StyleKind::Letters},
+    {"negative-circled", StyleKind::Letters},
+    {"parenthesized", StyleKind::Letters},
+    {"squared", StyleKind::Letters},
+    {"negative-squared", StyleKind::Letters},
+    {"regional-indicator", StyleKind::Letters},
+    {"small-caps", StyleKind::Letters},
+    {"superscript", StyleKind::Letters},
+    {"subscript", StyleKind::Letters},
+    {"strike", StyleKind::Marks},
+    {"short-strike", StyleKind::Marks},
+    {"slash", StyleKind::Marks},
+    {"short-slash", StyleKind::Marks},
+    {"underline", StyleKind::Marks},
+    {"double-underline", StyleKind::Marks},
+    {"overline", StyleKind::Marks},
+    {"double-overline", StyleKind::Marks},
+    {"upside-down", StyleKind::UpsideDown},
+};
+
+bool IsRegionalIndicator(char32_t point) { return point >= 0x1F1E6 && point <= 0x1F1FF; }
+
+std::size_t PutUtf8(char32_t point, char* out) {
+  if (point < 0x80) {
+    out[0] = static_cast<char>(point);
+    return 1;
+  }
+  if (point < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (point >> 6));
+    out[1] = static_cast<char>(0x80 | (point & 0x3F));
+    return 2;
+  }
+  if (point < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (point >> 12));
+    out[1] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (point & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (point >> 18));
+  out[1] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (point & 0x3F));
+  return 4;
+}
+
+bool ValidSoFar(const unsigned char* bytes, std::size_t count) {
+  for (std::size_t k = 1; k < count; ++k) {
+    if (!Utf8ValidContinuation(bytes[0], k, bytes[k])) return false;
+  }
+  return true;
+}
+
+// Most bytes one input byte becomes under `forms`: a regional indicator may take a separator.
+std::size_t MostPerByte(const char32_t (&forms)[128]) {
+  std::size_t most = 4;
+  for (const char32_t point : forms) {
+    if (IsRegionalIndicator(point)) most = 7;
+  }
+  return most;
+}
+
+// Valid UTF-8 other than ASCII stands for itself, so the text is checked and copied as bytes and
+// each ASCII byte is looked up in a table of its UTF-8 outcome.
+class TableRestyler final : public StreamRestyler {
+ public:
+  explicit TableRestyler(const char32_t (&forms)[128]) {
+    for (std::size_t b = 0; b < 256; ++b) {
+      const char32_t point = b < 128 && forms[b] != 0 ? forms[b] : 0;
+      Entry& entry = plain[b];
+      if (point == 0) {
+        entry.bytes[0] = static_cast<char>(b);
+        entry.length = 1;
+      } else {
+        entry.length = static_cast<unsigned char>(PutUtf8(point, entry.bytes));
+      }
+      Entry& after = afterRegional[b];
+      after = entry;
+      if (IsRegionalIndicator(point)) {
+        regional[b] = true;
+        anyRegional = true;
+        const std::size_t length = PutUtf8(InvisibleSeparator, after.bytes);
+        std::memcpy(after.bytes + length, entry.bytes, entry.length);
+        after.length = static_cast<unsigned char>(length + entry.length);
+      }
+    }
+  }
+
+  std::size_t Restyle(const char* input, std::size_t count, char* out) override {
+    if (failed) return 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(input);
+    const std::uint64_t base = consumed;
+    consumed += count;
+    std::size_t written = 0;
+    std::size_t i = 0;
+    if (carryCount > 0) {
+      const std::size_t length = Utf8SequenceLength(carry[0]);
+      while (carryCount < length && i < count) carry[carryCount++] = in[i++];
+      if (!ValidSoFar(carry, carryCount)) {
+        Fail(base + i - carryCount, carry[0]);
+        carryCount = 0;
+        return 0;
+      }
+      if (carryCount < length) return 0;
+      std::memcpy(out, carry, length);
+      written = length;
+      carryCount = 0;
+      lastRegional = false;
+    }
+    const unsigned char* piece = in + i;
+    const std::size_t size = count - i;
+    const char* bytes = reinterpret_cast<const char*>(piece);
+    const std::size_t complete = Utf8CompleteLength(bytes, size);
+    const std::size_t valid = Utf8ValidLength(bytes, complete);
+    written += anyRegional ? TranslateRegional(piece, valid, out + written)
+                           : Translate(piece, valid, out + written);
+    if (valid < complete || !ValidSoFar(piece + complete, size - complete)) {
+      const std::size_t at = valid < complete ? valid : complete;
+      Fail(base + i + at, piece[at]);
+      return written;
+    }
+    carryCount = size - complete;
+    std::memcpy(carry, piece + complete, carryCount);
+    return written;
+  }
+
+  std::size_t Finish(char*) override {
+    if (failed) return 0;
+    if (carryCount > 0) {
+      Fail(consumed - carryCount, carry[0]);
+      carryCount = 0;
+    }
+    return 0;
+  }
+
+ private:
+  struct Entry {
+    char bytes[8] = {};
+    unsigned char length = 0;
+  };
+
+  // Writes all eight bytes of each entry and moves on by its length: the bound leaves room.
+  std::size_t Translate(const unsigned char* in, std::size_t count, char* out) const {
+    char* at = out;
+    for (std::size_t k = 0; k < count; ++k) {
+      const Entry& entry = plain[in[k]];
+      std::memcpy(at, entry.bytes, 8);
+      at += entry.length;
+    }
+    return static_cast<std::size_t>(at - out);
+  }
+
+  std::size_t TranslateRegional(const unsigned char* in, std::size_t count, char* out) {
+    char* at = out;
+    bool last = lastRegional;
+    for (std::size_t k = 0; k < count; ++k) {
+      const Entry& entry = last ? afterRegional[in[k]] : plain[in[k]];
+      std::memcpy(at, entry.bytes, 8);
+      at += entry.length;
+      last = regional[in[k]];
+    }
+    if (count > 0) lastRegional = last;
+    return static_cast<std::size_t>(at - out);
+  }
+
+  std::array<Entry, 256> plain{};
+  // The same, right after a regional indicator this restyler made: its own regional
+  // indicators come after an invisible separator, so that the two make no flag.
+  std::array<Entry, 256> afterRegional{};
+  std::array<bool, 256> regional{};
+  bool anyRegional = false;
+  bool lastRegional = false;
+  unsigned char carry[4] = {};
+  std::size_t carryCount = 0;
+  std::uint64_t consumed = 0;
+};
+
+const LetterSet* FindLetterSet(std::string_view name) {
+  const auto found = std::ranges::find(LetterSets, name, &LetterSet::name);
+  return found == std::end(LetterSets) ? nullptr : &*found;
+}
+
+void FormsOf(const LetterSet& set, char32_t (&forms)[128]) {
+  for (std::size_t k = 0; k < set.forms.size(); ++k) forms[0x20 + k] = set.forms[k];
+}
+
+struct Outcome {
+  char32_t point;
+  char character;
+};
+
+std::vector<Outcome> MakeOutcomes() {
+  std::vector<Outcome> outcomes;
+  for (const LetterSet& set : LetterSets) {
+    for (std::size_t k = 0; k < set.forms.size(); ++k) {
+      if (set.forms[k] != 0) outcomes.push_back({set.forms[k], static_cast<char>(0x20 + k)});
+    }
+  }
+  // The lower character first, so that a capital stands for a capitals-only style's outcome.
+  std::ranges::sort(outcomes, [](const Outcome& a, const Outcome& b) {
+    return a.point != b.point ? a.point < b.point : a.character < b.character;
+  });
+  return outcomes;
+}
+
+}  // namespace
+
+std::span<const Style> Styles() { return AllStyles; }
+
+const Style* FindStyle(std::string_view name) {
+  const auto found = std::ranges::find(AllStyles, name, &Style::name);
+  return found == std::end(AllStyles) ? nullptr : &*found;
+}
+
+bool StyleAvailable(const Style& style) { return style.kind == StyleKind::Letters; }
+
+std::unique_ptr<StreamRestyler> MakeStyleRestyler(const Style& style) {
+  if (const LetterSet* set = FindLetterSet(style.name)) {
+    char32_t forms[128] = {};
+    FormsOf(*set, forms);
+    return std::make_unique<TableRestyler>(forms);
+  }
+  return nullptr;
+}
+
+std::size_t StyleMaxBytes(const Style& style, std::size_t count) {
+  if (const LetterSet* set = FindLetterSet(style.name)) {
+    char32_t forms[128] = {};
+    FormsOf(*set, forms);
+    return MostPerByte(forms) * count + 32;
+  }
+  return StreamRestyler::MaxBytes(count);
+}
+
+std::string StyleSample(const Style& style) {
+  const std::unique_ptr<StreamRestyler> restyler = MakeStyleRestyler(style);
+  if (!restyler) return {};
+  std::string out(StyleMaxBytes(style, StyleSampleText.size()), '\0');
+  std::size_t written =
+      restyler->Restyle(StyleSampleText.data(), StyleSampleText.size(), out.data());
+  written += restyler->Finish(out.data() + written);
+  out.resize(written);
+  return out;
+}
+
+char StyleCharacter(char32_t point) {
+  static const std::vector<Outcome> outcomes = MakeOutcomes();
+  const auto found = std::ranges::lower_bound(outcomes, point, {}, &Outcome::point);
+  return found != outcomes.end() && found->point == point ? found->character : '\0';
+}
+
+std::unique_ptr<StreamRestyler> CustomStyle::MakeRestyler() const {
+  return std::make_unique<TableRestyler>(forms);
+}
+
+std::size_t CustomStyle::MaxBytes(std::size_t count) const {
+  return MostPerByte(forms) * count + 32;
+}
+
+std::optional<CustomStyle> StyleFromText(std::u16string_view text, std::string& error) {
+  if (text.empty()) {
+    error = "--style-text is empty; it takes up to 62 characters (A-Z, a-z, 0-9)";
+    return std::nullopt;
+  }
+  std::vector<char32_t> points;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char16_t unit = text[k];
+    if (utf16::IsHighSurrogate(unit) && k + 1 < text.size() && utf16::IsLowSurrogate(text[k + 1])) {
+      points.push_back(utf16::CombineSurrogates(unit, text[k + 1]));
+      ++k;
+    } else if (utf16::IsHighSurrogate(unit) || utf16::IsLowSurrogate(unit)) {
+      error = "--style-text has a lone surrogate at position " + std::to_string(points.size() + 1);
+      return std::nullopt;
+    } else {
+      points.push_back(unit);
+    }
+  }
+  if (points.size() > StyleTextMaxLength) {
+    error = "--style-text has " + std::to_string(points.size()) +
+            " characters; a style takes at most 62 (A-Z, a-z, 0-9)";
+    return std::nullopt;
+  }
+  CustomStyle style;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const char ascii = k < 26   ? static_cast<char>('A' + k)
+                       : k < 52 ? static_cast<char>('a' + (k - 26))
+                                : static_cast<char>('0' + (k - 52));
+    style.forms[static_cast<unsigned char>(ascii)] = points[k];
+  }
+  return style;
+}
+
+}  // namespace quillora::cli
