@@ -55,6 +55,12 @@ constexpr OptionSpec Table[] = {
      Restyling},
     {OptionId::AlphabetText, "alphabet-text", 'A', ArgumentKind::Required, "TEXT",
      "use TEXT itself as the alphabet", WithAlphabets},
+    {OptionId::Style, "style", 's', ArgumentKind::Required, "NAME",
+     "restyle with Unicode's own style NAME (see --styles)", In({Mode::Restyle})},
+    {OptionId::StyleText, "style-text", 0, ArgumentKind::Required, "TEXT",
+     "use the characters of TEXT as a style: the first 26\n"
+     "for A-Z, the next 26 for a-z, the last 10 for 0-9",
+     In({Mode::Restyle})},
     {OptionId::IgnoreCase, "ignore-case", 'i', ArgumentKind::None, "",
      "replace small letters a-z as well as capitals", In({Mode::Restyle, Mode::All})},
     {OptionId::Template, "template", 't', ArgumentKind::Required, "FILE",
@@ -69,8 +75,12 @@ constexpr OptionSpec Table[] = {
      "print the alphabets: number, tab, alphabet, and for\n"
      "the built-in ones a tab and the name",
      AnyMode, Mode::List},
+    {OptionId::Styles, "styles", 0, ArgumentKind::None, "",
+     "print the styles: name, tab, a sample line", AnyMode, Mode::Styles},
     {OptionId::All, "all", 0, ArgumentKind::None, "",
      "restyle with every alphabet: number, tab, outcome", AnyMode, Mode::All},
+    {OptionId::AllStyles, "all-styles", 0, ArgumentKind::None, "",
+     "restyle with every style: name, tab, outcome", AnyMode, Mode::AllStyles},
     {OptionId::CodeUnits, "code-units", 0, ArgumentKind::None, "",
      "print UTF-16 code units in hex instead of text", WithAlphabets},
     {OptionId::CheckTemplate, "check-template", 0, ArgumentKind::Optional, "FILE",
@@ -94,6 +104,8 @@ constexpr ModeSpec Modes[] = {
     {Mode::Plain, "--plain turns styled text back into letters", nullptr},
     {Mode::List, "--list prints the alphabets themselves", "--list takes no TEXT"},
     {Mode::All, "--all restyles with every alphabet", nullptr},
+    {Mode::Styles, "--styles lists the styles themselves", "--styles takes no TEXT"},
+    {Mode::AllStyles, "--all-styles restyles with every style", nullptr},
     {Mode::CheckTemplate, "--check-template takes no other options and no TEXT",
      "--check-template takes no other options and no TEXT"},
     {Mode::MakeTemplate, "--make-template takes no other options and no TEXT",
@@ -261,15 +273,26 @@ class Parser {
     }
     switch (entry.id) {
       case OptionId::Alphabet:
-      case OptionId::AlphabetText: {
+      case OptionId::AlphabetText:
+      case OptionId::Style:
+      case OptionId::StyleText: {
         const Argument value = ValueAt(optarg);
         if (!value.validText) {
           Fail(ExitCode::DataError,
                InvalidUtf8Message("the value of " + shownName, value.errorOffset, value.errorByte));
         } else if (entry.id == OptionId::AlphabetText) {
           options.alphabet = AlphabetText{value.text};
-        } else {
+        } else if (entry.id == OptionId::Alphabet) {
           ChooseAlphabet(value.text, shownName);
+        } else if (entry.id == OptionId::Style) {
+          ChooseStyle(value.bytes, shownName);
+        } else {
+          std::string error;
+          if (std::optional<CustomStyle> style = StyleFromText(value.text, error)) {
+            options.alphabet = TextStyle{value.text, *style};
+          } else {
+            Usage(error);
+          }
         }
         return;
       }
@@ -307,7 +330,9 @@ class Parser {
         return;
       case OptionId::Plain:
       case OptionId::List:
+      case OptionId::Styles:
       case OptionId::All:
+      case OptionId::AllStyles:
       case OptionId::MakeTemplate:
         return;
       case OptionId::Help:
@@ -353,6 +378,14 @@ class Parser {
     result.options.alphabet = AlphabetNumber{number, value};
   }
 
+  void ChooseStyle(std::string_view name, const std::string& shownName) {
+    if (const Style* style = FindStyle(name)) {
+      result.options.alphabet = NamedStyle{style};
+      return;
+    }
+    Usage(shownName + " needs the name of a style (see --styles), not '" + std::string(name) + "'");
+  }
+
   // mingw-w64's getopt_long calls a prefix ambiguous without naming the options it could be,
   // which glibc's message does.
   void NameCandidates([[maybe_unused]] const std::vector<char*>& argv, [[maybe_unused]] int index) {
@@ -376,6 +409,42 @@ class Parser {
 #endif
   }
 
+  // Two ways of choosing a style, or a style and an alphabet, as the user wrote them.
+  std::string TwoChoices() const {
+    const std::pair<OptionId, std::string>* style = StyleGiven();
+    if (style == nullptr) return {};
+    for (const auto& [id, shownName] : given) {
+      const bool choice = id == OptionId::Alphabet || id == OptionId::AlphabetText ||
+                          id == OptionId::Style || id == OptionId::StyleText;
+      if (choice && id != style->first) return style->second + " and " + shownName;
+    }
+    return {};
+  }
+
+  const std::pair<OptionId, std::string>* StyleGiven() const {
+    const std::pair<OptionId, std::string>* style = nullptr;
+    for (const auto& option : given) {
+      if (option.first == OptionId::Style || option.first == OptionId::StyleText) style = &option;
+    }
+    return style;
+  }
+
+  // What a style has no use for: it maps both cases, needs no alphabets and writes UTF-8.
+  std::string RefusedWithStyle() const {
+    const std::pair<OptionId, std::string>* style = StyleGiven();
+    if (style == nullptr) return {};
+    for (const auto& [id, shownName] : given) {
+      const char* reason = id == OptionId::IgnoreCase ? "styles map both cases"
+                           : id == OptionId::Template || id == OptionId::BuiltIn
+                               ? "a style takes no alphabets"
+                           : id == OptionId::CodeUnits ? "styles write UTF-8"
+                                                       : nullptr;
+      if (reason != nullptr)
+        return shownName + " cannot be used with " + style->second + ": " + reason;
+    }
+    return {};
+  }
+
   bool Given(OptionId id) const {
     return std::ranges::find(given, id, &std::pair<OptionId, std::string>::first) != given.end();
   }
@@ -393,6 +462,10 @@ class Parser {
     const bool text = std::holds_alternative<AlphabetText>(options.alphabet);
     if (options.text && mode != Mode::Restyle && SpecOf(mode).refusesText != nullptr) {
       Usage(SpecOf(mode).refusesText);
+    } else if (const std::string pair = TwoChoices(); !pair.empty()) {
+      Usage(pair + " cannot be used together");
+    } else if (const std::string refused = RefusedWithStyle(); !refused.empty()) {
+      Usage(refused);
     } else if (Given(OptionId::AlphabetText) && Given(OptionId::Alphabet)) {
       Usage("-A and -a cannot be used together");
     } else if (text && (options.templatePath || options.builtIn)) {
@@ -509,11 +582,12 @@ std::string HelpText() {
       "\n"
       "Standard input is restyled as it is read; on input that is not UTF-8 the\n"
       "outcome before the bad byte is written, then the error (status 65). --all\n"
-      "keeps piped input for its later passes: up to 4 MiB in memory, beyond that\n"
-      "in a temporary file.\n"
+      "and --all-styles keep piped input for their later passes: up to 4 MiB in\n"
+      "memory, beyond that in a temporary file.\n"
       "\n"
       "Examples:\n"
       "  quillora-restyle -a circled -i Hello   print Hello in circled letters\n"
+      "  quillora-restyle -s bold Hello 2026   print it in Unicode's bold letters\n"
       "  quillora-restyle --plain < styled.txt  turn styled text back into letters\n"
       "\n"
       "Exit status: 0 success; 1 --check-template found no alphabet; 2 wrong usage;\n"

@@ -10,6 +10,7 @@
 
 #include "cli/exitcode.h"
 #include "cli/platform.h"
+#include "cli/styles.h"
 
 namespace quillora::cli {
 
@@ -43,19 +44,34 @@ Argument ArgumentFromUtf16(std::u16string_view units);
 /// The platform's arguments as `Argument`s.
 std::vector<Argument> ConvertArguments(const std::vector<platform::NativeArgument>& arguments);
 
-enum class Mode { Restyle, Plain, List, All, CheckTemplate, MakeTemplate, Help, Version };
+enum class Mode {
+  Restyle,
+  Plain,
+  List,
+  All,
+  Styles,
+  AllStyles,
+  CheckTemplate,
+  MakeTemplate,
+  Help,
+  Version,
+};
 
 /// Every option quillora-restyle knows.
 enum class OptionId {
   Alphabet,
   AlphabetText,
+  Style,
+  StyleText,
   IgnoreCase,
   Template,
   BuiltIn,
   NoNewline,
   Plain,
   List,
+  Styles,
   All,
+  AllStyles,
   CodeUnits,
   CheckTemplate,
   MakeTemplate,
@@ -95,9 +111,21 @@ struct AlphabetText {
   std::u16string text;
   bool operator==(const AlphabetText&) const = default;
 };
-/// Where the alphabet comes from: one value, parsed once; each new source is one more
-/// alternative, which the one resolver must then handle.
-using AlphabetChoice = std::variant<DefaultAlphabet, AlphabetNumber, BuiltInAlphabet, AlphabetText>;
+/// -s NAME: one of Unicode's own letter styles.
+struct NamedStyle {
+  const Style* style = nullptr;
+  bool operator==(const NamedStyle&) const = default;
+};
+/// --style-text TEXT: a style of the user's own characters.
+struct TextStyle {
+  std::u16string text;
+  CustomStyle style = {};
+  bool operator==(const TextStyle& other) const { return text == other.text; }
+};
+/// What to restyle with: one value, parsed once; each new source is one more alternative,
+/// which the one resolver must then handle.
+using AlphabetChoice = std::variant<DefaultAlphabet, AlphabetNumber, BuiltInAlphabet, AlphabetText,
+                                    NamedStyle, TextStyle>;
 
 /// What the command line asks for.
 struct Options {

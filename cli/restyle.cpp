@@ -1,5 +1,6 @@
 #include "cli/restyle.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "cli/platform.h"
 #include "cli/streamrestyler.h"
 #include "cli/streams.h"
+#include "cli/styles.h"
 #include "cli/utf8codec.h"
 #include "engine/applyalphabet.h"
 
@@ -27,6 +29,17 @@ constexpr std::size_t MemoryLimit = std::size_t{4} << 20;
 // Bytes read from the input at a time.
 constexpr std::size_t ChunkBytes = std::size_t{1} << 16;
 
+// A style to restyle with: its restylers and the room their outcome needs.
+struct StyleUse {
+  std::function<std::unique_ptr<StreamRestyler>()> make;
+  std::function<std::size_t(std::size_t)> maxBytes;
+};
+
+StyleUse UseOf(const Style& style) {
+  return {[&style] { return MakeStyleRestyler(style); },
+          [&style](std::size_t count) { return StyleMaxBytes(style, count); }};
+}
+
 // The alphabets a run goes through and the one it restyles with, resolved once from the
 // choice on the command line.
 struct Alphabets {
@@ -38,6 +51,8 @@ struct Alphabets {
   bool fromTemplate = false;
   // The entry of `list` to restyle with, where the choice and the mode ask for one.
   std::optional<std::size_t> chosen;
+  // The style to restyle with instead, where the choice is one.
+  std::optional<StyleUse> style;
 };
 
 // The built-in table, -t FILE or template.txt, or the built-in table where there is none.
@@ -116,6 +131,21 @@ ExitCode Resolve(const Options& options, Alphabets& alphabets) {
           },
           [&](const BuiltInAlphabet& choice) { return one(BuiltInAlphabets[choice.index], "-a"); },
           [&](const AlphabetText& choice) { return one(choice.text, "-A"); },
+          [&](const NamedStyle& choice) {
+            if (!StyleAvailable(*choice.style)) {
+              return UsageError("the style " + std::string(choice.style->name) +
+                                " is not in this build");
+            }
+            alphabets.style = UseOf(*choice.style);
+            return ExitCode::Success;
+          },
+          [&](const TextStyle& choice) {
+            const CustomStyle& style = choice.style;
+            alphabets.style =
+                StyleUse{[&style] { return style.MakeRestyler(); },
+                         [&style](std::size_t count) { return style.MaxBytes(count); }};
+            return ExitCode::Success;
+          },
       },
       options.alphabet);
 }
@@ -124,7 +154,10 @@ ExitCode Resolve(const Options& options, Alphabets& alphabets) {
 // surrogates UTF-8 cannot show.
 class TextWriter {
  public:
-  TextWriter(Output& sink, bool asCodeUnits) : output(sink), codeUnits(asCodeUnits) {}
+  TextWriter(Output& sink, const Options& options)
+      : output(sink),
+        codeUnits(options.codeUnits),
+        fromAlphabetText(std::holds_alternative<AlphabetText>(options.alphabet)) {}
 
   void Begin() {
     encoder = Utf8Encoder();
@@ -149,11 +182,14 @@ class TextWriter {
   }
 
   std::uint64_t LoneSurrogates() const { return loneSurrogates; }
+  // -A gives single code units: where the user meant whole characters, styles take them.
+  bool SuggestsStyles() const { return fromAlphabetText; }
   void CountLoneSurrogates(std::uint64_t count) { loneSurrogates += count; }
 
  private:
   Output& output;
   bool codeUnits;
+  bool fromAlphabetText;
   Utf8Encoder encoder;
   CodeUnitWriter hex;
   std::string bytes;
@@ -238,7 +274,11 @@ ExitCode Finish(Output& output, const TextWriter* writer, ExitCode exitCode = Ex
     const std::uint64_t count = writer->LoneSurrogates();
     PrintError("warning: " + std::to_string(count) + " lone surrogate" + (count == 1 ? "" : "s") +
                " (half of a character above U+FFFF) written as U+FFFD; --code-units shows the "
-               "code units as they are");
+               "code units as they are" +
+               (writer->SuggestsStyles()
+                    ? ", and --style-text (or -s NAME, see --styles) takes characters above "
+                      "U+FFFF whole"
+                    : ""));
   }
   return exitCode;
 }
@@ -257,7 +297,8 @@ bool EndsWithLine(const Options& options) {
 
 // Standard input is read only where there is no TEXT.
 void OpenInputUnlessText(const Options& options, std::optional<InputSource>& input) {
-  if (!options.text) input.emplace(platform::StandardInput, options.mode == Mode::All, MemoryLimit);
+  const bool readAgain = options.mode == Mode::All || options.mode == Mode::AllStyles;
+  if (!options.text) input.emplace(platform::StandardInput, readAgain, MemoryLimit);
 }
 
 // One pass with `alphabet` over TEXT or the input, from where the input stands.
@@ -271,18 +312,36 @@ InputFailure RestyleWith(std::u16string_view alphabet, const Options& options,
   }
   const std::unique_ptr<StreamRestyler> restyler =
       MakeStreamRestyler(compiled, alphabet.size(), options.codeUnits);
-  InputFailure failure = RestyleStream(*input, *restyler, output, ChunkBytes);
+  InputFailure failure =
+      RestyleStream(*input, *restyler, output, ChunkBytes, StreamRestyler::MaxBytes(ChunkBytes));
   writer.CountLoneSurrogates(restyler->LoneSurrogates());
   return failure;
 }
 
+// One pass with a style over TEXT or the input: the same stream loop as alphabets.
+InputFailure StyleWith(const StyleUse& style, const Options& options,
+                       std::optional<InputSource>& input, Output& output) {
+  const std::unique_ptr<StreamRestyler> restyler = style.make();
+  if (!options.text) {
+    return RestyleStream(*input, *restyler, output, ChunkBytes, style.maxBytes(ChunkBytes));
+  }
+  // TEXT came as valid UTF-8, so the restyler cannot fail on it.
+  const std::string bytes = EncodeUtf8(*options.text);
+  std::string out(style.maxBytes(bytes.size()) + style.maxBytes(0), '\0');
+  std::size_t written = restyler->Restyle(bytes.data(), bytes.size(), out.data());
+  written += restyler->Finish(out.data() + written);
+  output.Write(out.data(), written);
+  return {};
+}
+
 ExitCode RunRestyleMode(const Options& options, const Alphabets& alphabets) {
   Output output(platform::StandardOutput);
-  TextWriter writer(output, options.codeUnits);
+  TextWriter writer(output, options);
   std::optional<InputSource> input;
   OpenInputUnlessText(options, input);
-  if (InputFailure failure =
-          RestyleWith(alphabets.list[*alphabets.chosen], options, input, writer, output);
+  if (InputFailure failure = alphabets.style ? StyleWith(*alphabets.style, options, input, output)
+                                             : RestyleWith(alphabets.list[*alphabets.chosen],
+                                                           options, input, writer, output);
       failure.exitCode != ExitCode::Success) {
     return Fail(output, failure);
   }
@@ -292,7 +351,7 @@ ExitCode RunRestyleMode(const Options& options, const Alphabets& alphabets) {
 
 ExitCode RunList(const Options& options, const Alphabets& alphabets) {
   Output output(platform::StandardOutput);
-  TextWriter writer(output, options.codeUnits);
+  TextWriter writer(output, options);
   for (std::size_t k = 0; k < alphabets.list.size() && !output.Failed(); ++k) {
     output.Write(std::to_string(k + 1) + "\t");
     writer.Text(alphabets.list[k]);
@@ -307,7 +366,7 @@ ExitCode RunList(const Options& options, const Alphabets& alphabets) {
 
 ExitCode RunAll(const Options& options, const Alphabets& alphabets) {
   Output output(platform::StandardOutput);
-  TextWriter writer(output, options.codeUnits);
+  TextWriter writer(output, options);
   std::optional<InputSource> input;
   OpenInputUnlessText(options, input);
   for (std::size_t k = 0; k < alphabets.list.size() && !output.Failed(); ++k) {
@@ -323,6 +382,42 @@ ExitCode RunAll(const Options& options, const Alphabets& alphabets) {
   return Finish(output, &writer);
 }
 
+// The styles this build can restyle with, in the order --styles lists them.
+std::vector<const Style*> AvailableStyles() {
+  std::vector<const Style*> styles;
+  for (const Style& style : Styles()) {
+    if (StyleAvailable(style)) styles.push_back(&style);
+  }
+  return styles;
+}
+
+ExitCode RunStyles() {
+  Output output(platform::StandardOutput);
+  for (const Style* style : AvailableStyles()) {
+    if (output.Failed()) break;
+    output.Write(std::string(style->name) + "\t" + StyleSample(*style) + "\n");
+  }
+  return Finish(output, nullptr);
+}
+
+ExitCode RunAllStyles(const Options& options) {
+  Output output(platform::StandardOutput);
+  std::optional<InputSource> input;
+  OpenInputUnlessText(options, input);
+  bool first = true;
+  for (const Style* style : AvailableStyles()) {
+    if (output.Failed()) break;
+    output.Write(std::string(style->name) + "\t");
+    InputFailure failure;
+    if (input && !std::exchange(first, false)) failure = input->Rewind();
+    if (failure.exitCode == ExitCode::Success)
+      failure = StyleWith(UseOf(*style), options, input, output);
+    if (failure.exitCode != ExitCode::Success) return Fail(output, failure);
+    output.Write("\n");
+  }
+  return Finish(output, nullptr);
+}
+
 ExitCode RunPlain(const Options& options, const Alphabets& alphabets) {
   std::vector<std::u16string_view> known(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
   if (alphabets.fromTemplate)
@@ -332,7 +427,7 @@ ExitCode RunPlain(const Options& options, const Alphabets& alphabets) {
   PlainConverter plain(alphabet, known);
 
   Output output(platform::StandardOutput);
-  TextWriter writer(output, options.codeUnits);
+  TextWriter writer(output, options);
   std::optional<InputSource> input;
   OpenInputUnlessText(options, input);
   if (options.text) {
@@ -414,6 +509,10 @@ ExitCode RunRestyle(const std::vector<Argument>& arguments) {
       return RunCheckTemplate(options);
     case Mode::MakeTemplate:
       return RunMakeTemplate();
+    case Mode::Styles:
+      return RunStyles();
+    case Mode::AllStyles:
+      return RunAllStyles(options);
     default:
       return RunWithAlphabets(options);
   }

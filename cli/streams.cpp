@@ -262,8 +262,8 @@ InputFailure InputSource::Rewind() {
 }
 
 InputFailure RestyleStream(InputSource& input, StreamRestyler& restyler, Output& output,
-                           std::size_t pieceBytes) {
-  std::vector<char> out(StreamRestyler::MaxBytes(pieceBytes));
+                           std::size_t pieceBytes, std::size_t outBytes) {
+  std::vector<char> out(outBytes);
   for (;;) {
     if (input.MayWait()) output.Flush();
     const char* in = nullptr;
