@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "cli/styles.h"
 #include "cli/utf16.h"
 
 namespace quillora::cli {
@@ -29,6 +30,34 @@ char16_t LetterAt(std::size_t position) {
     return static_cast<char16_t>(64 + position);
   }
   return None;
+}
+
+// The marks the mark styles put after grapheme clusters.
+bool IsStyleMark(char16_t unit) {
+  switch (unit) {
+    case 0x0305:
+    case 0x0332:
+    case 0x0333:
+    case 0x0335:
+    case 0x0336:
+    case 0x0337:
+    case 0x0338:
+    case 0x033F:
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr char16_t InvisibleSeparator = 0x2063;
+
+// Whether a regional indicator starts at `k`: 1 yes, 0 no, -1 when the text ends too soon to
+// tell.
+int RegionalAt(std::u16string_view text, std::size_t k) {
+  if (k >= text.size()) return -1;
+  if (text[k] != 0xD83C) return 0;
+  if (k + 1 >= text.size()) return -1;
+  return text[k + 1] >= 0xDDE6 && text[k + 1] <= 0xDDFF ? 1 : 0;
 }
 
 char16_t Folded(char16_t letter) {
@@ -90,6 +119,12 @@ void PlainConverter::Finish(std::u16string& out) {
 }
 
 void PlainConverter::ConvertWhole(std::u16string_view text, bool atEnd, std::u16string& out) {
+  // At the end of the text, nothing more follows; before it, a question the rest of the text
+  // would answer makes the rest wait for the next piece.
+  const auto regionalAt = [&](std::size_t k) {
+    const int found = RegionalAt(text, k);
+    return found < 0 && atEnd ? 0 : found;
+  };
   for (std::size_t k = 0; k < text.size(); ++k) {
     const char16_t unit = text[k];
     if (haveAlphabet && ofAlphabet[unit] != None) {
@@ -99,25 +134,69 @@ void PlainConverter::ConvertWhole(std::u16string_view text, bool atEnd, std::u16
       } else {
         out += ofAlphabet[unit];
       }
+      previous = Previous::Other;
+      continue;
+    }
+    if (IsStyleMark(unit)) {
+      previous = Previous::Other;
       continue;
     }
     if (unit < 0x80) {
       out += unit;
+      previous = Previous::Other;
       continue;
     }
+    if (const int regional = regionalAt(k); regional != 0) {
+      // A regional indicator beside another is half of a flag and stays; one alone is a
+      // letter.
+      const int next = regional < 0 ? -1 : regionalAt(k + 2);
+      if (next < 0) {
+        waiting.assign(text.substr(k));
+        return;
+      }
+      if (previous == Previous::InFlag || next == 1) {
+        out.append(text.substr(k, 2));
+        previous = Previous::InFlag;
+      } else {
+        out += static_cast<char16_t>(StyleCharacter(utf16::CombineSurrogates(unit, text[k + 1])));
+        previous = Previous::LoneRegional;
+      }
+      ++k;
+      continue;
+    }
+    if (unit == InvisibleSeparator && previous == Previous::LoneRegional) {
+      // The separator the style puts between regional indicators it writes side by side.
+      const int next = regionalAt(k + 1);
+      const int afterNext = next == 1 ? regionalAt(k + 3) : 0;
+      if (next < 0 || afterNext < 0) {
+        waiting.assign(text.substr(k));
+        return;
+      }
+      previous = Previous::Other;
+      if (next == 1 && afterNext == 0) continue;
+      out += unit;
+      continue;
+    }
+    previous = Previous::Other;
     if (utf16::IsHighSurrogate(unit)) {
       if (k + 1 == text.size() && !atEnd) {
         waiting.assign(1, unit);
         return;
       }
       if (k + 1 < text.size() && utf16::IsLowSurrogate(text[k + 1])) {
-        if (const char letter = CompatibilityLetter(utf16::CombineSurrogates(unit, text[k + 1]))) {
+        const char32_t point = utf16::CombineSurrogates(unit, text[k + 1]);
+        char letter = StyleCharacter(point);
+        if (letter == '\0') letter = CompatibilityLetter(point);
+        if (letter != '\0') {
           out += static_cast<char16_t>(letter);
           ++k;
           continue;
         }
       }
-    } else if (const char letter = CompatibilityLetter(unit)) {
+    } else if (char letter = StyleCharacter(unit); letter != '\0') {
+      out += static_cast<char16_t>(letter);
+      continue;
+    } else if ((letter = CompatibilityLetter(unit)) != '\0') {
       out += static_cast<char16_t>(letter);
       continue;
     }

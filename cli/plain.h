@@ -16,16 +16,21 @@ char CompatibilityLetter(char32_t point);
 ///
 /// With an alphabet, every unit of it that stands for exactly one of its letters (positions
 /// 1-26 capitals, 33-58 small letters) becomes that letter, unit by unit. Then a character
-/// whose compatibility decomposition is one ASCII letter becomes that letter, and then any
-/// other non-ASCII unit that stands for exactly one letter (up to case) across `known`.
-/// ASCII stays as it is; a unit that stands for two letters stays and is counted.
+/// that a letter-set style writes becomes what it stands for (a capital for the capitals-only
+/// styles), a character whose compatibility decomposition is one ASCII letter becomes that
+/// letter, and then any other non-ASCII unit that stands for exactly one letter (up to case)
+/// across `known`. A regional indicator becomes a letter only when it stands alone or apart
+/// by invisible separators, which go too; two side by side are a flag and stay. The marks the
+/// mark styles add go; every other combining mark stays. ASCII stays as it is; a unit that
+/// stands for two letters stays and is counted.
 class PlainConverter {
  public:
   PlainConverter(std::optional<std::u16string_view> alphabet,
                  const std::vector<std::u16string_view>& known);
 
   /// Appends the plain form of `text` to `out`. A high surrogate at the end waits for the
-  /// next piece, since the two may form one character.
+  /// next piece, since the two may form one character, and so does the end of a run of
+  /// regional indicators and separators that the next piece decides.
   void Convert(std::u16string_view text, std::u16string& out);
   /// Ends the text, appending whatever waited.
   void Finish(std::u16string& out);
@@ -41,6 +46,10 @@ class PlainConverter {
   std::vector<char16_t> acrossAlphabets;
   bool haveAlphabet = false;
   std::u16string waiting;
+  // What came right before: a regional indicator that became a letter, one of a flag, or
+  // anything else.
+  enum class Previous { Other, LoneRegional, InFlag };
+  Previous previous = Previous::Other;
   std::uint64_t ambiguous = 0;
 };
 

@@ -29,15 +29,11 @@ constexpr std::size_t MemoryLimit = std::size_t{4} << 20;
 // Bytes read from the input at a time.
 constexpr std::size_t ChunkBytes = std::size_t{1} << 16;
 
-// A style to restyle with: its restylers and the room their outcome needs.
-struct StyleUse {
-  std::function<std::unique_ptr<StreamRestyler>()> make;
-  std::function<std::size_t(std::size_t)> maxBytes;
-};
+// A style to restyle with: what makes its restylers, one per pass.
+using StyleUse = std::function<std::unique_ptr<StreamRestyler>()>;
 
 StyleUse UseOf(const Style& style) {
-  return {[&style] { return MakeStyleRestyler(style); },
-          [&style](std::size_t count) { return StyleMaxBytes(style, count); }};
+  return [&style] { return MakeStyleRestyler(style); };
 }
 
 // The alphabets a run goes through and the one it restyles with, resolved once from the
@@ -141,9 +137,7 @@ ExitCode Resolve(const Options& options, Alphabets& alphabets) {
           },
           [&](const TextStyle& choice) {
             const CustomStyle& style = choice.style;
-            alphabets.style =
-                StyleUse{[&style] { return style.MakeRestyler(); },
-                         [&style](std::size_t count) { return style.MaxBytes(count); }};
+            alphabets.style = [&style] { return style.MakeRestyler(); };
             return ExitCode::Success;
           },
       },
@@ -312,8 +306,7 @@ InputFailure RestyleWith(std::u16string_view alphabet, const Options& options,
   }
   const std::unique_ptr<StreamRestyler> restyler =
       MakeStreamRestyler(compiled, alphabet.size(), options.codeUnits);
-  InputFailure failure =
-      RestyleStream(*input, *restyler, output, ChunkBytes, StreamRestyler::MaxBytes(ChunkBytes));
+  InputFailure failure = RestyleStream(*input, *restyler, output, ChunkBytes);
   writer.CountLoneSurrogates(restyler->LoneSurrogates());
   return failure;
 }
@@ -321,13 +314,11 @@ InputFailure RestyleWith(std::u16string_view alphabet, const Options& options,
 // One pass with a style over TEXT or the input: the same stream loop as alphabets.
 InputFailure StyleWith(const StyleUse& style, const Options& options,
                        std::optional<InputSource>& input, Output& output) {
-  const std::unique_ptr<StreamRestyler> restyler = style.make();
-  if (!options.text) {
-    return RestyleStream(*input, *restyler, output, ChunkBytes, style.maxBytes(ChunkBytes));
-  }
+  const std::unique_ptr<StreamRestyler> restyler = style();
+  if (!options.text) return RestyleStream(*input, *restyler, output, ChunkBytes);
   // TEXT came as valid UTF-8, so the restyler cannot fail on it.
   const std::string bytes = EncodeUtf8(*options.text);
-  std::string out(style.maxBytes(bytes.size()) + style.maxBytes(0), '\0');
+  std::string out(restyler->MaxOutputBytes(bytes.size()) + restyler->MaxOutputBytes(0), '\0');
   std::size_t written = restyler->Restyle(bytes.data(), bytes.size(), out.data());
   written += restyler->Finish(out.data() + written);
   output.Write(out.data(), written);

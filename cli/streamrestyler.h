@@ -20,6 +20,10 @@ class StreamRestyler {
 
   virtual ~StreamRestyler() = default;
 
+  /// Most bytes this restyler's Restyle or Finish writes for `count` input bytes: what callers
+  /// allocate.
+  virtual std::size_t MaxOutputBytes(std::size_t count) const { return MaxBytes(count); }
+
   /// Restyles the next `count` bytes into `out`; returns the bytes written. At the first byte
   /// that is not UTF-8 it writes the outcome of everything before it and stops for good.
   virtual std::size_t Restyle(const char* in, std::size_t count, char* out) = 0;

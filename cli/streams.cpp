@@ -262,8 +262,8 @@ InputFailure InputSource::Rewind() {
 }
 
 InputFailure RestyleStream(InputSource& input, StreamRestyler& restyler, Output& output,
-                           std::size_t pieceBytes, std::size_t outBytes) {
-  std::vector<char> out(outBytes);
+                           std::size_t pieceBytes) {
+  std::vector<char> out(restyler.MaxOutputBytes(pieceBytes));
   for (;;) {
     if (input.MayWait()) output.Flush();
     const char* in = nullptr;

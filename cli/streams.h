@@ -88,10 +88,9 @@ class StreamRestyler;
 
 /// Restyles the whole input into `output`, piece by piece, flushing whenever the input makes
 /// it wait. On input that is not UTF-8, the outcome of everything before the bad byte is
-/// written and the failure names it. `outBytes` is the most the restyler writes for a piece
-/// of `pieceBytes`.
+/// written and the failure names it.
 InputFailure RestyleStream(InputSource& input, StreamRestyler& restyler, Output& output,
-                           std::size_t pieceBytes, std::size_t outBytes);
+                           std::size_t pieceBytes);
 
 /// The message for input that is not valid UTF-8.
 std::string InvalidUtf8Message(std::string_view what, std::uint64_t offset, unsigned char byte);

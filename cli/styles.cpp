@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
+#include "cli/clusterstyles.h"
 #include "cli/utf16.h"
 #include "cli/utf8validate.h"
 
@@ -23,6 +25,24 @@ struct LetterSet {
 constexpr LetterSet LetterSets[] = {
 #include "cli/styles.inc"
 };
+
+// The mark of each mark style, by name.
+struct MarkOf {
+  std::string_view name;
+  char32_t mark;
+};
+
+constexpr MarkOf Marks[] = {
+    {"strike", strikeMark},       {"short-strike", shortStrikeMark},
+    {"slash", slashMark},         {"short-slash", shortSlashMark},
+    {"underline", underlineMark}, {"double-underline", doubleUnderlineMark},
+    {"overline", overlineMark},   {"double-overline", doubleOverlineMark},
+};
+
+char32_t MarkOfStyle(std::string_view name) {
+  const auto found = std::ranges::find(Marks, name, &MarkOf::name);
+  return found == std::end(Marks) ? 0 : found->mark;
+}
 
 constexpr Style AllStyles[] = {
     {"bold", StyleKind::Letters},
@@ -104,7 +124,7 @@ std::size_t MostPerByte(const char32_t (&forms)[128]) {
 // each ASCII byte is looked up in a table of its UTF-8 outcome.
 class TableRestyler final : public StreamRestyler {
  public:
-  explicit TableRestyler(const char32_t (&forms)[128]) {
+  explicit TableRestyler(const char32_t (&forms)[128]) : mostPerByte(MostPerByte(forms)) {
     for (std::size_t b = 0; b < 256; ++b) {
       const char32_t point = b < 128 && forms[b] != 0 ? forms[b] : 0;
       Entry& entry = plain[b];
@@ -122,6 +142,20 @@ class TableRestyler final : public StreamRestyler {
         const std::size_t length = PutUtf8(InvisibleSeparator, after.bytes);
         std::memcpy(after.bytes + length, entry.bytes, entry.length);
         after.length = static_cast<unsigned char>(length + entry.length);
+      }
+    }
+    if (!anyRegional) {
+      pairBytes.resize(PairIndex(127, 127) + 1);
+      pairLengths.resize(PairIndex(127, 127) + 1);
+      for (std::size_t first = 0; first < 128; ++first) {
+        for (std::size_t second = 0; second < 128; ++second) {
+          char bytes[8] = {};
+          std::memcpy(bytes, plain[first].bytes, plain[first].length);
+          std::memcpy(bytes + plain[first].length, plain[second].bytes, plain[second].length);
+          std::memcpy(&pairBytes[PairIndex(first, second)], bytes, 8);
+          pairLengths[PairIndex(first, second)] =
+              static_cast<unsigned char>(plain[first].length + plain[second].length);
+        }
       }
     }
   }
@@ -164,6 +198,8 @@ class TableRestyler final : public StreamRestyler {
     return written;
   }
 
+  std::size_t MaxOutputBytes(std::size_t count) const override { return mostPerByte * count + 32; }
+
   std::size_t Finish(char*) override {
     if (failed) return 0;
     if (carryCount > 0) {
@@ -179,15 +215,40 @@ class TableRestyler final : public StreamRestyler {
     unsigned char length = 0;
   };
 
-  // Writes all eight bytes of each entry and moves on by its length: the bound leaves room.
+  // The pair of ASCII bytes at `in` as the table of pairs indexes it: as the two bytes lie in a
+  // 16-bit word, without their top bits.
+  static std::size_t PairIndex(std::size_t first, std::size_t second) {
+    return std::endian::native == std::endian::little ? first | second << 8 : first << 8 | second;
+  }
+
+  // Eight ASCII bytes at a time where it can, two by two through the table of pairs. Writes
+  // all the bytes of each entry and moves on by its length: the bound leaves room.
   std::size_t Translate(const unsigned char* in, std::size_t count, char* out) const {
     char* at = out;
-    for (std::size_t k = 0; k < count; ++k) {
-      const Entry& entry = plain[in[k]];
-      std::memcpy(at, entry.bytes, 8);
-      at += entry.length;
+    std::size_t k = 0;
+    while (k + 8 <= count) {
+      std::uint64_t word;
+      std::memcpy(&word, in + k, 8);
+      if ((word & 0x8080808080808080) != 0) {
+        at = Single(in[k], at);
+        ++k;
+        continue;
+      }
+      for (int half = 0; half < 4; ++half) {
+        const std::size_t index = (word >> (16 * half)) & 0x7F7F;
+        std::memcpy(at, &pairBytes[index], 8);
+        at += pairLengths[index];
+      }
+      k += 8;
     }
+    for (; k < count; ++k) at = Single(in[k], at);
     return static_cast<std::size_t>(at - out);
+  }
+
+  char* Single(unsigned char byte, char* at) const {
+    const Entry& entry = plain[byte];
+    std::memcpy(at, entry.bytes, 8);
+    return at + entry.length;
   }
 
   std::size_t TranslateRegional(const unsigned char* in, std::size_t count, char* out) {
@@ -203,7 +264,11 @@ class TableRestyler final : public StreamRestyler {
     return static_cast<std::size_t>(at - out);
   }
 
+  std::size_t mostPerByte;
   std::array<Entry, 256> plain{};
+  // Two ASCII bytes' outcomes together (at most eight bytes), and their length.
+  std::vector<std::uint64_t> pairBytes;
+  std::vector<unsigned char> pairLengths;
   // The same, right after a regional indicator this restyler made: its own regional
   // indicators come after an invisible separator, so that the two make no flag.
   std::array<Entry, 256> afterRegional{};
@@ -252,7 +317,7 @@ const Style* FindStyle(std::string_view name) {
   return found == std::end(AllStyles) ? nullptr : &*found;
 }
 
-bool StyleAvailable(const Style& style) { return style.kind == StyleKind::Letters; }
+bool StyleAvailable(const Style&) { return true; }
 
 std::unique_ptr<StreamRestyler> MakeStyleRestyler(const Style& style) {
   if (const LetterSet* set = FindLetterSet(style.name)) {
@@ -260,6 +325,8 @@ std::unique_ptr<StreamRestyler> MakeStyleRestyler(const Style& style) {
     FormsOf(*set, forms);
     return std::make_unique<TableRestyler>(forms);
   }
+  if (style.kind == StyleKind::Marks) return MakeMarkRestyler(MarkOfStyle(style.name));
+  if (style.kind == StyleKind::UpsideDown) return MakeUpsideDownRestyler();
   return nullptr;
 }
 
@@ -269,6 +336,8 @@ std::size_t StyleMaxBytes(const Style& style, std::size_t count) {
     FormsOf(*set, forms);
     return MostPerByte(forms) * count + 32;
   }
+  if (style.kind == StyleKind::Marks) return MarkMaxBytes(count);
+  if (style.kind == StyleKind::UpsideDown) return UpsideDownMaxBytes(count);
   return StreamRestyler::MaxBytes(count);
 }
 

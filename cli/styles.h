@@ -13,9 +13,9 @@
 //
 // For the command line: look a style up with FindStyle, make its restyler with
 // MakeStyleRestyler and drive it as any StreamRestyler, but size every output buffer with
-// StyleMaxBytes (or CustomStyle::MaxBytes), not StreamRestyler::MaxBytes: some styles write
-// more per input byte (an invisible separator between regional indicators, a mark after every
-// grapheme cluster).
+// StyleMaxBytes (or CustomStyle::MaxBytes; the restyler's own MaxOutputBytes says the same),
+// not StreamRestyler::MaxBytes: some styles write more per input byte (an invisible separator
+// between regional indicators, a mark after every grapheme cluster, a held line).
 namespace quillora::cli {
 
 enum class StyleKind {

@@ -6,6 +6,8 @@
 
 #include "alphabets/builtinalphabets.h"
 #include "cli/plain.h"
+#include "cli/styles.h"
+#include "cli/utf8codec.h"
 #include "engine/applyalphabet.h"
 #include "tests/common/testsupport.h"
 
@@ -132,12 +134,84 @@ const PlainCase PlainCases[] = {
     {"ChosenAlphabetMapsAsciiToo", u"abc", {}, u"cab", u"CAB"},
     {"ChosenAlphabetGivesBothHalvesBack", u"\U0001D400x", {}, u"\U0001D400x\xDC00", u"ABCB"},
     {"UnitTwiceInChosenAlphabetStays", u"\u2603\u2603", {}, u"\u2603", u"\u2603", 1},
+    {"StyleDigitsAndSigns", {}, {}, u"\U0001D7CE\u00B2\u2089\u2776\uFF01\u3000", u"0291! "},
+    {"SmallCapsAndSuperscripts", {}, {}, u"\u1D00\uA7AF\u1D2C\u2071\U000107A5", u"aqAiq"},
+    {"NegativeCircledAndSquared", {}, {}, u"\U0001F150\U0001F170\U0001F130", u"AAA"},
+    {"LoneRegionalIndicatorsAreLetters",
+     {},
+     {},
+     u"\U0001F1E6 \U0001F1E7\u2063\U0001F1E8\u2063\U0001F1E9.",
+     u"A BCD."},
+    {"FlagsStay",
+     {},
+     {},
+     u"\U0001F1EB\U0001F1F7\u2063\U0001F1E6 \U0001F1E6\U0001F1E7\U0001F1E8",
+     u"\U0001F1EB\U0001F1F7\u2063A \U0001F1E6\U0001F1E7\U0001F1E8"},
+    {"SeparatorsElsewhereStay",
+     {},
+     {},
+     u"a\u2063b\u2063\U0001F1E6\u2063",
+     u"a\u2063b\u2063A\u2063"},
+    {"StyleMarksGoOtherMarksStay",
+     {},
+     {},
+     u"e\u0301\u0336 \u0335\u0338\u0337\u0332\u0333\u0305\u033F\u0308\u200D",
+     u"e\u0301 \u0308\u200D"},
     {"SignPositionsAreNoLetters", std::u16string(26, u'-') + u"\u2603", {}, u"\u2603", u"\u2603"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlainTest, ::testing::ValuesIn(PlainCases),
                          [](const ::testing::TestParamInfo<PlainCase>& param) {
                            return std::string(param.param.name);
+                         });
+
+std::string RestyledAsUtf8(const cli::Style& style, std::string_view text) {
+  const auto restyler = cli::MakeStyleRestyler(style);
+  std::string out(cli::StyleMaxBytes(style, text.size()), '\0');
+  std::size_t written = restyler->Restyle(text.data(), text.size(), out.data());
+  written += restyler->Finish(out.data() + written);
+  out.resize(written);
+  return out;
+}
+
+std::u16string FromUtf8(std::string_view bytes) {
+  cli::Utf8Decoder decoder;
+  std::u16string units(cli::Utf8Decoder::MaxUnits(bytes.size()), u'\0');
+  units.resize(decoder.Decode(bytes.data(), bytes.size(), units.data()));
+  return units;
+}
+
+class StyleRoundTripTest : public ::testing::TestWithParam<cli::Style> {};
+
+// --plain gives back what each style changed, and keeps what it did not.
+TEST_P(StyleRoundTripTest, PlainGivesTheTextBack) {
+  const cli::Style& style = GetParam();
+  if (!cli::StyleAvailable(style)) GTEST_SKIP() << style.name << " is not built in yet";
+  const std::string text =
+      "The quick brown fox jumps over the lazy dog: 0123456789, \"(x+y)=z?\" ~\u00E9 e\u0301 "
+      "\u00DF \u0141 \u6F22\u5B57 \U0001F44D\U0001F3FD "
+      "\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EB\U0001F1F7!\n";
+  const std::u16string expected = FromUtf8(text);
+  const std::string restyled = RestyledAsUtf8(style, text);
+  // Without the built-in alphabets' letters, which hold real letters such as the sharp s.
+  const std::u16string plain = Plain(std::nullopt, {}, FromUtf8(restyled));
+  const bool capitalsOnly = style.name == "squared" || style.name == "negative-squared" ||
+                            style.name == "negative-circled" || style.name == "regional-indicator";
+  EXPECT_EQ(Hex(capitalsOnly ? Capitals(plain) : plain),
+            Hex(capitalsOnly ? Capitals(expected) : expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStyle, StyleRoundTripTest, ::testing::ValuesIn([] {
+                           std::vector<cli::Style> styles;
+                           for (const cli::Style& style : cli::Styles()) {
+                             if (style.kind != cli::StyleKind::UpsideDown) styles.push_back(style);
+                           }
+                           return styles;
+                         }()),
+                         [](const ::testing::TestParamInfo<cli::Style>& param) {
+                           std::string name(param.param.name);
+                           std::erase(name, '-');
+                           return name;
                          });
 
 TEST(CompatibilityLetterTest, KnowsLookAlikesAndNothingElse) {
