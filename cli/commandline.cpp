@@ -92,7 +92,8 @@ constexpr OptionSpec Table[] = {
      Mode::Version},
 };
 
-// What a mode is for, said where an option or TEXT does not fit it.
+// What a mode is for, said where an option or TEXT does not fit it; every mode the check
+// sees has a row (--help and --version end the parse where they stand).
 struct ModeSpec {
   Mode mode;
   const char* purpose;
@@ -101,6 +102,7 @@ struct ModeSpec {
 };
 
 constexpr ModeSpec Modes[] = {
+    {Mode::Restyle, "", nullptr},
     {Mode::Plain, "--plain turns styled text back into letters", nullptr},
     {Mode::List, "--list prints the alphabets themselves", "--list takes no TEXT"},
     {Mode::All, "--all restyles with every alphabet", nullptr},
@@ -460,7 +462,7 @@ class Parser {
       }
     }
     const bool text = std::holds_alternative<AlphabetText>(options.alphabet);
-    if (options.text && mode != Mode::Restyle && SpecOf(mode).refusesText != nullptr) {
+    if (options.text && SpecOf(mode).refusesText != nullptr) {
       Usage(SpecOf(mode).refusesText);
     } else if (const std::string pair = TwoChoices(); !pair.empty()) {
       Usage(pair + " cannot be used together");
