@@ -102,6 +102,9 @@ template <typename... Cases>
 struct Overloaded : Cases... {
   using Cases::operator()...;
 };
+// clang before 17 deduces no aggregate's arguments by itself.
+template <typename... Cases>
+Overloaded(Cases...) -> Overloaded<Cases...>;
 
 // The one place that turns the choice into alphabets.
 ExitCode Resolve(const Options& options, Alphabets& alphabets) {
