@@ -23,7 +23,8 @@ inline constexpr char32_t doubleOverlineMark = U'\u033F';
 
 /// Writes `mark` (a code point of U+0080 to U+07FF, two bytes of UTF-8) after each extended
 /// grapheme cluster that does not begin with a control, CR or LF. A cluster's mark is written
-/// once the next code point shows that the cluster has ended, or at Finish.
+/// once the next code point shows that the cluster has ended, or at Finish. nullptr for a mark
+/// outside that range.
 std::unique_ptr<StreamRestyler> MakeMarkRestyler(char32_t mark);
 
 /// Most bytes a mark restyler writes for `count` input bytes.

@@ -43,8 +43,6 @@ class GraphemeBreaker {
   /// then takes it in.
   bool Next(GraphemeProperties next);
   bool Next(char32_t point) { return Next(LookUpGraphemeProperties(point)); }
-  /// Starts a new text.
-  void Reset() { *this = GraphemeBreaker(); }
   /// The state after a code point of property Other that is not Extended_Pictographic, as
   /// every printable ASCII character is; taking one in from there changes nothing.
   bool AfterOther() const { return started && previous == GraphemeBreak::Other && !emoji; }

@@ -157,6 +157,22 @@ class TableRestyler final : public StreamRestyler {
               static_cast<unsigned char>(plain[first].length + plain[second].length);
         }
       }
+    } else {
+      // The same for each state: whether a regional indicator this restyler made comes first.
+      regionalPairs.resize(2 * RegionalStates);
+      regionalPairLengths.resize(2 * RegionalStates);
+      for (std::size_t state = 0; state < 2; ++state) {
+        for (std::size_t first = 0; first < 128; ++first) {
+          for (std::size_t second = 0; second < 128; ++second) {
+            const Entry& one = state ? afterRegional[first] : plain[first];
+            const Entry& two = regional[first] ? afterRegional[second] : plain[second];
+            const std::size_t index = state * RegionalStates + PairIndex(first, second);
+            std::memcpy(regionalPairs[index].bytes, one.bytes, one.length);
+            std::memcpy(regionalPairs[index].bytes + one.length, two.bytes, two.length);
+            regionalPairLengths[index] = static_cast<unsigned char>(one.length + two.length);
+          }
+        }
+      }
     }
   }
 
@@ -251,15 +267,34 @@ class TableRestyler final : public StreamRestyler {
     return at + entry.length;
   }
 
+  // As Translate, with the state of the last byte carried from pair to pair.
   std::size_t TranslateRegional(const unsigned char* in, std::size_t count, char* out) {
     char* at = out;
     bool last = lastRegional;
-    for (std::size_t k = 0; k < count; ++k) {
-      const Entry& entry = last ? afterRegional[in[k]] : plain[in[k]];
+    const auto one = [&](unsigned char byte) {
+      const Entry& entry = last ? afterRegional[byte] : plain[byte];
       std::memcpy(at, entry.bytes, 8);
       at += entry.length;
-      last = regional[in[k]];
+      last = regional[byte];
+    };
+    std::size_t k = 0;
+    while (k + 8 <= count) {
+      std::uint64_t word;
+      std::memcpy(&word, in + k, 8);
+      if ((word & 0x8080808080808080) != 0) {
+        one(in[k]);
+        ++k;
+        continue;
+      }
+      for (std::size_t half = 0; half < 4; ++half) {
+        const std::size_t index = (last ? RegionalStates : 0) + ((word >> (16 * half)) & 0x7F7F);
+        std::memcpy(at, regionalPairs[index].bytes, 16);
+        at += regionalPairLengths[index];
+        last = regional[in[k + 2 * half + 1]];
+      }
+      k += 8;
     }
+    for (; k < count; ++k) one(in[k]);
     if (count > 0) lastRegional = last;
     return static_cast<std::size_t>(at - out);
   }
@@ -269,6 +304,13 @@ class TableRestyler final : public StreamRestyler {
   // Two ASCII bytes' outcomes together (at most eight bytes), and their length.
   std::vector<std::uint64_t> pairBytes;
   std::vector<unsigned char> pairLengths;
+  // For styles with regional indicators: pairs after each state, at most 14 bytes.
+  static constexpr std::size_t RegionalStates = 1 << 15;
+  struct RegionalPair {
+    char bytes[16];
+  };
+  std::vector<RegionalPair> regionalPairs;
+  std::vector<unsigned char> regionalPairLengths;
   // The same, right after a regional indicator this restyler made: its own regional
   // indicators come after an invisible separator, so that the two make no flag.
   std::array<Entry, 256> afterRegional{};
@@ -344,9 +386,11 @@ std::size_t StyleMaxBytes(const Style& style, std::size_t count) {
 std::string StyleSample(const Style& style) {
   const std::unique_ptr<StreamRestyler> restyler = MakeStyleRestyler(style);
   if (!restyler) return {};
-  std::string out(StyleMaxBytes(style, StyleSampleText.size()), '\0');
-  std::size_t written =
-      restyler->Restyle(StyleSampleText.data(), StyleSampleText.size(), out.data());
+  // A copy of its own: the restylers read whole words where they can, which GCC takes for
+  // reading past a short constant.
+  const std::string sample(StyleSampleText);
+  std::string out(restyler->MaxOutputBytes(sample.size()), '\0');
+  std::size_t written = restyler->Restyle(sample.data(), sample.size(), out.data());
   written += restyler->Finish(out.data() + written);
   out.resize(written);
   return out;

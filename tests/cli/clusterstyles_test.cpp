@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +111,20 @@ const Case markCases[] = {
               "1",
      .struck = "\xD8\x80"
                "1" S},
+    // Runs of printable ASCII past sixteen bytes, ended by each kind of byte.
+    {.name = "LongAsciiRunThenAcute",
+     .input = "The quick brown fox jumps\xCC\x81",
+     .struck = "T" S "h" S "e" S " " S "q" S "u" S "i" S "c" S "k" S " " S "b" S "r" S "o" S "w" S
+               "n" S " " S "f" S "o" S "x" S " " S "j" S "u" S "m" S "p" S "s\xCC\x81" S},
+    {.name = "LongAsciiRunThenTab",
+     .input = "0123456789abcdefghij\tk",
+     .struck = "0" S "1" S "2" S "3" S "4" S "5" S "6" S "7" S "8" S "9" S "a" S "b" S "c" S "d" S
+               "e" S "f" S "g" S "h" S "i" S "j" S "\tk" S},
+    {.name = "LongAsciiRunThenDelete",
+     .input = "0123456789abcdefghijklmnopqrstuvwxyzABCD\x7F",
+     .struck = "0" S "1" S "2" S "3" S "4" S "5" S "6" S "7" S "8" S "9" S "a" S "b" S "c" S "d" S
+               "e" S "f" S "g" S "h" S "i" S "j" S "k" S "l" S "m" S "n" S "o" S "p" S "q" S "r" S
+               "s" S "t" S "u" S "v" S "w" S "x" S "y" S "z" S "A" S "B" S "C" S "D" S "\x7F"},
     {.name = "CjkAndDigits",
      .input = "\xE4\xB8\xAD"
               "1",
@@ -138,6 +154,13 @@ INSTANTIATE_TEST_SUITE_P(Examples, MarkCase, testing::ValuesIn(markCases),
 TEST(MarkRestyler, WritesItsOwnMark) {
   auto restyler = MakeMarkRestyler(doubleOverlineMark);
   EXPECT_EQ(Feed(*restyler, "a\n").bytes, "a\xCC\xBF\n");
+}
+
+// The output bound counts two bytes a mark.
+TEST(MarkRestyler, TakesOnlyMarksOfTwoBytes) {
+  EXPECT_EQ(MakeMarkRestyler(U'x'), nullptr);
+  EXPECT_EQ(MakeMarkRestyler(U'\u20DD'), nullptr);  // COMBINING ENCLOSING CIRCLE
+  EXPECT_NE(MakeMarkRestyler(U'\u0300'), nullptr);
 }
 
 struct BadCase {
@@ -209,9 +232,26 @@ TEST(MarkRestyler, LongTextMatchesClusterByCluster) {
     input += "word \xC3\xA9t\xC3\xA9 e\xCC\x81\r\n\t";
     struck +=
         "w" S "o" S "r" S "d" S " " S "\xC3\xA9" S "t" S "\xC3\xA9" S " " S "e\xCC\x81" S "\r\n\t";
+    // Lines of every length from 0 to 99, some ending in a mark that joins the last letter.
+    const int length = k % 100;
+    for (int j = 0; j < length; ++j) {
+      input += static_cast<char>('a' + j % 26);
+      struck += static_cast<char>('a' + j % 26);
+      if (j + 1 < length || k % 3 != 0) struck += S;
+    }
+    if (k % 3 == 0) {
+      input += "\xCC\x81";
+      struck += "\xCC\x81" S;
+    }
+    input += "\n";
+    struck += "\n";
   }
-  EXPECT_EQ(Strike(input), Outcome{.bytes = struck});
-  EXPECT_EQ(Strike(input, {1, 7, 8, 4096, 4097, 30000}), Outcome{.bytes = struck});
+  // Compared whole, not printed: a failure would print megabytes.
+  ASSERT_TRUE(Strike(input) == Outcome{.bytes = struck});
+  for (const std::size_t cut :
+       std::vector<std::size_t>{1, 7, 8, 15, 16, 17, 4096, 4097, 30000, 30001}) {
+    EXPECT_TRUE(Strike(input, {cut, cut + 16, cut + 40}) == Outcome{.bytes = struck}) << cut;
+  }
 }
 
 #undef S
@@ -272,42 +312,192 @@ TEST(UpsideDown, BadByteEndsTheLineThere) {
   }
 }
 
-// A line longer than the held bytes is reversed in pieces, each cut between clusters, and
-// nothing is lost.
-TEST(UpsideDown, LongLineIsReversedInPiecesOfTheBound) {
+// A line longer than the held bytes comes out in pieces, each whole clusters reversed, in the
+// order of the line, and before the line ends.
+TEST(UpsideDown, LongLineIsReversedWithinTheBound) {
+  // Ideographs of four bytes, none twice in a piece: which one tells where it stood.
+  constexpr char32_t first = 0x20000;
+  constexpr std::size_t distinct = 42720;
+  constexpr std::size_t count = 150000;
   std::string input;
-  while (input.size() < 3 * upsideDownHeldBytes) input += "xo\xC3\xA9\xCC\x81";
-  input += "\n";
-  const Outcome outcome = UpsideDown(input, {1, 5000, 100000});
-  ASSERT_FALSE(outcome.failed);
-  ASSERT_EQ(outcome.bytes.size(), input.size());
-  EXPECT_EQ(outcome.bytes.back(), '\n');
-  std::size_t start = 0;
-  std::size_t pieces = 0;
-  // Each piece is whole clusters reversed: it begins with a cluster that ended a group.
-  while (start + 1 < outcome.bytes.size()) {
-    const std::size_t size = std::min(upsideDownHeldBytes, outcome.bytes.size() - 1 - start);
-    EXPECT_LE(size, upsideDownHeldBytes);
-    start += size;
-    ++pieces;
+  for (std::size_t k = 0; k < count; ++k) {
+    const char32_t point = first + static_cast<char32_t>(k % distinct);
+    input += static_cast<char>(0xF0 | (point >> 18));
+    input += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+    input += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    input += static_cast<char>(0x80 | (point & 0x3F));
   }
-  EXPECT_GE(pieces, 3U);
+  input += '\n';
+  auto restyler = MakeUpsideDownRestyler();
+  std::string output;
+  std::vector<char> out(restyler->MaxOutputBytes(1000));
+  for (std::size_t at = 0; at < input.size(); at += 1000) {
+    const std::size_t size = std::min<std::size_t>(1000, input.size() - at);
+    output.append(out.data(), restyler->Restyle(input.data() + at, size, out.data()));
+    // Never more than the bound held back.
+    ASSERT_LE(std::min(at + size, input.size() - 1), output.size() + upsideDownHeldBytes);
+  }
+  output.append(out.data(), restyler->Finish(out.data()));
+  ASSERT_FALSE(restyler->Failed());
+  ASSERT_EQ(output.size(), input.size());
+  ASSERT_EQ(output.back(), '\n');
+
+  std::vector<std::size_t> places;
+  for (std::size_t at = 0; at + 1 < output.size(); at += 4) {
+    const char32_t point = (static_cast<char32_t>(output[at] & 0x07) << 18) |
+                           (static_cast<char32_t>(output[at + 1] & 0x3F) << 12) |
+                           (static_cast<char32_t>(output[at + 2] & 0x3F) << 6) |
+                           static_cast<char32_t>(output[at + 3] & 0x3F);
+    places.push_back(point - first);
+  }
+  // Undo the reversal run by run: a run counts down.
+  std::vector<std::size_t> order;
+  std::size_t runs = 0;
+  for (std::size_t k = 0; k < places.size();) {
+    std::size_t end = k + 1;
+    while (end < places.size() && (places[end] + 1) % distinct == places[end - 1]) ++end;
+    EXPECT_LE(4 * (end - k), upsideDownHeldBytes);
+    for (std::size_t j = end; j-- > k;) order.push_back(places[j]);
+    k = end;
+    ++runs;
+  }
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    ASSERT_EQ(order[k], k % distinct) << "at " << k;
+  }
+  EXPECT_GE(runs, 9U);
 }
 
-TEST(UpsideDown, OneClusterLongerThanTheBoundComesOutInItsOwnOrder) {
-  std::string input = "ox";
-  for (std::size_t k = 0; k < upsideDownHeldBytes; ++k) input += "\xCC\x81";
-  input += "ox\n";
-  std::string expected = "xo";
-  for (std::size_t k = 0; k < upsideDownHeldBytes; ++k) expected += "\xCC\x81";
-  expected += "xo\n";
-  // The x and its marks come first: the held "o" went out when the cluster filled the bound.
-  expected = "ox";
-  for (std::size_t k = 0; k < upsideDownHeldBytes; ++k) expected += "\xCC\x81";
-  expected += "xo\n";
-  EXPECT_EQ(UpsideDown(input).bytes.size(), input.size());
-  EXPECT_EQ(UpsideDown(input), UpsideDown(input, {3, 70000}));
+// Long ASCII lines take a path of their own: wherever the pieces end, the outcome is the same,
+// and turned back it holds every character of the line.
+TEST(UpsideDown, LongAsciiLineIsTheSameWhereverThePiecesEnd) {
+  std::string input;
+  while (input.size() < 3 * upsideDownHeldBytes) input += "hello world, bdpq! ";
+  input += "\r\nlast";
+  const Outcome whole = UpsideDown(input);
+  ASSERT_FALSE(whole.failed);
+  for (const std::size_t cut : std::vector<std::size_t>{1, 17, 65535, 65536, 65537, 131071}) {
+    EXPECT_TRUE(UpsideDown(input, {cut, cut + 1, cut + 30}) == whole) << cut;
+  }
+  std::multiset<char32_t> before;
+  for (const char c : input) before.insert(static_cast<char32_t>(c));
+  std::multiset<char32_t> after;
+  for (std::size_t at = 0; at < whole.bytes.size();) {
+    const auto lead = static_cast<unsigned char>(whole.bytes[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t point = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      point = (point << 6) | (static_cast<unsigned char>(whole.bytes[at + k]) & 0x3F);
+    }
+    after.insert(TurnCodePoint(point));
+    at += length;
+  }
+  EXPECT_TRUE(before == after);
+  // LATIN SMALL LETTER TURNED T, s, TURNED A, TURNED L
+  EXPECT_TRUE(whole.bytes.ends_with("\r\n\xCA\x87s\xC9\x90\xEA\x9E\x81"));
 }
+
+// A cluster too long to hold goes out in its own order once it fills the bound; the clusters
+// held before it go first, reversed.
+TEST(UpsideDown, OneClusterLongerThanTheBoundComesOutInItsOwnOrder) {
+  std::string marks;
+  while (marks.size() < upsideDownHeldBytes + 100) marks += "\xCC\x81";
+  const std::string input =
+      "ox"
+      "e" +
+      marks + "ox\n";
+  const std::string expected =
+      "xo"
+      "\xC7\x9D" +
+      marks + "xo\n";
+  // Compared whole, not printed: a failure would print megabytes.
+  EXPECT_TRUE(UpsideDown(input) == Outcome{.bytes = expected});
+  // One cut inside a mark's sequence.
+  EXPECT_TRUE(UpsideDown(input, {3, 40000}) == Outcome{.bytes = expected});
+}
+
+TEST(TurnedForms, AreInCodeOrderAndLookedUp) {
+  const auto forms = TurnedForms();
+  ASSERT_FALSE(forms.empty());
+  for (std::size_t k = 0; k < forms.size(); ++k) {
+    if (k > 0) {
+      EXPECT_LT(forms[k - 1].from, forms[k].from);
+    }
+    EXPECT_EQ(TurnCodePoint(forms[k].from), forms[k].to);
+    EXPECT_NE(forms[k].from, forms[k].to);
+  }
+  EXPECT_EQ(TurnCodePoint(U'x'), U'x');
+  EXPECT_EQ(TurnCodePoint(0x1F600), char32_t{0x1F600});
+}
+
+#ifdef QUILLORA_UNICODE_DATA
+std::map<char32_t, std::string> ReadNames() {
+  std::map<char32_t, std::string> names;
+  std::ifstream file(QUILLORA_UNICODE_DATA);
+  std::string line;
+  while (std::getline(file, line)) {
+    const std::size_t semicolon = line.find(';');
+    const std::size_t end = line.find(';', semicolon + 1);
+    names[static_cast<char32_t>(std::stoul(line.substr(0, semicolon), nullptr, 16))] =
+        line.substr(semicolon + 1, end - semicolon - 1);
+  }
+  return names;
+}
+
+// Whether `turned` names the turned (or inverted) form of `plain`: the same name with TURNED or
+// INVERTED added before the letter, as LATIN SMALL LETTER TURNED A is to LATIN SMALL LETTER A.
+// "TURNED CAPITAL F" and "TURNED SANS-SERIF CAPITAL G" stand for the Latin letters.
+bool NamesTurnedForm(std::string turned, const std::string& plain) {
+  for (const std::string word : {"TURNED ", "INVERTED "}) {
+    const std::size_t at = turned.find(word);
+    if (at == std::string::npos) continue;
+    std::string rest = turned;
+    rest.erase(at, word.size());
+    if (rest == plain) return true;
+    for (const std::string style : {"", "SANS-SERIF "}) {
+      for (const std::string size : {"CAPITAL", "SMALL"}) {
+        const std::string short_ = style + size + " ";
+        if (rest.size() == short_.size() + 1 && rest.starts_with(short_) &&
+            plain == "LATIN " + size + " LETTER " + rest.back()) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+// Each output is what it claims: a form Unicode names as turned (either way round), or one of
+// the few conventional pairs, which go both ways between assigned characters.
+TEST(TurnedForms, AreWhatTheirUnicodeNamesSay) {
+  const std::map<char32_t, std::string> names = ReadNames();
+  ASSERT_GT(names.size(), 30000U);
+  std::size_t conventional = 0;
+  for (const TurnedForm& form : TurnedForms()) {
+    ASSERT_TRUE(names.contains(form.from));
+    ASSERT_TRUE(names.contains(form.to));
+    const std::string& from = names.at(form.from);
+    const std::string& to = names.at(form.to);
+    if (form.conventional) {
+      ++conventional;
+      EXPECT_FALSE(NamesTurnedForm(to, from) || NamesTurnedForm(from, to)) << from;
+      // Back the other way, unless Unicode names a turned form for that side.
+      const auto back = std::find_if(TurnedForms().begin(), TurnedForms().end(),
+                                     [&](const TurnedForm& f) { return f.from == form.to; });
+      ASSERT_NE(back, TurnedForms().end()) << to;
+      EXPECT_TRUE(back->to == form.from || !back->conventional) << from;
+    } else {
+      EXPECT_TRUE(NamesTurnedForm(to, from) || NamesTurnedForm(from, to)) << from << " -> " << to;
+    }
+  }
+  // A short list, not a second table.
+  EXPECT_LE(conventional, 32U);
+  EXPECT_EQ(names.at(TurnCodePoint(U'a')), "LATIN SMALL LETTER TURNED A");
+  EXPECT_EQ(names.at(TurnCodePoint(U'2')), "TURNED DIGIT TWO");
+  EXPECT_EQ(names.at(TurnCodePoint(U'!')), "INVERTED EXCLAMATION MARK");
+  // The mark of "A WITH INVERTED BREVE" is inverted, not the letter.
+  EXPECT_EQ(TurnCodePoint(0x0103), char32_t{0x0103});
+}
+#endif
 
 }  // namespace
 }  // namespace quillora::cli

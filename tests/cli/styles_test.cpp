@@ -280,9 +280,12 @@ TEST(StyleNames, FullwidthTakesEveryPrintableAsciiCharacter) {
   }
 }
 
-// Whatever the cuts, each letter-set style writes what it writes for the whole text.
+// Whatever the cuts, each style writes what it writes for the whole text: cut at every byte,
+// the letter sets take no two bytes together.
 TEST(Styles, CutsChangeNothing) {
-  const std::string text = "Ab9 \xC3\xA9\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 abc~\n";
+  const std::string text =
+      "Ab9 \xC3\xA9\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 abcdefghij klmnop, QRSTUVWXYZ 0123456789 "
+      "qrstuvwxyz {~} ABCDEFGHIJKLMNOP\n";
   for (const Style& style : Styles()) {
     if (!StyleAvailable(style)) continue;
     const Outcome whole = Restyled(style.name, text);
