@@ -131,10 +131,6 @@ ExitCode Resolve(const Options& options, Alphabets& alphabets) {
           [&](const BuiltInAlphabet& choice) { return one(BuiltInAlphabets[choice.index], "-a"); },
           [&](const AlphabetText& choice) { return one(choice.text, "-A"); },
           [&](const NamedStyle& choice) {
-            if (!StyleAvailable(*choice.style)) {
-              return UsageError("the style " + std::string(choice.style->name) +
-                                " is not in this build");
-            }
             alphabets.style = UseOf(*choice.style);
             return ExitCode::Success;
           },
@@ -376,20 +372,11 @@ ExitCode RunAll(const Options& options, const Alphabets& alphabets) {
   return Finish(output, &writer);
 }
 
-// The styles this build can restyle with, in the order --styles lists them.
-std::vector<const Style*> AvailableStyles() {
-  std::vector<const Style*> styles;
-  for (const Style& style : Styles()) {
-    if (StyleAvailable(style)) styles.push_back(&style);
-  }
-  return styles;
-}
-
 ExitCode RunStyles() {
   Output output(platform::StandardOutput);
-  for (const Style* style : AvailableStyles()) {
+  for (const Style& style : Styles()) {
     if (output.Failed()) break;
-    output.Write(std::string(style->name) + "\t" + StyleSample(*style) + "\n");
+    output.Write(std::string(style.name) + "\t" + StyleSample(style) + "\n");
   }
   return Finish(output, nullptr);
 }
@@ -399,13 +386,13 @@ ExitCode RunAllStyles(const Options& options) {
   std::optional<InputSource> input;
   OpenInputUnlessText(options, input);
   bool first = true;
-  for (const Style* style : AvailableStyles()) {
+  for (const Style& style : Styles()) {
     if (output.Failed()) break;
-    output.Write(std::string(style->name) + "\t");
+    output.Write(std::string(style.name) + "\t");
     InputFailure failure;
     if (input && !std::exchange(first, false)) failure = input->Rewind();
     if (failure.exitCode == ExitCode::Success)
-      failure = StyleWith(UseOf(*style), options, input, output);
+      failure = StyleWith(UseOf(style), options, input, output);
     if (failure.exitCode != ExitCode::Success) return Fail(output, failure);
     output.Write("\n");
   }
