@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 #include "cli/builtinnames.h"
@@ -15,35 +16,110 @@
 namespace quillora::cli {
 namespace {
 
+enum class ArgumentKind { None, Required, Optional };
+
+// The modes an option is taken in, one bit per mode.
+using ModeSet = unsigned;
+
+constexpr ModeSet In(std::initializer_list<Mode> modes) {
+  ModeSet set = 0;
+  for (Mode mode : modes) set |= 1u << static_cast<unsigned>(mode);
+  return set;
+}
+
+constexpr ModeSet AnyMode = ~ModeSet{0};
+constexpr ModeSet Restyling = In({Mode::Restyle, Mode::Plain});
+constexpr ModeSet WithAlphabets = In({Mode::Restyle, Mode::Plain, Mode::List, Mode::All});
+
+// One row per option: the parser, --help and the check of which mode takes it all read it.
+struct OptionSpec {
+  OptionId id;
+  // The long name, without the leading "--".
+  const char* name;
+  // The short form, or 0 for none.
+  char shortName;
+  ArgumentKind argument;
+  // What --help calls the value ("N", "FILE"); empty for none.
+  const char* valueName;
+  const char* help;
+  // The modes that have a use for the option.
+  ModeSet takenIn;
+  // The mode the option chooses, if it is one.
+  std::optional<Mode> chooses = std::nullopt;
+};
+
 constexpr OptionSpec Table[] = {
     {OptionId::Alphabet, "alphabet", 'a', ArgumentKind::Required, "N|NAME",
      "use alphabet N as --list numbers them (default 1),\n"
-     "or the built-in alphabet called NAME"},
+     "or the built-in alphabet called NAME",
+     Restyling},
     {OptionId::AlphabetText, "alphabet-text", 'A', ArgumentKind::Required, "TEXT",
-     "use TEXT itself as the alphabet"},
+     "use TEXT itself as the alphabet", WithAlphabets},
+    {OptionId::Style, "style", 's', ArgumentKind::Required, "NAME",
+     "restyle with Unicode's own style NAME (see --styles)", In({Mode::Restyle})},
+    {OptionId::StyleText, "style-text", 0, ArgumentKind::Required, "TEXT",
+     "use the characters of TEXT as a style: the first 26\n"
+     "for A-Z, the next 26 for a-z, the last 10 for 0-9",
+     In({Mode::Restyle})},
     {OptionId::IgnoreCase, "ignore-case", 'i', ArgumentKind::None, "",
-     "replace small letters a-z as well as capitals"},
+     "replace small letters a-z as well as capitals", In({Mode::Restyle, Mode::All})},
     {OptionId::Template, "template", 't', ArgumentKind::Required, "FILE",
-     "take the alphabets from FILE (template format)"},
-    {OptionId::BuiltIn, "built-in", 'b', ArgumentKind::None, "", "take the 18 built-in alphabets"},
+     "take the alphabets from FILE (template format)", WithAlphabets},
+    {OptionId::BuiltIn, "built-in", 'b', ArgumentKind::None, "", "take the 18 built-in alphabets",
+     WithAlphabets},
     {OptionId::NoNewline, "no-newline", 'n', ArgumentKind::None, "",
-     "end the outcome of TEXT without a newline"},
+     "end the outcome of TEXT without a newline", Restyling},
     {OptionId::Plain, "plain", 'p', ArgumentKind::None, "",
-     "turn styled text back into plain letters"},
+     "turn styled text back into plain letters", AnyMode, Mode::Plain},
     {OptionId::List, "list", 'l', ArgumentKind::None, "",
      "print the alphabets: number, tab, alphabet, and for\n"
-     "the built-in ones a tab and the name"},
+     "the built-in ones a tab and the name",
+     AnyMode, Mode::List},
+    {OptionId::Styles, "styles", 0, ArgumentKind::None, "",
+     "print the styles: name, tab, a sample line", AnyMode, Mode::Styles},
     {OptionId::All, "all", 0, ArgumentKind::None, "",
-     "restyle with every alphabet: number, tab, outcome"},
+     "restyle with every alphabet: number, tab, outcome", AnyMode, Mode::All},
+    {OptionId::AllStyles, "all-styles", 0, ArgumentKind::None, "",
+     "restyle with every style: name, tab, outcome", AnyMode, Mode::AllStyles},
     {OptionId::CodeUnits, "code-units", 0, ArgumentKind::None, "",
-     "print UTF-16 code units in hex instead of text"},
+     "print UTF-16 code units in hex instead of text", WithAlphabets},
     {OptionId::CheckTemplate, "check-template", 0, ArgumentKind::Optional, "FILE",
-     "explain a template (default template.txt)"},
+     "explain a template (default template.txt)", AnyMode, Mode::CheckTemplate},
     {OptionId::MakeTemplate, "make-template", 0, ArgumentKind::None, "",
-     "turn UTF-8 lines on standard input into a template"},
-    {OptionId::Help, "help", 'h', ArgumentKind::None, "", "show this help"},
-    {OptionId::Version, "version", 0, ArgumentKind::None, "", "show the version"},
+     "turn UTF-8 lines on standard input into a template", AnyMode, Mode::MakeTemplate},
+    {OptionId::Help, "help", 'h', ArgumentKind::None, "", "show this help", AnyMode, Mode::Help},
+    {OptionId::Version, "version", 0, ArgumentKind::None, "", "show the version", AnyMode,
+     Mode::Version},
 };
+
+// What a mode is for, said where an option or TEXT does not fit it; every mode the check
+// sees has a row (--help and --version end the parse where they stand).
+struct ModeSpec {
+  Mode mode;
+  const char* purpose;
+  // The refusal of TEXT, or null where the mode takes TEXT.
+  const char* refusesText;
+};
+
+constexpr ModeSpec Modes[] = {
+    {Mode::Restyle, "", nullptr},
+    {Mode::Plain, "--plain turns styled text back into letters", nullptr},
+    {Mode::List, "--list prints the alphabets themselves", "--list takes no TEXT"},
+    {Mode::All, "--all restyles with every alphabet", nullptr},
+    {Mode::Styles, "--styles lists the styles themselves", "--styles takes no TEXT"},
+    {Mode::AllStyles, "--all-styles restyles with every style", nullptr},
+    {Mode::CheckTemplate, "--check-template takes no other options and no TEXT",
+     "--check-template takes no other options and no TEXT"},
+    {Mode::MakeTemplate, "--make-template takes no other options and no TEXT",
+     "--make-template takes no other options and no TEXT"},
+};
+
+const ModeSpec& SpecOf(Mode mode) { return *std::ranges::find(Modes, mode, &ModeSpec::mode); }
+
+std::string ModeName(Mode mode) {
+  return std::string("--") +
+         std::ranges::find(Table, std::optional(mode), &OptionSpec::chooses)->name;
+}
 
 // getopt_long's value for an option without a short form: past every char.
 constexpr int LongOnlyValue = 256;
@@ -57,59 +133,6 @@ const OptionSpec* SpecOf(int value) {
     if (ValueOf(row) == value) return &Table[row];
   }
   return nullptr;
-}
-
-const char* ModeName(Mode mode) {
-  switch (mode) {
-    case Mode::Plain:
-      return "--plain";
-    case Mode::List:
-      return "--list";
-    case Mode::All:
-      return "--all";
-    case Mode::CheckTemplate:
-      return "--check-template";
-    case Mode::MakeTemplate:
-      return "--make-template";
-    default:
-      return "";
-  }
-}
-
-// Whether `mode` has a use for option `id`; modes themselves are checked apart.
-bool Uses(Mode mode, OptionId id) {
-  switch (id) {
-    case OptionId::Alphabet:
-    case OptionId::NoNewline:
-      return mode == Mode::Restyle || mode == Mode::Plain;
-    case OptionId::IgnoreCase:
-      return mode == Mode::Restyle || mode == Mode::All;
-    case OptionId::AlphabetText:
-    case OptionId::Template:
-    case OptionId::BuiltIn:
-    case OptionId::CodeUnits:
-      return mode == Mode::Restyle || mode == Mode::Plain || mode == Mode::List ||
-             mode == Mode::All;
-    default:
-      return true;
-  }
-}
-
-const char* WhatItDoes(Mode mode) {
-  switch (mode) {
-    case Mode::Plain:
-      return "--plain turns styled text back into letters";
-    case Mode::List:
-      return "--list prints the alphabets themselves";
-    case Mode::All:
-      return "--all restyles with every alphabet";
-    case Mode::CheckTemplate:
-      return "--check-template takes no other options and no TEXT";
-    case Mode::MakeTemplate:
-      return "--make-template takes no other options and no TEXT";
-    default:
-      return "";
-  }
 }
 
 // UTF-8 bytes that the first `units` of UTF-16 text take, as EncodeUtf8 writes them.
@@ -136,8 +159,6 @@ Argument Tail(const Argument& argument, std::size_t offset) {
   return ArgumentFromUtf16(
       std::u16string_view(argument.text).substr(UnitsForBytes(argument.text, offset)));
 }
-
-void UsageHint() { PrintError("Try 'quillora-restyle --help' for more information."); }
 
 class Parser {
  public:
@@ -176,7 +197,7 @@ class Parser {
       const int got = ::getopt_long(argc, argv.data(), shorts.c_str(), longs.data(), &longIndex);
       if (got == -1) {
         // Whatever follows "--" is TEXT.
-        for (int k = optind; k < argc; ++k) AddText(static_cast<std::size_t>(k - 1), 0);
+        for (int k = optind; k < argc; ++k) AddText(arguments[static_cast<std::size_t>(k - 1)], k);
         break;
       }
       if (got == '?') {
@@ -185,7 +206,9 @@ class Parser {
         break;
       }
       if (got == 1) {
-        AddValue(optarg, [&](std::size_t index, std::size_t offset) { AddText(index, offset); });
+        int position = 0;
+        const Argument text = ValueAt(optarg, &position);
+        AddText(text, position);
         continue;
       }
       const OptionSpec& entry = *SpecOf(got);
@@ -201,41 +224,36 @@ class Parser {
   void Fail(ExitCode exitCode, std::string_view message) {
     if (result.exitCode != ExitCode::Success) return;
     result.exitCode = exitCode;
-    if (!message.empty()) PrintError(message);
+    PrintError(message);
   }
 
   void Usage(std::string_view message = {}) {
     if (result.exitCode != ExitCode::Success) return;
-    Fail(ExitCode::Usage, message);
-    UsageHint();
+    result.exitCode = UsageError(message);
   }
 
-  // getopt hands back pointers into our copies of the arguments' bytes: finds which argument
-  // `value` lies in, and where.
-  template <typename Take>
-  void AddValue(const char* value, Take take) {
-    for (std::size_t k = 1; k < storage.size(); ++k) {
+  // The argument getopt's `value` points into, from the offset it starts at: getopt has just
+  // stepped past that argument, so it is the one before `optind`. Looked up by address
+  // otherwise, which no getopt we know needs.
+  Argument ValueAt(const char* value, int* position = nullptr) {
+    const auto within = [&](std::size_t k) {
       const char* begin = storage[k].data();
-      const char* end = begin + storage[k].size();
-      if (!std::less<const char*>{}(value, begin) && !std::less<const char*>{}(end, value)) {
-        take(k - 1, static_cast<std::size_t>(value - begin));
-        return;
-      }
+      return !std::less<const char*>{}(value, begin) &&
+             !std::less<const char*>{}(begin + storage[k].size(), value);
+    };
+    std::size_t k = static_cast<std::size_t>(std::max(optind - 1, 1));
+    if (k >= storage.size() || !within(k)) {
+      k = 1;
+      while (k < storage.size() && !within(k)) ++k;
     }
+    if (position != nullptr) *position = static_cast<int>(k);
+    return Tail(arguments[k - 1], static_cast<std::size_t>(value - storage[k].data()));
   }
 
-  Argument ValueAt(const char* value) {
-    Argument found;
-    AddValue(value, [&](std::size_t index, std::size_t offset) {
-      found = Tail(arguments[index], offset);
-    });
-    return found;
-  }
-
-  void AddText(std::size_t index, std::size_t offset) {
-    const Argument argument = Tail(arguments[index], offset);
+  // `position` is where the argument stands, counted from 1 as messages count them.
+  void AddText(const Argument& argument, int position) {
     if (!argument.validText) {
-      Fail(ExitCode::DataError, InvalidUtf8Message("argument " + std::to_string(index + 1),
+      Fail(ExitCode::DataError, InvalidUtf8Message("argument " + std::to_string(position),
                                                    argument.errorOffset, argument.errorByte));
       return;
     }
@@ -247,30 +265,36 @@ class Parser {
     result.options.text->append(argument.text);
   }
 
-  void SetMode(Mode mode) {
-    Mode& current = result.options.mode;
-    if (current != Mode::Restyle && current != mode) {
-      Usage(std::string(ModeName(current)) + " and " + ModeName(mode) + " cannot be used together");
-      return;
-    }
-    current = mode;
-  }
-
   void Apply(const OptionSpec& entry, const std::string& shownName, std::vector<char*>& argv,
              int argc) {
     Options& options = result.options;
-    given.push_back({entry.id, shownName});
+    if (entry.chooses) {
+      Choose(*entry.chooses);
+    } else {
+      given.push_back({entry.id, shownName});
+    }
     switch (entry.id) {
       case OptionId::Alphabet:
-      case OptionId::AlphabetText: {
+      case OptionId::AlphabetText:
+      case OptionId::Style:
+      case OptionId::StyleText: {
         const Argument value = ValueAt(optarg);
         if (!value.validText) {
           Fail(ExitCode::DataError,
                InvalidUtf8Message("the value of " + shownName, value.errorOffset, value.errorByte));
         } else if (entry.id == OptionId::AlphabetText) {
-          options.alphabetText = value.text;
+          options.alphabet = AlphabetText{value.text};
+        } else if (entry.id == OptionId::Alphabet) {
+          ChooseAlphabet(value.text, shownName);
+        } else if (entry.id == OptionId::Style) {
+          ChooseStyle(value.bytes, shownName);
         } else {
-          SetAlphabet(value.text, shownName);
+          std::string error;
+          if (std::optional<CustomStyle> style = StyleFromText(value.text, error)) {
+            options.alphabet = TextStyle{value.text, *style};
+          } else {
+            Usage(error);
+          }
         }
         return;
       }
@@ -292,20 +316,7 @@ class Parser {
       case OptionId::CodeUnits:
         options.codeUnits = true;
         return;
-      case OptionId::Plain:
-        SetMode(Mode::Plain);
-        return;
-      case OptionId::List:
-        SetMode(Mode::List);
-        return;
-      case OptionId::All:
-        SetMode(Mode::All);
-        return;
-      case OptionId::MakeTemplate:
-        SetMode(Mode::MakeTemplate);
-        return;
-      case OptionId::CheckTemplate: {
-        SetMode(Mode::CheckTemplate);
+      case OptionId::CheckTemplate:
         if (optarg != nullptr) {
           const Argument value = ValueAt(optarg);
           options.checkPath = value.path;
@@ -319,26 +330,36 @@ class Parser {
           ++optind;
         }
         return;
-      }
-      case OptionId::Help:
-        options.mode = Mode::Help;
-        done = true;
+      case OptionId::Plain:
+      case OptionId::List:
+      case OptionId::Styles:
+      case OptionId::All:
+      case OptionId::AllStyles:
+      case OptionId::MakeTemplate:
         return;
+      case OptionId::Help:
       case OptionId::Version:
-        options.mode = Mode::Version;
+        // They take effect where they stand.
         done = true;
         return;
     }
   }
 
+  void Choose(Mode mode) {
+    Mode& current = result.options.mode;
+    if (mode == Mode::Help || mode == Mode::Version) {
+      current = mode;
+    } else if (current != Mode::Restyle && current != mode) {
+      Usage(ModeName(current) + " and " + ModeName(mode) + " cannot be used together");
+    } else {
+      current = mode;
+    }
+  }
+
   // -a N or -a NAME.
-  void SetAlphabet(const std::u16string& value, const std::string& shownName) {
-    Options& options = result.options;
-    options.alphabetGiven = value;
-    options.alphabetNumber.reset();
-    options.alphabetName.reset();
+  void ChooseAlphabet(const std::u16string& value, const std::string& shownName) {
     if (const std::optional<std::size_t> named = BuiltInByName(value)) {
-      options.alphabetName = named;
+      result.options.alphabet = BuiltInAlphabet{*named};
       return;
     }
     const bool digits = !value.empty() && std::ranges::all_of(value, [](char16_t unit) {
@@ -356,7 +377,15 @@ class Parser {
       // Saturates: any number this large is out of range anyway.
       number = number > 100000000 ? number : number * 10 + static_cast<std::size_t>(unit - u'0');
     }
-    options.alphabetNumber = number;
+    result.options.alphabet = AlphabetNumber{number, value};
+  }
+
+  void ChooseStyle(std::string_view name, const std::string& shownName) {
+    if (const Style* style = FindStyle(name)) {
+      result.options.alphabet = NamedStyle{style};
+      return;
+    }
+    Usage(shownName + " needs the name of a style (see --styles), not '" + std::string(name) + "'");
   }
 
   // mingw-w64's getopt_long calls a prefix ambiguous without naming the options it could be,
@@ -382,26 +411,72 @@ class Parser {
 #endif
   }
 
+  // Two ways of choosing a style, or a style and an alphabet, as the user wrote them.
+  std::string TwoChoices() const {
+    const std::pair<OptionId, std::string>* style = StyleGiven();
+    if (style == nullptr) return {};
+    for (const auto& [id, shownName] : given) {
+      const bool choice = id == OptionId::Alphabet || id == OptionId::AlphabetText ||
+                          id == OptionId::Style || id == OptionId::StyleText;
+      if (choice && id != style->first) return style->second + " and " + shownName;
+    }
+    return {};
+  }
+
+  const std::pair<OptionId, std::string>* StyleGiven() const {
+    const std::pair<OptionId, std::string>* style = nullptr;
+    for (const auto& option : given) {
+      if (option.first == OptionId::Style || option.first == OptionId::StyleText) style = &option;
+    }
+    return style;
+  }
+
+  // What a style has no use for: it maps both cases, needs no alphabets and writes UTF-8.
+  std::string RefusedWithStyle() const {
+    const std::pair<OptionId, std::string>* style = StyleGiven();
+    if (style == nullptr) return {};
+    for (const auto& [id, shownName] : given) {
+      const char* reason = id == OptionId::IgnoreCase ? "styles map both cases"
+                           : id == OptionId::Template || id == OptionId::BuiltIn
+                               ? "a style takes no alphabets"
+                           : id == OptionId::CodeUnits ? "styles write UTF-8"
+                                                       : nullptr;
+      if (reason != nullptr)
+        return shownName + " cannot be used with " + style->second + ": " + reason;
+    }
+    return {};
+  }
+
+  bool Given(OptionId id) const {
+    return std::ranges::find(given, id, &std::pair<OptionId, std::string>::first) != given.end();
+  }
+
+  // Whether the options go with the mode and with each other: the one place that says so.
   void Check() {
     const Options& options = result.options;
     const Mode mode = options.mode;
     for (const auto& [id, shownName] : given) {
-      if (!Uses(mode, id)) {
-        Usage(shownName + " cannot be used with " + ModeName(mode) + ": " + WhatItDoes(mode));
+      if ((std::ranges::find(Table, id, &OptionSpec::id)->takenIn & In({mode})) == 0) {
+        Usage(shownName + " cannot be used with " + ModeName(mode) + ": " + SpecOf(mode).purpose);
         return;
       }
     }
-    if (options.text &&
-        (mode == Mode::List || mode == Mode::CheckTemplate || mode == Mode::MakeTemplate)) {
-      Usage(mode == Mode::List ? std::string("--list takes no TEXT") : WhatItDoes(mode));
-    } else if (options.alphabetText && (options.alphabetNumber || options.alphabetName)) {
+    const bool text = std::holds_alternative<AlphabetText>(options.alphabet);
+    if (options.text && SpecOf(mode).refusesText != nullptr) {
+      Usage(SpecOf(mode).refusesText);
+    } else if (const std::string pair = TwoChoices(); !pair.empty()) {
+      Usage(pair + " cannot be used together");
+    } else if (const std::string refused = RefusedWithStyle(); !refused.empty()) {
+      Usage(refused);
+    } else if (Given(OptionId::AlphabetText) && Given(OptionId::Alphabet)) {
       Usage("-A and -a cannot be used together");
-    } else if (options.alphabetText && (options.templatePath || options.builtIn)) {
+    } else if (text && (options.templatePath || options.builtIn)) {
       Usage("-A cannot be used together with -t or -b");
     } else if (options.templatePath && options.builtIn) {
       Usage("-t and -b cannot be used together");
-    } else if (options.templatePath && options.alphabetName) {
-      Usage("-t cannot be used with -a " + EncodeUtf8(options.alphabetGiven) +
+    } else if (const auto* named = std::get_if<BuiltInAlphabet>(&options.alphabet);
+               named != nullptr && options.templatePath) {
+      Usage("-t cannot be used with -a " + std::string(BuiltInNames[named->index]) +
             ": a name always means a built-in alphabet");
     }
   }
@@ -419,6 +494,13 @@ class Parser {
 void PrintError(std::string_view message) {
   std::string line = std::string(ProgramName) + ": " + std::string(message) + "\n";
   platform::Write(platform::StandardError, line.data(), line.size());
+}
+
+ExitCode UsageError(std::string_view message) {
+  // Empty where getopt has written the message itself.
+  if (!message.empty()) PrintError(message);
+  PrintError("Try 'quillora-restyle --help' for more information.");
+  return ExitCode::Usage;
 }
 
 Argument ArgumentFromUtf8(std::string_view bytes) {
@@ -468,8 +550,6 @@ std::vector<Argument> ConvertArguments(const std::vector<platform::NativeArgumen
   return converted;
 }
 
-std::span<const OptionSpec> OptionTable() { return Table; }
-
 std::string HelpText() {
   // The column where the explanations start, as in GNU tools.
   constexpr std::size_t Column = 28;
@@ -504,16 +584,18 @@ std::string HelpText() {
       "\n"
       "Standard input is restyled as it is read; on input that is not UTF-8 the\n"
       "outcome before the bad byte is written, then the error (status 65). --all\n"
-      "keeps piped input for its later passes: up to 4 MiB in memory, beyond that\n"
-      "in a temporary file.\n"
+      "and --all-styles keep piped input for their later passes: up to 4 MiB in\n"
+      "memory, beyond that in a temporary file.\n"
       "\n"
       "Examples:\n"
       "  quillora-restyle -a circled -i Hello   print Hello in circled letters\n"
+      "  quillora-restyle -s bold Hello 2026   print it in Unicode's bold letters\n"
       "  quillora-restyle --plain < styled.txt  turn styled text back into letters\n"
       "\n"
       "Exit status: 0 success; 1 --check-template found no alphabet; 2 wrong usage;\n"
-      "65 input that is not UTF-8; 66 template that cannot be opened; 74 read or\n"
-      "write failure.\n";
+      "65 input or an argument that is not UTF-8 (of input, the outcome before the\n"
+      "bad byte is written; of an argument, nothing); 66 template that cannot be\n"
+      "opened; 74 read or write failure.\n";
   return help;
 }
 

@@ -3,13 +3,14 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "cli/exitcode.h"
 #include "cli/platform.h"
+#include "cli/styles.h"
 
 namespace quillora::cli {
 
@@ -43,19 +44,34 @@ Argument ArgumentFromUtf16(std::u16string_view units);
 /// The platform's arguments as `Argument`s.
 std::vector<Argument> ConvertArguments(const std::vector<platform::NativeArgument>& arguments);
 
-enum class Mode { Restyle, Plain, List, All, CheckTemplate, MakeTemplate, Help, Version };
+enum class Mode {
+  Restyle,
+  Plain,
+  List,
+  All,
+  Styles,
+  AllStyles,
+  CheckTemplate,
+  MakeTemplate,
+  Help,
+  Version,
+};
 
 /// Every option quillora-restyle knows.
 enum class OptionId {
   Alphabet,
   AlphabetText,
+  Style,
+  StyleText,
   IgnoreCase,
   Template,
   BuiltIn,
   NoNewline,
   Plain,
   List,
+  Styles,
   All,
+  AllStyles,
   CodeUnits,
   CheckTemplate,
   MakeTemplate,
@@ -63,41 +79,58 @@ enum class OptionId {
   Version,
 };
 
-enum class ArgumentKind { None, Required, Optional };
+/// Writes MESSAGE, when there is one, and the hint to --help as errors; gives
+/// ExitCode::Usage.
+ExitCode UsageError(std::string_view message);
 
-/// One row of the option table, which drives both the parser and --help.
-struct OptionSpec {
-  OptionId id;
-  /// The long name, without the leading "--".
-  const char* name;
-  /// The short form, or 0 for none.
-  char shortName;
-  ArgumentKind argument;
-  /// What --help calls the value ("N", "FILE"); empty for none.
-  const char* valueName;
-  const char* help;
-};
-
-/// The options in the order --help shows them.
-std::span<const OptionSpec> OptionTable();
-
-/// The text of --help, its option lines made from the table.
+/// The text of --help, its option lines made from the option table.
 std::string HelpText();
 
 /// The text of --version.
 std::string VersionText();
 
+/// No alphabet chosen: alphabet 1 of the list in use.
+struct DefaultAlphabet {
+  bool operator==(const DefaultAlphabet&) const = default;
+};
+/// -a N: alphabet N of the list in use, counted from 1.
+struct AlphabetNumber {
+  /// Saturates: a huge N stays out of range.
+  std::size_t number = 1;
+  /// N as given, for messages.
+  std::u16string given;
+  bool operator==(const AlphabetNumber&) const = default;
+};
+/// -a NAME: a built-in alphabet, whatever template.txt holds.
+struct BuiltInAlphabet {
+  std::size_t index = 0;
+  bool operator==(const BuiltInAlphabet&) const = default;
+};
+/// -A TEXT: the alphabet itself.
+struct AlphabetText {
+  std::u16string text;
+  bool operator==(const AlphabetText&) const = default;
+};
+/// -s NAME: one of Unicode's own letter styles.
+struct NamedStyle {
+  const Style* style = nullptr;
+  bool operator==(const NamedStyle&) const = default;
+};
+/// --style-text TEXT: a style of the user's own characters.
+struct TextStyle {
+  std::u16string text;
+  CustomStyle style = {};
+  bool operator==(const TextStyle& other) const { return text == other.text; }
+};
+/// What to restyle with: one value, parsed once; each new source is one more alternative,
+/// which the one resolver must then handle.
+using AlphabetChoice = std::variant<DefaultAlphabet, AlphabetNumber, BuiltInAlphabet, AlphabetText,
+                                    NamedStyle, TextStyle>;
+
 /// What the command line asks for.
 struct Options {
   Mode mode = Mode::Restyle;
-  /// -a N, counted from 1; unset means 1. Saturates: a huge N stays out of range.
-  std::optional<std::size_t> alphabetNumber;
-  /// -a NAME: the index of the built-in alphabet it names, whatever template.txt holds.
-  std::optional<std::size_t> alphabetName;
-  /// The value of -a as given, for messages.
-  std::u16string alphabetGiven;
-  /// -A TEXT.
-  std::optional<std::u16string> alphabetText;
+  AlphabetChoice alphabet;
   bool ignoreCase = false;
   bool builtIn = false;
   bool codeUnits = false;

@@ -149,7 +149,32 @@ void BM_Command(benchmark::State& state, std::vector<std::string> command,
       break;
     }
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FileBytes));
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(*input, error);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(error ? 0 : bytes));
+}
+
+// Runs a program with `input` as standard input and `output` as standard output, to make
+// a floor's input: a file the size of a restyler's outcome.
+bool RunInto(const std::vector<std::string>& command, const std::filesystem::path& input,
+             const std::filesystem::path& output) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const pid_t pid = Start(command, actions);
+  return pid > 0 && Wait(pid);
+}
+
+// A program given many arguments and no input: the cost of taking them.
+void BM_Arguments(benchmark::State& state, std::vector<std::string> command) {
+  const std::filesystem::path none = "/dev/null";
+  for (auto _ : state) {
+    if (!Run(command, none, false)) {
+      state.SkipWithError(("failed: " + command[0]).c_str());
+      break;
+    }
+  }
 }
 
 // Streams `total` bytes, `block` over and over, through a pipe into `command` (standard
@@ -223,6 +248,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }
+  const std::filesystem::path englishPath = *folder / "english.txt";
+  const std::filesystem::path boldPath = *folder / "bold.txt";
+  const std::filesystem::path strikePath = *folder / "strike.txt";
   mixedPath = *folder / "mixed.txt";
   asciiPath = *folder / "ascii.txt";
   longLinePath = *folder / "longline.txt";
@@ -234,6 +262,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string restyle = QUILLORA_RESTYLE_PATH;
+  // 64 MiB of English-like text, and the outcomes of two styles on it, for their floors: a
+  // style that cannot run leaves its file missing and its rows fail.
+  {
+    std::ofstream english(englishPath, std::ios::binary | std::ios::trunc);
+    const std::string block = AsciiBlock(std::size_t{4} << 20);
+    for (int k = 0; k < 16; ++k)
+      english.write(block.data(), static_cast<std::streamsize>(block.size()));
+  }
+  RunInto({restyle, "-s", "bold"}, englishPath, boldPath);
+  if (!RunInto({restyle, "-s", "strike"}, englishPath, strikePath))
+    std::filesystem::remove(strikePath);
   struct Row {
     std::string name;
     std::vector<std::string> command;
@@ -257,6 +296,10 @@ int main(int argc, char** argv) {
       {"BM_Iconv/mixed", {"iconv", "-f", "UTF-8", "-t", "UTF-16LE"}, &mixedPath, false},
       {"BM_CheckTemplate/longLine", {restyle, "--check-template", longLinePath}, &emptyPath, false},
       {"BM_LoadTemplate/longLine", {restyle, "-t", longLinePath, "-a", "1"}, &emptyPath, false},
+      {"BM_StyleBold/english", {restyle, "-s", "bold"}, &englishPath, false},
+      {"BM_CatOutcome/bold", {"cat"}, &boldPath, false},
+      {"BM_StyleStrike/english", {restyle, "-s", "strike"}, &englishPath, false},
+      {"BM_CatOutcome/strike", {"cat"}, &strikePath, false},
   };
   for (const Row& row : rows) {
     benchmark::RegisterBenchmark(row.name.c_str(), BM_Command, row.command, row.input, row.piped)
@@ -303,6 +346,21 @@ int main(int argc, char** argv) {
       ->Iterations(1)
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
+  // Argument parsing must be linear in the arguments' size: 100k TEXT arguments against echo.
+  std::vector<std::string> restyleArguments = {restyle, "-a", "circled"};
+  std::vector<std::string> echoArguments = {"/bin/echo"};
+  for (int k = 0; k < 100000; ++k) {
+    restyleArguments.emplace_back("A");
+    echoArguments.emplace_back("A");
+  }
+  benchmark::RegisterBenchmark("BM_Arguments/restyle100k", BM_Arguments, restyleArguments)
+      ->Iterations(3)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_Arguments/echo100k", BM_Arguments, echoArguments)
+      ->Iterations(3)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
   const auto name = [](const std::string& row) { return row + "/iterations:3/real_time"; };
   // Each row: the floor's time over quillora-restyle's, so "at least 0.25" is "at most 4x".
   return quillora::bench::RunAndPrintRatios(
@@ -337,5 +395,11 @@ int main(int argc, char** argv) {
         "BM_PeakMemoryAll/input8MiB/iterations:1/real_time@peak_rss", 1.1},
        {"peak memory, --check-template / -t FILE -a 1, 64 MiB one-line template (<= 1.5x)",
         "BM_PeakMemory/checkTemplateLongLine/iterations:1/real_time@peak_rss",
-        "BM_PeakMemory/loadTemplateLongLine/iterations:1/real_time@peak_rss", 1.5}});
+        "BM_PeakMemory/loadTemplateLongLine/iterations:1/real_time@peak_rss", 1.5},
+       {"restyle -s bold of 64 MiB English / cat of its outcome (<= 2x)",
+        name("BM_StyleBold/english"), name("BM_CatOutcome/bold"), 2},
+       {"restyle -s strike of 64 MiB English / cat of its outcome (<= 5x)",
+        name("BM_StyleStrike/english"), name("BM_CatOutcome/strike"), 5},
+       {"restyle -a circled / /bin/echo, 100k TEXT arguments (<= 5x)",
+        name("BM_Arguments/restyle100k"), name("BM_Arguments/echo100k"), 5}});
 }

@@ -38,10 +38,9 @@ ParseResult Parse(const std::vector<Argument>& arguments) {
 }
 
 bool SameOptions(const Options& a, const Options& b) {
-  return a.mode == b.mode && a.alphabetNumber == b.alphabetNumber &&
-         a.alphabetName == b.alphabetName && a.alphabetText == b.alphabetText &&
-         a.ignoreCase == b.ignoreCase && a.builtIn == b.builtIn && a.codeUnits == b.codeUnits &&
-         a.noNewline == b.noNewline && a.templateName == b.templateName &&
+  return a.mode == b.mode && a.alphabet == b.alphabet && a.ignoreCase == b.ignoreCase &&
+         a.builtIn == b.builtIn && a.codeUnits == b.codeUnits && a.noNewline == b.noNewline &&
+         a.templateName == b.templateName &&
          a.templatePath.has_value() == b.templatePath.has_value() && a.checkName == b.checkName &&
          a.checkPath.has_value() == b.checkPath.has_value() && a.text == b.text;
 }

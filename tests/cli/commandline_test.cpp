@@ -71,6 +71,10 @@ class CapturedStandardError {
   int saved = -1;
 };
 
+cli::AlphabetNumber Number(std::size_t number) {
+  return {.number = number, .given = cli::ArgumentFromUtf8(std::to_string(number)).text};
+}
+
 const std::string Hint = "quillora-restyle: Try 'quillora-restyle --help' for more information.\n";
 
 struct ParseCase {
@@ -81,9 +85,7 @@ struct ParseCase {
   std::vector<std::u16string> wideArguments = {};
   ExitCode exitCode = ExitCode::Success;
   Mode mode = Mode::Restyle;
-  std::optional<std::size_t> alphabetNumber = {};
-  std::optional<std::size_t> alphabetName = {};
-  std::optional<std::u16string> alphabetText = {};
+  cli::AlphabetChoice alphabet = {};
   std::optional<std::u16string> text = {};
   bool ignoreCase = false;
   bool builtIn = false;
@@ -129,10 +131,8 @@ TEST_P(ParseTest, GivesOptionsOrExitCodeAndMessage) {
   if (expected.exitCode != ExitCode::Success) return;
   const cli::Options& options = result.options;
   EXPECT_EQ(options.mode, expected.mode);
-  EXPECT_EQ(options.alphabetNumber, expected.alphabetNumber);
-  EXPECT_EQ(options.alphabetName, expected.alphabetName);
+  EXPECT_TRUE(options.alphabet == expected.alphabet);
   EXPECT_EQ(options.noNewline, expected.noNewline);
-  EXPECT_EQ(options.alphabetText, expected.alphabetText);
   EXPECT_EQ(options.text, expected.text);
   EXPECT_EQ(options.ignoreCase, expected.ignoreCase);
   EXPECT_EQ(options.builtIn, expected.builtIn);
@@ -151,7 +151,7 @@ const ParseCase Accepted[] = {
     {.name = "NothingMeansStandardInput"},
     {.name = "TextJoinedBySpaces",
      .arguments = {"-a", "2", "Hello", "World"},
-     .alphabetNumber = 2,
+     .alphabet = Number(2),
      .text = u"Hello World"},
     {.name = "OptionsAfterText",
      .arguments = {"Hello", "-i", "World"},
@@ -159,29 +159,31 @@ const ParseCase Accepted[] = {
      .ignoreCase = true},
     {.name = "BundledShortOptionsWithAttachedValue",
      .arguments = {"-bia10", "abc"},
-     .alphabetNumber = 10,
+     .alphabet = Number(10),
      .text = u"abc",
      .ignoreCase = true,
      .builtIn = true},
-    {.name = "LongOptionWithEquals", .arguments = {"--alphabet=10"}, .alphabetNumber = 10},
+    {.name = "LongOptionWithEquals", .arguments = {"--alphabet=10"}, .alphabet = Number(10)},
     {.name = "LongOptionWithSeparateValue",
      .arguments = {"--alphabet", "10"},
-     .alphabetNumber = 10},
+     .alphabet = Number(10)},
     {.name = "UniquePrefixes",
      .arguments = {"--ign", "--alphabet-t=xy", "--co"},
-     .alphabetText = u"xy",
+     .alphabet = cli::AlphabetText{u"xy"},
      .ignoreCase = true,
      .codeUnits = true},
-    {.name = "ExactNameBeatsLongerOnes", .arguments = {"--alphabet=3"}, .alphabetNumber = 3},
-    {.name = "ValueMayStartWithDash", .arguments = {"-A", "-x"}, .alphabetText = u"-x"},
+    {.name = "ExactNameBeatsLongerOnes", .arguments = {"--alphabet=3"}, .alphabet = Number(3)},
+    {.name = "ValueMayStartWithDash",
+     .arguments = {"-A", "-x"},
+     .alphabet = cli::AlphabetText{u"-x"}},
     {.name = "AlphabetByName",
      .arguments = {"-a", "circled", "x"},
-     .alphabetName = 9,
+     .alphabet = cli::BuiltInAlphabet{9},
      .text = u"x"},
     {.name = "DuplicateBuiltInHasItsOwnName",
      .arguments = {"--alphabet=marks-again"},
-     .alphabetName = 16},
-    {.name = "LastAlphabetWins", .arguments = {"-a", "circled", "-a4"}, .alphabetNumber = 4},
+     .alphabet = cli::BuiltInAlphabet{16}},
+    {.name = "LastAlphabetWins", .arguments = {"-a", "circled", "-a4"}, .alphabet = Number(4)},
     {.name = "NoNewline", .arguments = {"-n", "x"}, .text = u"x", .noNewline = true},
     {.name = "NoNewlineWithStandardInputChangesNothing",
      .arguments = {"--no-newline"},
@@ -190,7 +192,7 @@ const ParseCase Accepted[] = {
     {.name = "PlainWithAlphabetAndCodeUnits",
      .arguments = {"--pl", "-a", "3", "--code-units", "x"},
      .mode = Mode::Plain,
-     .alphabetNumber = 3,
+     .alphabet = Number(3),
      .text = u"x",
      .codeUnits = true},
     {.name = "ListOfTemplateInCodeUnits",
@@ -200,11 +202,14 @@ const ParseCase Accepted[] = {
      .templateName = u"mine.txt"},
     {.name = "EmptyValue",
      .arguments = {"--alphabet-text=", "x"},
-     .alphabetText = u"",
+     .alphabet = cli::AlphabetText{u""},
      .text = u"x"},
     {.name = "DoubleDashEndsOptions", .arguments = {"--", "-a", "2"}, .text = u"-a 2"},
     {.name = "TextBeforeDoubleDash", .arguments = {"x", "--", "--list"}, .text = u"x --list"},
-    {.name = "SingleDashIsText", .arguments = {"-a", "2", "-"}, .alphabetNumber = 2, .text = u"-"},
+    {.name = "SingleDashIsText",
+     .arguments = {"-a", "2", "-"},
+     .alphabet = Number(2),
+     .text = u"-"},
     {.name = "TemplateFile",
      .arguments = {"-t", "mine.txt", "--list"},
      .mode = Mode::List,
@@ -234,18 +239,39 @@ const ParseCase Accepted[] = {
     {.name = "VersionWhereItStands", .arguments = {"--vers", "-z"}, .mode = Mode::Version},
     {.name = "WideArguments",
      .wideArguments = {u"-A", u"\U0001D400x", u"B\xDC00"},
-     .alphabetText = u"\U0001D400x",
+     .alphabet = cli::AlphabetText{u"\U0001D400x"},
      .text = u"B\xDC00"},
     // The value's place is found in the UTF-8 that getopt sees; a lone surrogate there is
     // U+FFFD, three bytes for one unit.
     {.name = "WideValueAfterEqualsKeepsItsUnits",
      .wideArguments = {u"--alphabet-text=\U0001D400\xD800z"},
-     .alphabetText = u"\U0001D400\xD800z"},
+     .alphabet = cli::AlphabetText{u"\U0001D400\xD800z"}},
     {.name = "WideValueAfterLetter",
      .wideArguments = {u"-iA\xD800y", u"\x00E9"},
-     .alphabetText = u"\xD800y",
+     .alphabet = cli::AlphabetText{u"\xD800y"},
      .text = u"\x00E9",
      .ignoreCase = true},
+    {.name = "StyleByName",
+     .arguments = {"-s", "bold", "x"},
+     .alphabet = cli::NamedStyle{cli::FindStyle("bold")},
+     .text = u"x"},
+    // A namespace of its own: -s circled is no built-in alphabet.
+    {.name = "StyleCircledIsAStyle",
+     .arguments = {"--style=circled"},
+     .alphabet = cli::NamedStyle{cli::FindStyle("circled")}},
+    {.name = "LastStyleWins",
+     .arguments = {"-s", "bold", "--style", "italic"},
+     .alphabet = cli::NamedStyle{cli::FindStyle("italic")}},
+    {.name = "StyleText",
+     .arguments = {"--style-text", "𝐀b", "-n", "x"},
+     .alphabet = cli::TextStyle{.text = u"\U0001D400b"},
+     .text = u"x",
+     .noNewline = true},
+    {.name = "Styles", .arguments = {"--styles"}, .mode = Mode::Styles},
+    {.name = "AllStylesIsNotAll",
+     .arguments = {"--all-styles", "x"},
+     .mode = Mode::AllStyles,
+     .text = u"x"},
     {.name = "WideTemplateName",
      .wideArguments = {u"--template=\x00E9\U0001D400.txt"},
      .templateName = u"\x00E9\U0001D400.txt"},
@@ -322,6 +348,12 @@ const ParseCase Refused[] = {
      .message = "quillora-restyle: -i cannot be used with --check-template: --check-template "
                 "takes no other options and no TEXT\n" +
                 Hint},
+    {.name = "MakeTemplateTakesNoOption",
+     .arguments = {"--make-template", "-i"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -i cannot be used with --make-template: --make-template "
+                "takes no other options and no TEXT\n" +
+                Hint},
     {.name = "AlphabetNeitherNumberNorName",
      .arguments = {"-a", "x3"},
      .exitCode = ExitCode::Usage,
@@ -382,6 +414,59 @@ const ParseCase Refused[] = {
      .arguments = {"--check-template", "a.txt", "b.txt"},
      .exitCode = ExitCode::Usage,
      .message = "quillora-restyle: --check-template takes no other options and no TEXT\n" + Hint},
+    {.name = "StyleNamesAreExact",
+     .arguments = {"-s", "Bold"},
+     .exitCode = ExitCode::Usage,
+     .message =
+         "quillora-restyle: -s needs the name of a style (see --styles), not 'Bold'\n" + Hint},
+    {.name = "StyleWithIgnoreCase",
+     .arguments = {"-i", "-s", "bold"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -i cannot be used with -s: styles map both cases\n" + Hint},
+    {.name = "StyleWithBuiltIn",
+     .arguments = {"--style-text=ab", "-b"},
+     .exitCode = ExitCode::Usage,
+     .message =
+         "quillora-restyle: -b cannot be used with --style-text: a style takes no alphabets\n" +
+         Hint},
+    {.name = "StyleWithCodeUnits",
+     .arguments = {"-s", "bold", "--code-units"},
+     .exitCode = ExitCode::Usage,
+     .message =
+         "quillora-restyle: --code-units cannot be used with -s: styles write UTF-8\n" + Hint},
+    {.name = "StyleAndAlphabet",
+     .arguments = {"-a", "2", "--style=bold"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: --style and -a cannot be used together\n" + Hint},
+    {.name = "StyleAndStyleText",
+     .arguments = {"-s", "bold", "--style-text=xy"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: --style-text and -s cannot be used together\n" + Hint},
+    {.name = "StyleWithPlain",
+     .arguments = {"-p", "-s", "bold"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -s cannot be used with --plain: --plain turns styled text "
+                "back into letters\n" +
+                Hint},
+    {.name = "StylesWithText",
+     .arguments = {"--styles", "x"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: --styles takes no TEXT\n" + Hint},
+    {.name = "AllStylesWithAlphabet",
+     .arguments = {"--all-styles", "-a", "2"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -a cannot be used with --all-styles: --all-styles restyles "
+                "with every style\n" +
+                Hint},
+    {.name = "AllStylesAndAll",
+     .arguments = {"--all", "--all-styles"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: --all and --all-styles cannot be used together\n" + Hint},
+    {.name = "StyleTextNotUtf8",
+     .arguments = {"--style-text", "ab\xC3"},
+     .exitCode = ExitCode::DataError,
+     .message = "quillora-restyle: the value of --style-text is not valid UTF-8: byte 0xC3 at "
+                "offset 2\n"},
     {.name = "TextNotUtf8",
      .arguments = {"-a", "2", "ab\xFF\xFE"},
      .exitCode = ExitCode::DataError,
@@ -416,23 +501,39 @@ TEST(ParseTest, RunsAgainAfterAnError) {
     EXPECT_EQ(cli::ParseCommandLine(bad).exitCode, ExitCode::Usage);
     const cli::ParseResult result = cli::ParseCommandLine(good);
     EXPECT_EQ(result.exitCode, ExitCode::Success);
-    EXPECT_EQ(result.options.alphabetNumber, 5u);
+    EXPECT_TRUE(result.options.alphabet == cli::AlphabetChoice(Number(5)));
     EXPECT_EQ(result.options.text, u"x");
   }
 }
 
-TEST(HelpTest, ShowsEveryOptionWithinEightyColumns) {
+// --help is made from the option table: every option it shows must be one the parser knows,
+// by both its names.
+TEST(HelpTest, ShowsOptionsTheParserKnowsWithinEightyColumns) {
   const std::string help = cli::HelpText();
   std::istringstream lines(help);
-  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
-  for (const cli::OptionSpec& entry : cli::OptionTable()) {
-    EXPECT_NE(help.find(std::string("--") + entry.name), std::string::npos) << entry.name;
-    if (entry.shortName != 0) {
-      EXPECT_NE(help.find(std::string("-") + entry.shortName + ", --" + entry.name),
-                std::string::npos)
-          << entry.name;
+  std::size_t shown = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 80u) << line;
+    std::vector<std::string> forms;
+    if (line.size() > 8 && line.starts_with("  -") && line.substr(4, 4) == ", --") {
+      forms.push_back(line.substr(2, 2));
+    } else if (!line.starts_with("      --")) {
+      continue;
+    }
+    const std::size_t name = line.find("--");
+    forms.push_back(
+        line.substr(name, line.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", name + 2) - name));
+    ++shown;
+    for (const std::string& form : forms) {
+      CapturedStandardError captured;
+      cli::ParseCommandLine({cli::ArgumentFromUtf8(form)});
+      const std::string message = captured.Text();
+      EXPECT_EQ(message.find("unrecognized"), std::string::npos) << form << ": " << message;
+      EXPECT_EQ(message.find("invalid option"), std::string::npos) << form << ": " << message;
+      EXPECT_EQ(message.find("unknown option"), std::string::npos) << form << ": " << message;
     }
   }
+  EXPECT_GT(shown, 0u);
   EXPECT_NE(help.find("  -a, --alphabet=N|NAME     use alphabet N"), std::string::npos);
   EXPECT_NE(help.find("      --check-template[=FILE]\n"), std::string::npos);
 }

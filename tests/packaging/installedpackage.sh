@@ -79,6 +79,11 @@ case_dependencies() {
   dpkg-deb -f "$(deb quillora)" Recommends | grep -qw quillora-restyle ||
     fail "quillora does not recommend quillora-restyle"
   echo "ok: dependencies resolve; quillora-restyle needs no Qt"
+  # bash-completion loads a command's completion from this folder, by the command's name.
+  dpkg-deb -c "$(deb quillora-restyle)" |
+    grep -q ' \./usr/share/bash-completion/completions/quillora-restyle$' ||
+    fail "quillora-restyle has no bash completion where bash-completion looks"
+  echo "ok: quillora-restyle ships its bash completion"
 }
 
 case_window() {
