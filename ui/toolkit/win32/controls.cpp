@@ -10,6 +10,7 @@
 
 #include "ui/toolkit/toolkit.h"
 #include "ui/toolkit/win32/commoncontrols.h"
+#include "ui/toolkit/win32/dpi.h"
 #include "ui/toolkit/win32/toolkitstate.h"
 
 namespace quillora::toolkit::win32 {
@@ -48,47 +49,29 @@ std::u16string WindowText(HWND control) {
   return Units(text.data(), static_cast<std::size_t>(std::clamp(copied, 0, length)));
 }
 
+// `bounds` at 96 DPI; `windowHeight`, in pixels, where the window is taller than its place.
 HWND CreateChild(Control number, Kind kind, const wchar_t* className, std::u16string_view text,
-                 DWORD style, DWORD exStyle, Rect bounds) {
+                 DWORD style, DWORD exStyle, Rect bounds, int windowHeight = -1) {
   // One window per number: a second creation under a number in use is ignored.
   if (State().mainWindow == nullptr || Find(number) != nullptr) return nullptr;
   const std::wstring caption = Wide(text);
   const INT_PTR id = ControlIdBase + static_cast<INT_PTR>(number);
-  HWND control = ::CreateWindowExW(exStyle, className, caption.c_str(),
-                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, bounds.x, bounds.y,
-                                   bounds.width, bounds.height, State().mainWindow,
-                                   reinterpret_cast<HMENU>(id), State().instance, nullptr);
+  const Rect placed = Scaled(bounds);
+  HWND control = ::CreateWindowExW(
+      exStyle, className, caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, placed.x,
+      placed.y, placed.width, windowHeight >= 0 ? windowHeight : placed.height, State().mainWindow,
+      reinterpret_cast<HMENU>(id), State().instance, nullptr);
   if (control == nullptr) return nullptr;
   ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(State().font), FALSE);
-  State().controls.push_back({number, kind, control});
+  State().controls.push_back({number, kind, control, bounds});
   return control;
 }
 
-}  // namespace quillora::toolkit::win32
+int DropDownHeightWithList(int closedHeight) {
+  return Scaled(VisualStylesActive() ? closedHeight + 30 : 350);
+}
 
-namespace quillora::toolkit {
-
-using win32::ChildControl;
-using win32::CreateChild;
-using win32::FieldText;
-using win32::Find;
-using win32::Kind;
-using win32::ProgramWrite;
-using win32::State;
-using win32::Units;
-using win32::VisualStylesActive;
-using win32::Wide;
-using win32::WindowOf;
-using win32::WindowText;
-
-void CreateDropDownList(Control number, Rect bounds) {
-  const int closedHeight = bounds.height;
-  // The height given to a combo box covers its opened list too.
-  const int withList = VisualStylesActive() ? closedHeight + 30 : 350;
-  HWND list = CreateChild(number, Kind::DropDownList, WC_COMBOBOXW, u"",
-                          CBS_DROPDOWNLIST | WS_VSCROLL | WS_BORDER, 0,
-                          {bounds.x, bounds.y, bounds.width, withList});
-  if (list == nullptr) return;
+void FitClosedHeight(HWND list, int closedHeight) {
   // The closed height follows the font; bring it to the height asked for, border included.
   // The field's height is corrected by what the outcome measures, since not every
   // common-controls version reads back the height it was given.
@@ -101,6 +84,34 @@ void CreateDropDownList(Control number, Rect bounds) {
     field += closedHeight - shown;
     ::SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
   }
+}
+
+}  // namespace quillora::toolkit::win32
+
+namespace quillora::toolkit {
+
+using win32::ChildControl;
+using win32::CreateChild;
+using win32::DropDownHeightWithList;
+using win32::FieldText;
+using win32::Find;
+using win32::FitClosedHeight;
+using win32::Kind;
+using win32::ProgramWrite;
+using win32::State;
+using win32::Units;
+using win32::VisualStylesActive;
+using win32::Wide;
+using win32::WindowOf;
+using win32::WindowText;
+
+void CreateDropDownList(Control number, Rect bounds) {
+  // The height given to a combo box covers its opened list too.
+  HWND list = CreateChild(number, Kind::DropDownList, WC_COMBOBOXW, u"",
+                          CBS_DROPDOWNLIST | WS_VSCROLL | WS_BORDER, 0, bounds,
+                          DropDownHeightWithList(bounds.height));
+  if (list == nullptr) return;
+  FitClosedHeight(list, win32::Scaled(bounds.height));
 }
 
 void CreateCheckBox(Control number, Rect bounds, std::u16string_view caption) {

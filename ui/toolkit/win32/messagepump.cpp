@@ -1,6 +1,7 @@
 #include "ui/toolkit/win32/messagepump.h"
 
 #include "ui/toolkit/toolkit.h"
+#include "ui/toolkit/win32/dpi.h"
 #include "ui/toolkit/win32/focus.h"
 #include "ui/toolkit/win32/toolkitstate.h"
 
@@ -73,6 +74,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_ACTIVATE:
       if (OnActivate(window, wParam)) return 0;
       break;
+    case WM_DPICHANGED:
+      OnDpiChanged(window, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     default:
       break;
   }

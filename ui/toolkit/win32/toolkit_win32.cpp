@@ -10,6 +10,7 @@
 
 #include "ui/toolkit/toolkit.h"
 #include "ui/toolkit/win32/accessibility.h"
+#include "ui/toolkit/win32/dpi.h"
 #include "ui/toolkit/win32/focus.h"
 #include "ui/toolkit/win32/messagepump.h"
 #include "ui/toolkit/win32/nativehandles.h"
@@ -54,13 +55,20 @@ bool Initialize(const Application& application) {
   ::InitCommonControlsEx(&commonControls);
 
   const WORD icon = static_cast<WORD>(application.icon);
+  // The class's big icon from the larger sizes where there are some: icon 1 has only 16 px.
+  const WORD bigIcon = static_cast<WORD>(application.largeIcon > 0 ? application.largeIcon : icon);
   state.icon = static_cast<HICON>(
-      ::LoadImageW(state.instance, MAKEINTRESOURCEW(icon), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+      ::LoadImageW(state.instance, MAKEINTRESOURCEW(bigIcon), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+  if (state.icon == nullptr) {
+    state.icon = static_cast<HICON>(
+        ::LoadImageW(state.instance, MAKEINTRESOURCEW(icon), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+  }
   state.smallIcon = static_cast<HICON>(::LoadImageW(state.instance, MAKEINTRESOURCEW(icon),
                                                     IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                                                     ::GetSystemMetrics(SM_CYSMICON), 0));
+  state.largeIconNumber = application.largeIcon;
   state.cursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  state.font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  win32::UseDpi(win32::SystemDpi());
 
   if (state.windowClass == 0) {
     WNDCLASSEXW windowClass{};
@@ -97,19 +105,30 @@ bool OpenWindow(Rect bounds, std::u16string_view title, WindowOptions options) {
   if (options.Has(WindowOption::TitleBar)) style |= WS_CAPTION;
   if (options.Has(WindowOption::SystemMenu)) style |= WS_SYSMENU;
   if (options.Has(WindowOption::MinimizeButton)) style |= WS_MINIMIZEBOX;
-  RECT outer{0, 0, bounds.width, bounds.height};
-  ::AdjustWindowRectEx(&outer, style, FALSE, 0);
-  const int width = outer.right - outer.left;
-  const int height = outer.bottom - outer.top;
+  if (state.dpi != win32::SystemDpi()) win32::UseDpi(win32::SystemDpi());
+  SIZE outer =
+      win32::OuterSize(win32::Scaled(bounds.width), win32::Scaled(bounds.height), style, state.dpi);
 
   const std::wstring caption = Wide(title);
-  HWND window = ::CreateWindowExW(0, MainWindowClass, caption.c_str(), style, bounds.x, bounds.y,
-                                  width, height, nullptr, nullptr, state.instance, nullptr);
+  HWND window = ::CreateWindowExW(0, MainWindowClass, caption.c_str(), style,
+                                  win32::Scaled(bounds.x), win32::Scaled(bounds.y), outer.cx,
+                                  outer.cy, nullptr, nullptr, state.instance, nullptr);
   if (window == nullptr) {
     state.failure = LastErrorText("CreateWindowExW");
     return false;
   }
   state.mainWindow = window;
+  // The display the window landed on may have a DPI of its own.
+  const int dpi = win32::WindowDpi(window);
+  if (dpi != state.dpi) {
+    win32::UseDpi(dpi);
+    outer = win32::OuterSize(win32::Scaled(bounds.width), win32::Scaled(bounds.height), style, dpi);
+    ::SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  }
+  win32::ApplyWindowIcons(window);
+  const int width = outer.cx;
+  const int height = outer.cy;
   if (options.Has(WindowOption::Centred)) {
     const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
@@ -155,6 +174,7 @@ void Release() {
   state.smallIcon = nullptr;
   state.cursor = nullptr;
   state.font = nullptr;
+  win32::ReleaseDpiResources();
 }
 
 namespace win32 {

@@ -32,6 +32,7 @@ struct ChildControl {
   Control number;
   Kind kind;
   HWND window;
+  Rect bounds;  // as the program gave them, at 96 DPI
 };
 
 struct Toolkit {
@@ -40,6 +41,13 @@ struct Toolkit {
   HICON smallIcon = nullptr;
   HCURSOR cursor = nullptr;
   HFONT font = nullptr;
+  int largeIconNumber = 0;
+  // What the display's DPI asks for: the window's DPI, the font made for it where the stock
+  // one does not fit, and the icons at its sizes.
+  int dpi = 96;
+  HFONT ownFont = nullptr;
+  HICON bigIcon = nullptr;
+  HICON scaledSmallIcon = nullptr;
   HACCEL shortcuts = nullptr;
   ATOM windowClass = 0;
   HWND mainWindow = nullptr;
@@ -81,5 +89,11 @@ const ChildControl* Find(HWND window);
 HWND WindowOf(Control number, Kind kind);
 /// A window's whole text.
 std::u16string WindowText(HWND control);
+
+/// The height handed to a drop-down list for itself and its opened list, in pixels at the
+/// current DPI, for a closed height of `closedHeight` at 96 DPI.
+int DropDownHeightWithList(int closedHeight);
+/// Brings the closed drop-down list `list` to `closedHeight` pixels, border included.
+void FitClosedHeight(HWND list, int closedHeight);
 
 }  // namespace quillora::toolkit::win32
