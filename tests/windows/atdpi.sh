@@ -13,4 +13,6 @@ wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f
   </dev/null >/dev/null 2>&1
 # The setting is read when Wine starts: the next program must meet a new Wine server.
 wineserver -w
-QUILLORA_TEST_DPI=$dpi wine "$@" </dev/null
+touch "$WINEPREFIX/.quillora-prefix-ready"
+# Through the suites' launcher, which starts a program again that Wine failed to start.
+QUILLORA_TEST_DPI=$dpi "$(dirname "$0")/../../tools/wine-emulator.sh" "$WINEPREFIX" "$@" </dev/null

@@ -10,6 +10,7 @@
 # and XVFB_SERVER (tools/xvfb-server.sh) in the environment.
 set -euo pipefail
 case_name=$1
+launcher=$(cd "$(dirname "$0")/../../../tools" && pwd)/wine-emulator.sh
 msi=$(find "$RELEASE" -maxdepth 1 -name 'quillora-*-windows-x64.msi' | head -n 1)
 [ -n "$msi" ] || { echo "error: no installer in $RELEASE (tools/build-windows.sh makes it)" >&2; exit 1; }
 
@@ -44,6 +45,7 @@ installed=$WINEPREFIX/drive_c/Program\ Files/Quillora
 export DISPLAY=":$(cat "$work/xvfb/display")"
 wine wineboot -i </dev/null >/dev/null 2>&1
 wineserver -w
+touch "$WINEPREFIX/.quillora-prefix-ready"
 before=$(files)
 
 # Removes the installed product and checks that the prefix is as it was before.
@@ -72,7 +74,8 @@ case $case_name in
     [ "$(entry_value DisplayVersion)" = "$version" ] || fail "version: $(entry_value DisplayVersion)"
 
     out=$(cd "$work" && printf 'Caf\xc3\xa9 Hello\n' |
-      wine 'C:\Program Files\Quillora\quillora-restyle.exe' -a circled -i)
+      "$launcher" "$WINEPREFIX" \
+        'C:\Program Files\Quillora\quillora-restyle.exe' -a circled -i)
     [ "$(tr -d '\r' <<<"$out")" = "©ⓐⓕé ⓗⓔⓛⓛⓞ" ] || fail "the installed quillora-restyle.exe gave: $out"
 
     # Started as the Start menu starts it: through the shortcut.
