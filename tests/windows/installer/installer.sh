@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a Wine prefix of its own.
-# Usage: installer.sh lifecycle|upgrade
+# Usage: installer.sh lifecycle|upgrade|portable
 #   lifecycle: `msiexec /i /qn` installs the programs, the texts, the examples, the Start-menu
 #     shortcut and the uninstall entry; the installed quillora-restyle.exe restyles; the
 #     shortcut opens the window; `msiexec /x /qn` leaves no file and no entry behind.
 #   upgrade: a newer version installed over this one replaces it: one entry, the new version,
 #     and its removal leaves nothing.
+#   portable: the zip holds the stripped programs, the texts and the examples in one folder,
+#     and its quillora-restyle.exe restyles an example template's way.
 # Needs RELEASE (build/windows/release), WXS (the configured installer source), ICON (its icon)
 # and XVFB_SERVER (tools/xvfb-server.sh) in the environment.
 set -euo pipefail
@@ -110,6 +112,32 @@ case $case_name in
     [ -f "$installed/quillora.exe" ] || fail "the upgrade removed the program"
     uninstall_and_check "$newer"
     ;;
-  *) echo "usage: $0 lifecycle|upgrade" >&2; exit 2 ;;
+  portable)
+    zip=${msi%.msi}.zip
+    name=$(basename "$zip" .zip)
+    (cd "$work" && cmake -E tar xf "$zip") || fail "cannot unpack $zip"
+    expected="$name/LICENSE.txt
+$name/README.txt
+$name/examples/capitals-and-small/template.txt
+$name/examples/circled/template.txt
+$name/examples/fullwidth/template.txt
+$name/examples/parenthesized/template.txt
+$name/examples/smallcaps/template.txt
+$name/quillora-restyle.exe
+$name/quillora.exe"
+    found=$(cd "$work" && find "$name" -type f | sort)
+    [ "$found" = "$expected" ] || fail "the zip holds:"$'\n'"$found"
+    for exe in quillora.exe quillora-restyle.exe; do
+      sections=$(x86_64-w64-mingw32-objdump -h "$work/$name/$exe")
+      ! grep -q ' \.debug_' <<<"$sections" || fail "$exe is not stripped"
+      grep -q ' \.gnu_debuglink' <<<"$sections" || fail "$exe does not name its debug file"
+      [ -f "$RELEASE/debug/$exe.debug" ] || fail "no debug file for $exe"
+    done
+    grep -q $'\r$' "$work/$name/README.txt" || fail "README.txt has no Windows line ends"
+    out=$(cd "$work/$name/examples/fullwidth" && printf 'Hi\n' |
+      "$launcher" "$WINEPREFIX" "$work/$name/quillora-restyle.exe")
+    [ "$(tr -d '\r' <<<"$out")" = "Ｈｉ" ] || fail "the zip's quillora-restyle.exe gave: $out"
+    ;;
+  *) echo "usage: $0 lifecycle|upgrade|portable" >&2; exit 2 ;;
 esac
 echo "installer $case_name: ok"
