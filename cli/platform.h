@@ -30,9 +30,16 @@ struct IoResult {
   int error = 0;
 };
 
-/// Binary standard streams, UTF-8 on a console, and a closed pipe reported as a write error
-/// rather than ending the process by a signal.
+/// Binary standard streams, UTF-8 on a console (typed input too, whatever the console's code
+/// page), and a closed pipe reported as a write error rather than ending the process by a
+/// signal.
 void PrepareStandardStreams();
+
+#ifdef _WIN32
+/// True when `handle` (a Windows HANDLE) is a console's input, which is read as UTF-16; false
+/// for a pipe, a file or a device such as NUL.
+bool IsConsoleInput(void* handle);
+#endif
 
 /// Reads up to `count` bytes; 0 bytes and no error at the end.
 IoResult Read(int fd, void* buffer, std::size_t count);

@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/consoleinput.h"
 #include "cli/platform.h"
 
 namespace quillora::cli::platform {
@@ -33,7 +35,17 @@ UINT consoleOutputCodePage = 0;
 
 void RestoreConsoleOutputCodePage() { ::SetConsoleOutputCP(consoleOutputCodePage); }
 
+// Set when standard input is a console: its bytes in the console's code page could not hold
+// most of what can be typed, its UTF-16 can.
+std::unique_ptr<ConsoleInput> consoleInput;
+
 }  // namespace
+
+bool IsConsoleInput(void* handle) {
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr &&
+         ::GetFileType(handle) == FILE_TYPE_CHAR && ::GetConsoleMode(handle, &mode);
+}
 
 void PrepareStandardStreams() {
   _setmode(StandardInput, _O_BINARY);
@@ -44,9 +56,24 @@ void PrepareStandardStreams() {
   if (consoleOutputCodePage != 0 && ::SetConsoleOutputCP(CP_UTF8)) {
     std::atexit(RestoreConsoleOutputCodePage);
   }
+  const HANDLE input = reinterpret_cast<HANDLE>(::_get_osfhandle(StandardInput));
+  if (IsConsoleInput(input)) {
+    consoleInput = std::make_unique<ConsoleInput>(
+        [input](char16_t* units, std::size_t capacity, std::size_t& got, int& error) {
+          DWORD read = 0;
+          if (!::ReadConsoleW(input, reinterpret_cast<wchar_t*>(units),
+                              static_cast<DWORD>(capacity), &read, nullptr)) {
+            error = EIO;
+            return false;
+          }
+          got = read;
+          return true;
+        });
+  }
 }
 
 IoResult Read(int fd, void* buffer, std::size_t count) {
+  if (fd == StandardInput && consoleInput) return consoleInput->Read(buffer, count);
   const unsigned chunk = count > 0x40000000u ? 0x40000000u : static_cast<unsigned>(count);
   const int got = ::_read(fd, buffer, chunk);
   if (got < 0) return {0, errno};

@@ -3,9 +3,12 @@
 # - resources/icons/hicolor/quillora-N.png, 16 to 256 px with a transparent background, for
 #   the desktop's icon theme;
 # - resources/icons/quillora-16.png and quillora.ico, the window's own icon 1: one image of
-#   16 x 16 in 24-bit colour without transparent pixels, the 16 px rendering laid on white.
+#   16 x 16 in 24-bit colour without transparent pixels, the 16 px rendering laid on white;
+# - resources/icons/quillora-sizes.ico, the Windows programs' icon 2 for the shortcut, the
+#   installer and the taskbar: the transparent renderings at 16, 24, 32, 48 and 256 px (the
+#   256 px one stored as PNG, as Windows expects), with icotool (icoutils).
 # The results are checked in; run this after changing resources/icons/quillora.svg.
-# Needs rsvg-convert, ImageMagick's convert and python3.
+# Needs rsvg-convert, ImageMagick's convert, icotool and python3.
 set -euo pipefail
 cd "$(dirname "$0")/../resources/icons"
 mkdir -p hicolor
@@ -33,4 +36,6 @@ image = header + colour + mask
 entry = struct.pack("<BBBBHHII", size, size, 0, 0, 1, 24, len(image), 6 + 16)
 sys.stdout.buffer.write(struct.pack("<HHH", 0, 1, 1) + entry + image)
 PY
+icotool --create --output quillora-sizes.ico hicolor/quillora-16.png hicolor/quillora-24.png \
+  hicolor/quillora-32.png hicolor/quillora-48.png --raw=hicolor/quillora-256.png
 echo "icons written in $PWD"

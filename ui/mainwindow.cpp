@@ -9,8 +9,10 @@ bool OpenMainWindow() {
   using tk::Control;
   using tk::FieldOption;
   using tk::WindowOption;
-  if (!tk::Initialize(
-          {.name = "quillora", .desktopId = u"io.github.quillora.Quillora", .icon = 1})) {
+  if (!tk::Initialize({.name = "quillora",
+                       .desktopId = u"io.github.quillora.Quillora",
+                       .icon = 1,
+                       .largeIcon = 2})) {
     return false;
   }
   if (!tk::OpenWindow({0, 0, 640, 480}, u"Quillora",

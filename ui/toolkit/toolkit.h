@@ -107,6 +107,9 @@ struct Application {
   std::u16string_view desktopId;
   /// The number of its icon among the program's resources.
   int icon = 1;
+  /// The number of the same picture in larger sizes, for where the platform shows a larger
+  /// icon (Windows: the task bar, Alt+Tab, a high DPI); 0 for none.
+  int largeIcon = 0;
 };
 
 /// Prepares the toolkit: the icon, arrow cursor, default GUI font and common controls.

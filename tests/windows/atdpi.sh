@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs a Windows test program under Wine at another DPI, in a Wine prefix of its own (its
+# registry is changed), on the display the caller gives (DISPLAY).
+# Usage: atdpi.sh DPI PROGRAM [ARGS...]
+set -euo pipefail
+dpi=$1
+shift
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+wine wineboot -i </dev/null >/dev/null 2>&1
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+  </dev/null >/dev/null 2>&1
+# The setting is read when Wine starts: the next program must meet a new Wine server.
+wineserver -w
+touch "$WINEPREFIX/.quillora-prefix-ready"
+# Through the suites' launcher, which starts a program again that Wine failed to start.
+QUILLORA_TEST_DPI=$dpi "$(dirname "$0")/../../tools/wine-emulator.sh" "$WINEPREFIX" "$@" </dev/null
