@@ -359,8 +359,6 @@ const Style* FindStyle(std::string_view name) {
   return found == std::end(AllStyles) ? nullptr : &*found;
 }
 
-bool StyleAvailable(const Style&) { return true; }
-
 std::unique_ptr<StreamRestyler> MakeStyleRestyler(const Style& style) {
   if (const LetterSet* set = FindLetterSet(style.name)) {
     char32_t forms[128] = {};

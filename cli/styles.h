@@ -38,12 +38,8 @@ std::span<const Style> Styles();
 /// The style called exactly `name`, or nullptr.
 const Style* FindStyle(std::string_view name);
 
-/// Whether this build can restyle with `style`. Every listed style can, except while the
-/// grapheme cluster styles (the marks, upside-down) are not built in yet.
-bool StyleAvailable(const Style& style);
-
 /// A restyler for `style`: UTF-8 in, UTF-8 out, constant memory, the same outcome however the
-/// input is cut into pieces. nullptr when !StyleAvailable(style).
+/// input is cut into pieces.
 std::unique_ptr<StreamRestyler> MakeStyleRestyler(const Style& style);
 
 /// Most bytes one Restyle or Finish call of `style`'s restyler writes for `count` input bytes.
@@ -52,7 +48,7 @@ std::size_t StyleMaxBytes(const Style& style, std::size_t count);
 /// The text every sample line restyles.
 inline constexpr std::string_view StyleSampleText = "Quillora 2026";
 
-/// `style` applied to StyleSampleText, in UTF-8; empty when !StyleAvailable(style).
+/// `style` applied to StyleSampleText, in UTF-8.
 std::string StyleSample(const Style& style);
 
 /// The printable ASCII character (U+0020 to U+007E) that some letter-set style writes as

@@ -34,9 +34,6 @@ inline std::string Hex(std::uint32_t value, int digits) {
   return text;
 }
 
-/// A code unit as four hex digits ("00A9").
-inline std::string HexUnit(char16_t unit) { return Hex(unit, 4); }
-
 /// A byte as the messages show it ("0xC3").
 inline std::string HexByte(unsigned char byte) { return "0x" + Hex(byte, 2); }
 

@@ -32,7 +32,6 @@ class Utf8Decoder {
   /// The value of that byte.
   unsigned char ErrorByte() const { return errorByte; }
   /// Bytes given so far.
-  std::uint64_t Consumed() const { return consumed; }
 
  private:
   template <bool Write>

@@ -213,7 +213,6 @@ class StyleRoundTripTest : public ::testing::TestWithParam<cli::Style> {};
 // --plain gives back what each style changed, and keeps what it did not.
 TEST_P(StyleRoundTripTest, PlainGivesTheTextBack) {
   const cli::Style& style = GetParam();
-  if (!cli::StyleAvailable(style)) GTEST_SKIP() << style.name << " is not built in yet";
   const std::string text =
       "The quick brown fox jumps over the lazy dog: 0123456789, \"(x+y)=z?\" ~\u00E9 e\u0301 "
       "\u00DF \u0141 \u0142 \u00E4\u00F8 \u6F22\u5B57 \u6C49\u4E43 \U0001F44D\U0001F3FD "

@@ -107,9 +107,7 @@ TEST(Styles, AreListedByTheirNamesInOrder) {
   for (const Style& style : Styles()) {
     names.push_back(style.name);
     EXPECT_EQ(FindStyle(style.name), &style);
-    if (StyleAvailable(style)) {
-      EXPECT_NE(StyleSample(style), StyleSampleText) << style.name;
-    }
+    EXPECT_NE(StyleSample(style), StyleSampleText) << style.name;
   }
   EXPECT_EQ(names, expected);
   EXPECT_EQ(FindStyle("Bold"), nullptr);
@@ -287,7 +285,6 @@ TEST(Styles, CutsChangeNothing) {
       "Ab9 \xC3\xA9\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 abcdefghij klmnop, QRSTUVWXYZ 0123456789 "
       "qrstuvwxyz {~} ABCDEFGHIJKLMNOP\n";
   for (const Style& style : Styles()) {
-    if (!StyleAvailable(style)) continue;
     const Outcome whole = Restyled(style.name, text);
     std::vector<std::size_t> everyByte;
     for (std::size_t cut = 0; cut <= text.size(); ++cut) {

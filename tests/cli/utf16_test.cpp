@@ -36,9 +36,9 @@ TEST(Utf16Test, PairsGoBothWays) {
 }
 
 TEST(Utf16Test, HexIsUpperCaseAndFixedWidth) {
-  EXPECT_EQ(HexUnit(0x0041), "0041");
-  EXPECT_EQ(HexUnit(0xDBFF), "DBFF");
-  EXPECT_EQ(HexUnit(0x00a9), "00A9");
+  EXPECT_EQ(Hex(0x0041, 4), "0041");
+  EXPECT_EQ(Hex(0xDBFF, 4), "DBFF");
+  EXPECT_EQ(Hex(0x00a9, 4), "00A9");
   EXPECT_EQ(HexByte(0x0F), "0x0F");
   EXPECT_EQ(HexByte(0xC3), "0xC3");
   EXPECT_EQ(HexCodePoint(0x24D0), "24D0");
