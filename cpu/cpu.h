@@ -10,9 +10,14 @@
 #define QUILLORA_CPU_X86 0
 #endif
 
-// 32-byte vectors are left out with mingw's GCC: it keeps the Win64 stack only 16-byte aligned,
-// so a spilled 32-byte vector could fault on real Windows. The 16-byte paths serve there.
-#if QUILLORA_CPU_X86 && !(defined(_WIN32) && !defined(__clang__))
+// 32-byte vectors. mingw's GCC keeps the Win64 stack only 16-byte aligned, so an aligned 32-byte
+// access to the stack could fault on real Windows: there they need the assembler to turn every
+// aligned move into an unaligned one (-Wa,-muse-unaligned-vector-move, which the Windows
+// toolchain file gives our targets along with QUILLORA_UNALIGNED_VECTOR_MOVES), and
+// tools/check-aligned-ymm.sh holds the built programs to it. Without both, the 16-byte paths
+// serve.
+#if QUILLORA_CPU_X86 && \
+    (!(defined(_WIN32) && !defined(__clang__)) || defined(QUILLORA_UNALIGNED_VECTOR_MOVES))
 #define QUILLORA_CPU_AVX2 1
 #else
 #define QUILLORA_CPU_AVX2 0
