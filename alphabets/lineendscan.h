@@ -1,23 +1,59 @@
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+// The template reader's one line-end scanner: finding the first line end of a run of units, and
+// marking the line ends of a group of them.
 namespace quillora {
 
-/// How the template reader looks for line ends when it splits a file in place.
+/// The ways of looking for line ends. All find the same; ChooseLineScan picks the fastest this
+/// build can run.
 enum class LineScan {
-  /// Sixteen-byte compares where the processor has them (SSE2 on x86-64), else Portable.
-  Vector,
-  /// One unit at a time; the reference for Vector, and the path on other processors.
-  Portable,
+  Sse2,      // sixteen-byte compares
+  Portable,  // a unit (or a 64-bit word of units) at a time: the reference
 };
 
+/// Every scan, in the order ChooseLineScan prefers them.
+inline constexpr std::array AllLineScans = {LineScan::Sse2, LineScan::Portable};
+
+/// The name benchmarks and test failures show, e.g. "line scan (SSE2)".
+constexpr std::string_view LineScanName(LineScan scan) {
+  return scan == LineScan::Sse2 ? "line scan (SSE2)" : "line scan (portable)";
+}
+
+/// Whether this build runs `scan`. SSE2 is part of the x86-64 baseline, so the build decides.
+constexpr bool CanRun(LineScan scan) {
+#if defined(__SSE2__)
+  static_cast<void>(scan);
+  return true;
+#else
+  return scan == LineScan::Portable;
+#endif
+}
+
+/// The one choice of scan: the first of AllLineScans that CanRun.
+constexpr LineScan ChooseLineScan() {
+  for (const LineScan scan : AllLineScans) {
+    if (CanRun(scan)) return scan;
+  }
+  return LineScan::Portable;
+}
+
+constexpr bool IsLineEnd(char16_t unit) {
+  return unit == 0x0000 || unit == 0x000A || unit == 0x000D;
+}
+
 /// The line-end units among the LineEndGroup code units at one place: bit i of each mask
-/// stands for unit i.
+/// is set by unit i.
 struct LineEndMasks {
   /// 0000, 000A or 000D.
   std::uint64_t lineEnd = 0;
@@ -82,11 +118,68 @@ inline LineEndMasks MaskLineEndsPortable(const char16_t* units) {
 /// The masks of `units[0]` to `units[63]` by `scan`.
 [[gnu::always_inline]] inline LineEndMasks MaskLineEnds(const char16_t* units, LineScan scan) {
 #if defined(__SSE2__)
-  if (scan == LineScan::Vector) return MaskLineEndsSse2(units);
+  if (scan == LineScan::Sse2) return MaskLineEndsSse2(units);
 #else
   static_cast<void>(scan);
 #endif
   return MaskLineEndsPortable(units);
+}
+
+/// How many of the `units` little-endian units at `bytes` come before the first line end, by
+/// `scan`. Reads no byte past the units.
+[[gnu::always_inline]] inline std::size_t FindLineEnd(const unsigned char* bytes, std::size_t units,
+                                                      LineScan scan) {
+  const auto unitAt = [bytes](std::size_t k) {
+    return static_cast<char16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+  };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (scan == LineScan::Sse2) {
+    // Eight units a compare: a lane that equals 0000, 000A or 000D marks a line end.
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i lineFeed = _mm_set1_epi16(0x000A);
+    const __m128i carriageReturn = _mm_set1_epi16(0x000D);
+    const auto ends = [&](std::size_t at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * at));
+      const __m128i hit =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, nul), _mm_cmpeq_epi16(v, lineFeed)),
+                       _mm_cmpeq_epi16(v, carriageReturn));
+      return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    };
+    for (; i + 16 <= units; i += 16) {
+      const unsigned low = ends(i);
+      const unsigned high = ends(i + 8);
+      if ((low | high) == 0) continue;
+      const unsigned both = low | (high << 16);
+      return i + static_cast<std::size_t>(std::countr_zero(both)) / 2;
+    }
+    for (; i + 8 <= units; i += 8) {
+      if (const unsigned mask = ends(i); mask != 0) {
+        return i + static_cast<std::size_t>(std::countr_zero(mask)) / 2;
+      }
+    }
+  }
+#else
+  static_cast<void>(scan);
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four units at a time: a word with no unit below 000E holds no line end. A word that
+    // does (a line end, or a tab and the like) is looked at unit by unit.
+    constexpr std::uint64_t Ones = 0x0001000100010001;
+    constexpr std::uint64_t HighBits = 0x8000800080008000;
+    for (; i + 4 <= units; i += 4) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + 2 * i, sizeof word);
+      if (((word - Ones * 0x000E) & ~word & HighBits) == 0) continue;
+      for (std::size_t k = i; k < i + 4; ++k) {
+        if (IsLineEnd(unitAt(k))) return k;
+      }
+    }
+  }
+  for (; i < units; ++i) {
+    if (IsLineEnd(unitAt(i))) return i;
+  }
+  return units;
 }
 
 }  // namespace quillora

@@ -8,76 +8,20 @@
 #include <new>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace quillora {
 
 namespace {
 
-constexpr bool IsLineEnd(char16_t unit) {
-  return unit == 0x0000 || unit == 0x000A || unit == 0x000D;
-}
-
 char16_t UnitAt(const unsigned char* bytes) {
   return static_cast<char16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-// How many of the `units` little-endian units at `bytes` come before the first line end.
-[[gnu::always_inline]] inline std::size_t ScanRun(const unsigned char* bytes, std::size_t units) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // Eight units a compare: a lane that equals 0000, 000A or 000D marks a line end.
-  const __m128i nul = _mm_setzero_si128();
-  const __m128i lineFeed = _mm_set1_epi16(0x000A);
-  const __m128i carriageReturn = _mm_set1_epi16(0x000D);
-  const auto ends = [&](std::size_t at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * at));
-    const __m128i hit =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, nul), _mm_cmpeq_epi16(v, lineFeed)),
-                     _mm_cmpeq_epi16(v, carriageReturn));
-    return static_cast<unsigned>(_mm_movemask_epi8(hit));
-  };
-  for (; i + 16 <= units; i += 16) {
-    const unsigned low = ends(i);
-    const unsigned high = ends(i + 8);
-    if ((low | high) == 0) continue;
-    const unsigned both = low | (high << 16);
-    return i + static_cast<std::size_t>(std::countr_zero(both)) / 2;
-  }
-  for (; i + 8 <= units; i += 8) {
-    if (const unsigned mask = ends(i); mask != 0) {
-      return i + static_cast<std::size_t>(std::countr_zero(mask)) / 2;
-    }
-  }
-#endif
-  if constexpr (std::endian::native == std::endian::little) {
-    // Four units at a time: a word with no unit below 000E holds no line end. A word that
-    // does (a line end, or a tab and the like) is looked at unit by unit.
-    constexpr std::uint64_t Ones = 0x0001000100010001;
-    constexpr std::uint64_t HighBits = 0x8000800080008000;
-    for (; i + 4 <= units; i += 4) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes + 2 * i, sizeof word);
-      if (((word - Ones * 0x000E) & ~word & HighBits) == 0) continue;
-      for (std::size_t k = i; k < i + 4; ++k) {
-        if (IsLineEnd(UnitAt(bytes + 2 * k))) return k;
-      }
-    }
-  }
-  for (; i < units; ++i) {
-    if (IsLineEnd(UnitAt(bytes + 2 * i))) return i;
-  }
-  return units;
 }
 
 [[gnu::always_inline]] inline void CopyUnits(char16_t* destination, const unsigned char* bytes,
                                              std::size_t units) {
   if constexpr (std::endian::native == std::endian::little) {
     // Fixed-size moves, the last one overlapping the one before: no call into memcpy for the
-    // short lines that templates are made of, and no string move for long ones, which slows
-    // down severalfold here since the source sits 2 bytes off the destination's alignment.
+    // short lines that templates are made of, and no string move for long ones, which is slow
+    // when the source sits 2 bytes off the destination's alignment, as it does here.
     if (units >= 8) {
       std::size_t i = 0;
       for (; i + 8 < units; i += 8) std::memcpy(destination + i, bytes + 2 * i, 16);
@@ -299,7 +243,7 @@ bool Utf16TextReader::ReadLineStraight(Line& line) {
     if (got == 0) break;
     came += got;
   }
-  const std::size_t run = ScanRun(bytes, static_cast<std::size_t>(came / 2));
+  const std::size_t run = FindLineEnd(bytes, static_cast<std::size_t>(came / 2), lineScan);
   const std::int32_t back = came - static_cast<std::int32_t>(2 * run);
   std::memcpy(blockBuffer.get(), bytes + 2 * run, static_cast<std::size_t>(back));
   filled = back;
@@ -324,7 +268,7 @@ bool Utf16TextReader::GatherLine(Line& line) {
         // The units up to the next line end go over in one piece.
         const unsigned char* start = blockBuffer.get() + (filled - remaining);
         const std::size_t available = static_cast<std::size_t>(remaining) / 2;
-        const std::size_t run = ScanRun(start, available);
+        const std::size_t run = FindLineEnd(start, available, lineScan);
         if (!append(start, run)) break;
         remaining -= static_cast<std::int32_t>(2 * run);
         if (run == available) {
@@ -508,8 +452,8 @@ bool Utf16TextReader::NextLines(AlphabetList& list, std::size_t count) {
       if (inPlace) {
         std::size_t split = 0;
         try {
-          split = lineScan == LineScan::Vector
-                      ? SplitInPlace<LineScan::Vector>(list, count - taken)
+          split = lineScan == LineScan::Sse2
+                      ? SplitInPlace<LineScan::Sse2>(list, count - taken)
                       : SplitInPlace<LineScan::Portable>(list, count - taken);
         } catch (const std::bad_alloc&) {
           // No room for the whole rest (nothing was read yet): the general path grows as

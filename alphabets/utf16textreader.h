@@ -32,8 +32,8 @@ struct ReaderOptions {
   std::uint64_t byteBudget = TemplateByteBudget;
   /// Lines a template loader keeps at most. Only tests lower it.
   std::size_t lineBudget = TemplateLineBudget;
-  /// How NextLines looks for line ends; tests hold each way against the others.
-  LineScan lineScan = LineScan::Vector;
+  /// How the reader looks for line ends; tests and benchmarks force each way.
+  LineScan lineScan = ChooseLineScan();
 };
 
 /// Reads a file as UTF-16 little-endian code units and splits it into lines ended by 000A,
@@ -124,7 +124,7 @@ class Utf16TextReader {
   bool lastLineRanOut = false;
   std::string openFailure;
   std::size_t lineUnitLimit = std::numeric_limits<std::size_t>::max();
-  LineScan lineScan = LineScan::Vector;
+  LineScan lineScan = ChooseLineScan();
 };
 
 }  // namespace quillora

@@ -6,12 +6,10 @@
 
 #include "cli/utf16.h"
 #include "cli/utf8validate.h"
+#include "cpu/cpu.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if QUILLORA_CPU_X86
 #include <immintrin.h>
-#define QUILLORA_CLI_X86 1
-#else
-#define QUILLORA_CLI_X86 0
 #endif
 
 namespace quillora::cli {
@@ -61,7 +59,7 @@ void MapBytes(const std::array<unsigned char, 256>& bytes, const unsigned char* 
   for (std::size_t k = 0; k < count; ++k) out[k] = static_cast<char>(bytes[in[k]]);
 }
 
-#if QUILLORA_CLI_X86
+#if QUILLORA_CPU_X86
 // Sixteen bytes at a time: only 0x40-0x7F can change, so four 16-entry shuffles, one per high
 // nibble, give their outcomes; all other bytes are kept as they are.
 __attribute__((target("ssse3"))) void MapBytesSsse3(const std::array<unsigned char, 256>& bytes,
@@ -88,7 +86,7 @@ __attribute__((target("ssse3"))) void MapBytesSsse3(const std::array<unsigned ch
 }
 #endif
 
-#if QUILLORA_CLI_AVX2
+#if QUILLORA_CPU_AVX2
 // The same 32 bytes at a time.
 __attribute__((target("avx2"))) void MapBytesAvx2(const std::array<unsigned char, 256>& bytes,
                                                   const unsigned char* in, std::size_t count,
@@ -117,6 +115,37 @@ __attribute__((target("avx2"))) void MapBytesAvx2(const std::array<unsigned char
 #endif
 
 }  // namespace
+
+std::string_view BytePassName(BytePass pass) {
+  switch (pass) {
+    case BytePass::Avx2:
+      return "byte map (AVX2)";
+    case BytePass::Ssse3:
+      return "byte map (SSSE3)";
+    case BytePass::Scalar:
+      return "byte map (scalar)";
+  }
+  return "unknown";
+}
+
+bool CanRun(BytePass pass) {
+  switch (pass) {
+    case BytePass::Avx2:
+      return cpu::Has(cpu::Feature::Avx2);
+    case BytePass::Ssse3:
+      return cpu::Has(cpu::Feature::Ssse3);
+    case BytePass::Scalar:
+      return true;
+  }
+  return false;
+}
+
+BytePass ChooseBytePass() {
+  for (const BytePass pass : AllBytePasses) {
+    if (CanRun(pass)) return pass;
+  }
+  return BytePass::Scalar;
+}
 
 Utf16StreamRestyler::Utf16StreamRestyler(const CompiledAlphabet& mapping, bool asCodeUnits)
     : compiled(mapping), codeUnits(asCodeUnits) {}
@@ -155,7 +184,8 @@ std::size_t Utf16StreamRestyler::Finish(char* out) {
   return EndText(out);
 }
 
-AsciiStreamRestyler::AsciiStreamRestyler(const CompiledAlphabet& mapping) {
+AsciiStreamRestyler::AsciiStreamRestyler(const CompiledAlphabet& mapping, BytePass pass)
+    : bytePass(pass) {
   bytesToBytes = true;
   for (unsigned byte = 0; byte < 256; ++byte) {
     bytes[byte] = static_cast<unsigned char>(byte);
@@ -178,10 +208,6 @@ AsciiStreamRestyler::AsciiStreamRestyler(const CompiledAlphabet& mapping) {
       table[byte] = Entry(EncodeUtf8(std::u16string_view(&unit, 1)));
     }
   }
-#if QUILLORA_CLI_X86
-  useSsse3 = __builtin_cpu_supports("ssse3");
-#endif
-  useAvx2 = HaveAvx2();
 }
 
 std::size_t AsciiStreamRestyler::Lone(char* out) {
@@ -199,20 +225,21 @@ std::size_t AsciiStreamRestyler::WriteHeldHigh(char* out) {
 std::size_t AsciiStreamRestyler::Translate(const unsigned char* in, std::size_t count, char* out) {
   if (anyHalves) return TranslateWithHalves(in, count, out);
   if (bytesToBytes) {
-#if QUILLORA_CLI_AVX2
-    if (useAvx2) {
-      MapBytesAvx2(bytes, in, count, out);
-      return count;
-    }
+    switch (bytePass) {
+#if QUILLORA_CPU_AVX2
+      case BytePass::Avx2:
+        MapBytesAvx2(bytes, in, count, out);
+        return count;
 #endif
-#if QUILLORA_CLI_X86
-    if (useSsse3) {
-      MapBytesSsse3(bytes, in, count, out);
-      return count;
-    }
+#if QUILLORA_CPU_X86
+      case BytePass::Ssse3:
+        MapBytesSsse3(bytes, in, count, out);
+        return count;
 #endif
-    MapBytes(bytes, in, count, out);
-    return count;
+      default:
+        MapBytes(bytes, in, count, out);
+        return count;
+    }
   }
   char* at = out;
   for (std::size_t k = 0; k < count; ++k) {

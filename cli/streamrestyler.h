@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "cli/utf8codec.h"
@@ -70,13 +71,34 @@ class Utf16StreamRestyler final : public StreamRestyler {
   std::vector<char16_t> units;
 };
 
+/// The ways AsciiStreamRestyler maps text whose ASCII bytes all stay ASCII bytes. All give the
+/// same bytes; ChooseBytePass picks the fastest this processor can run.
+enum class BytePass {
+  Avx2,    // four 16-entry shuffles over 32 bytes a round
+  Ssse3,   // the same over 16 bytes
+  Scalar,  // one lookup per byte: the reference
+};
+
+/// Every pass, in the order ChooseBytePass prefers them.
+inline constexpr std::array AllBytePasses = {BytePass::Avx2, BytePass::Ssse3, BytePass::Scalar};
+
+/// The name benchmarks and test failures show, e.g. "byte map (AVX2)".
+std::string_view BytePassName(BytePass pass);
+
+/// Whether this build and processor run `pass`.
+bool CanRun(BytePass pass);
+
+/// The one choice of pass: the first of AllBytePasses that CanRun.
+BytePass ChooseBytePass();
+
 /// For alphabets of at most 63 units, which can change only U+0041 to U+007F: every other byte
-/// of valid UTF-8 stands for itself, so the text is checked and copied as bytes, and ASCII
+/// of valid UTF-8 is its own outcome, so the text is checked and copied as bytes, and ASCII
 /// bytes are looked up in a table of their UTF-8 outcomes. UTF-16 comes in only where an
 /// outcome is half of a surrogate pair. Writes exactly what Utf16StreamRestyler writes.
 class AsciiStreamRestyler final : public StreamRestyler {
  public:
-  explicit AsciiStreamRestyler(const CompiledAlphabet& mapping);
+  /// `pass` (which must CanRun) maps the bytes where every ASCII outcome is ASCII.
+  explicit AsciiStreamRestyler(const CompiledAlphabet& mapping, BytePass pass = ChooseBytePass());
 
   std::size_t Restyle(const char* in, std::size_t count, char* out) override;
   std::size_t Finish(char* out) override;
@@ -95,8 +117,7 @@ class AsciiStreamRestyler final : public StreamRestyler {
   bool anyHalves = false;
   // Every ASCII byte becomes one ASCII byte: the outcome has the input's length, byte for byte.
   bool bytesToBytes = false;
-  bool useSsse3 = false;
-  bool useAvx2 = false;
+  BytePass bytePass = BytePass::Scalar;
   std::array<unsigned char, 256> bytes{};
   // A high surrogate outcome at the end of the last piece, waiting for the next byte.
   char16_t heldHigh = 0;

@@ -3,13 +3,16 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#include "cpu/cpu.h"
+
+#if QUILLORA_CPU_X86
 #include <immintrin.h>
 #endif
 
 namespace quillora::cli {
+namespace {
 
-std::size_t Utf8ValidLengthScalar(const char* bytes, std::size_t count) {
+std::size_t ValidLengthScalar(const char* bytes, std::size_t count) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes);
   std::size_t i = 0;
   while (i < count) {
@@ -28,6 +31,8 @@ std::size_t Utf8ValidLengthScalar(const char* bytes, std::size_t count) {
   return count;
 }
 
+}  // namespace
+
 std::size_t Utf8CompleteLength(const char* bytes, std::size_t count) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes);
   for (std::size_t back = 1; back <= 3 && back <= count; ++back) {
@@ -37,7 +42,7 @@ std::size_t Utf8CompleteLength(const char* bytes, std::size_t count) {
   return count;
 }
 
-#if defined(__SSE2__)
+#if QUILLORA_CPU_X86
 namespace {
 
 // Unsigned byte >= k: SSE2 has unsigned max but no unsigned compare.
@@ -197,7 +202,7 @@ std::size_t ValidLength(const char* bytes, std::size_t count, Check errorsOf) {
   errors = _mm_or_si128(errors, errorsOf(_mm_setzero_si128(), previous));
   // Errors are rare and end the input: the scalar pass finds the exact offset.
   if (_mm_movemask_epi8(_mm_cmpeq_epi8(errors, _mm_setzero_si128())) != 0xFFFF) {
-    return Utf8ValidLengthScalar(bytes, count);
+    return ValidLengthScalar(bytes, count);
   }
   return count;
 }
@@ -218,9 +223,11 @@ __attribute__((target("ssse3"), flatten)) std::size_t ValidLengthSsse3(const cha
   return ValidLength(bytes, count, Ssse3Check{MakeNibbleTables()});
 }
 
-const bool HaveSsse3 = __builtin_cpu_supports("ssse3");
+__attribute__((flatten)) std::size_t ValidLengthSse2(const char* bytes, std::size_t count) {
+  return ValidLength(bytes, count, Sse2Check{});
+}
 
-#if QUILLORA_CLI_AVX2
+#if QUILLORA_CPU_AVX2
 // The nibble-table check on 32 bytes: the bytes before each come from across the lane.
 template <int Back>
 __attribute__((target("avx2"), always_inline)) inline __m256i Before(__m256i chunk,
@@ -274,54 +281,72 @@ __attribute__((target("avx2"))) std::size_t ValidLengthAvx2(const char* bytes, s
   }
   errors = _mm256_or_si256(errors, ChunkErrorsAvx2(_mm256_setzero_si256(), previous));
   // Errors are rare and end the input: the scalar pass finds the exact offset.
-  if (!_mm256_testz_si256(errors, errors)) return Utf8ValidLengthScalar(bytes, count);
+  if (!_mm256_testz_si256(errors, errors)) return ValidLengthScalar(bytes, count);
   return count;
 }
 
-const bool HaveAvx2Now = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
 #endif
 
 }  // namespace
+#endif
 
-bool HaveAvx2() {
-#if QUILLORA_CLI_AVX2
-  return HaveAvx2Now;
-#else
+std::string_view Utf8CheckName(Utf8Check check) {
+  switch (check) {
+    case Utf8Check::Avx2:
+      return "UTF-8 check (AVX2)";
+    case Utf8Check::Ssse3:
+      return "UTF-8 check (SSSE3)";
+    case Utf8Check::Sse2:
+      return "UTF-8 check (SSE2)";
+    case Utf8Check::Scalar:
+      return "UTF-8 check (scalar)";
+  }
+  return "unknown";
+}
+
+bool CanRun(Utf8Check check) {
+  switch (check) {
+    case Utf8Check::Avx2:
+      return cpu::Has(cpu::Feature::Avx2);
+    case Utf8Check::Ssse3:
+      return cpu::Has(cpu::Feature::Ssse3);
+    case Utf8Check::Sse2:
+      return QUILLORA_CPU_X86 && cpu::Has(cpu::Feature::Sse2);
+    case Utf8Check::Scalar:
+      return true;
+  }
   return false;
-#endif
 }
 
-std::size_t Utf8ValidLengthSsse3(const char* bytes, std::size_t count) {
-  return HaveSsse3 ? ValidLengthSsse3(bytes, count) : Utf8ValidLengthSse2(bytes, count);
+Utf8Check ChooseUtf8Check() {
+  static const Utf8Check chosen = [] {
+    for (const Utf8Check check : AllUtf8Checks) {
+      if (CanRun(check)) return check;
+    }
+    return Utf8Check::Scalar;
+  }();
+  return chosen;
+}
+
+std::size_t Utf8ValidLength(const char* bytes, std::size_t count, Utf8Check check) {
+  switch (check) {
+#if QUILLORA_CPU_AVX2
+    case Utf8Check::Avx2:
+      return ValidLengthAvx2(bytes, count);
+#endif
+#if QUILLORA_CPU_X86
+    case Utf8Check::Ssse3:
+      return ValidLengthSsse3(bytes, count);
+    case Utf8Check::Sse2:
+      return ValidLengthSse2(bytes, count);
+#endif
+    default:
+      return ValidLengthScalar(bytes, count);
+  }
 }
 
 std::size_t Utf8ValidLength(const char* bytes, std::size_t count) {
-#if QUILLORA_CLI_AVX2
-  if (HaveAvx2Now) return ValidLengthAvx2(bytes, count);
-#endif
-  return Utf8ValidLengthSsse3(bytes, count);
+  return Utf8ValidLength(bytes, count, ChooseUtf8Check());
 }
-
-__attribute__((flatten)) std::size_t Utf8ValidLengthSse2(const char* bytes, std::size_t count) {
-  return ValidLength(bytes, count, Sse2Check{});
-}
-#else
-std::size_t Utf8ValidLength(const char* bytes, std::size_t count) {
-  return Utf8ValidLengthScalar(bytes, count);
-}
-
-bool HaveAvx2() { return false; }
-
-std::size_t Utf8ValidLengthSsse3(const char* bytes, std::size_t count) {
-  return Utf8ValidLengthScalar(bytes, count);
-}
-
-std::size_t Utf8ValidLengthSse2(const char* bytes, std::size_t count) {
-  return Utf8ValidLengthScalar(bytes, count);
-}
-#endif
 
 }  // namespace quillora::cli

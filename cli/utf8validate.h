@@ -1,37 +1,41 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
-
-// AVX2 not with mingw's GCC: it keeps the Win64 stack only 16-byte aligned, so spilled 32-byte
-// vectors could fault on real Windows.
-#if defined(__x86_64__) && defined(__GNUC__) && !(defined(_WIN32) && !defined(__clang__))
-#define QUILLORA_CLI_AVX2 1
-#else
-#define QUILLORA_CLI_AVX2 0
-#endif
+#include <string_view>
 
 // Checking UTF-8 without decoding it, for the path that copies text as bytes.
 namespace quillora::cli {
 
+/// The ways of checking UTF-8. All give the same answer; ChooseUtf8Check picks the fastest
+/// this processor can run.
+enum class Utf8Check {
+  Avx2,    // nibble tables, 32 bytes a round
+  Ssse3,   // nibble tables, 16 bytes a round
+  Sse2,    // byte compares, 16 bytes a round
+  Scalar,  // one sequence at a time: the reference, and what finds the exact offset of an error
+};
+
+/// Every check, in the order ChooseUtf8Check prefers them.
+inline constexpr std::array AllUtf8Checks = {Utf8Check::Avx2, Utf8Check::Ssse3, Utf8Check::Sse2,
+                                             Utf8Check::Scalar};
+
+/// The name benchmarks and test failures show, e.g. "UTF-8 check (AVX2)".
+std::string_view Utf8CheckName(Utf8Check check);
+
+/// Whether this build and processor run `check`.
+bool CanRun(Utf8Check check);
+
+/// The one choice of check: the first of AllUtf8Checks that CanRun, found once.
+Utf8Check ChooseUtf8Check();
+
 /// How many leading bytes of `bytes` form whole, valid UTF-8 sequences, the same rules as
 /// Utf8Decoder: `count` when all of them do, else the offset of the first byte that starts no
-/// valid sequence (for a cut-off or malformed sequence, its lead byte). Vectorised where the
-/// processor allows (AVX2, else SSSE3, else SSE2); always the same answer as
-/// Utf8ValidLengthScalar.
+/// valid sequence (for a cut-off or malformed sequence, its lead byte). Checked the chosen way.
 std::size_t Utf8ValidLength(const char* bytes, std::size_t count);
 
-/// The same with SSE2 only, as on processors without SSSE3 (scalar without SSE2).
-std::size_t Utf8ValidLengthSse2(const char* bytes, std::size_t count);
-
-/// The same 16 bytes at a time with SSSE3, as on processors without AVX2 (SSE2 without it).
-std::size_t Utf8ValidLengthSsse3(const char* bytes, std::size_t count);
-
-/// Whether this build and processor run the AVX2 paths.
-bool HaveAvx2();
-
-/// The same, one sequence at a time: the reference the vectorised check is held to, and what
-/// finds the exact offset once that check has seen an error.
-std::size_t Utf8ValidLengthScalar(const char* bytes, std::size_t count);
+/// The same by `check`, which must CanRun.
+std::size_t Utf8ValidLength(const char* bytes, std::size_t count, Utf8Check check);
 
 /// Where the last sequence of `bytes` would be cut off by the end: the offset of its lead byte
 /// when it needs more bytes than follow it, else `count`. Only the last three bytes are read.

@@ -20,6 +20,12 @@ set(CMAKE_CXX_FLAGS_INIT "-DUNICODE -D_UNICODE")
 set(CMAKE_C_FLAGS_INIT "-DUNICODE -D_UNICODE")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
+# Options for our own targets (quillora_set_warnings gives them): GCC keeps the Win64 stack only
+# 16-byte aligned, so the assembler writes every aligned vector move as an unaligned one, and
+# the define tells cpu/cpu.h that 32-byte vectors are then safe. A normal variable, not a
+# cached flag, so that a build folder configured before picks it up on its next configure.
+set(QUILLORA_PLATFORM_OPTIONS -Wa,-muse-unaligned-vector-move -DQUILLORA_UNALIGNED_VECTOR_MOVES=1)
+
 # ctest and gtest_discover_tests start the test programs through this wrapper, which keeps
 # a Wine prefix inside the build tree (overridden by WINEPREFIX when that is set).
 set(CMAKE_CROSSCOMPILING_EMULATOR

@@ -6,14 +6,9 @@
 
 #include "engine/alphabetpositions.h"
 
-// Not for mingw: GCC keeps the Win64 stack only 16-byte aligned, so spilled 32-byte vectors
-// in the AVX2 pass could fault on real Windows. The SSSE3 pass, with 16-byte vectors, serves
-// there.
-#if defined(__x86_64__) && defined(__GNUC__) && !(defined(_WIN32) && !defined(__clang__))
-#define QUILLORA_X86_DISPATCH 1
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#define QUILLORA_SSSE3_DISPATCH 1
+#include "cpu/cpu.h"
+
+#if QUILLORA_CPU_X86
 #include <immintrin.h>
 #elif defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,7 +17,8 @@
 namespace quillora::detail {
 namespace {
 
-// Alphabets up to this length only reach units from 'A' upwards; longer ones wrap past U+FFFF.
+// Alphabets up to this length only reach units from 'A' upwards; longer ones wrap around
+// after U+FFFF.
 constexpr std::size_t LongestUnwrapped = 0x10000 - 0x41;
 
 // Composed from the last step back to the first: after handling step i, the table holds what
@@ -193,7 +189,7 @@ void WindowedTableSse2Pass(const UnitMapping& m, const char16_t* in, std::size_t
 }
 #endif
 
-#if defined(QUILLORA_SSSE3_DISPATCH)
+#if QUILLORA_CPU_X86
 
 // The window entries of 16 units: those of the first 8 units, then of the next 8.
 struct NarrowEntries {
@@ -289,22 +285,13 @@ UnitMapping::Run Ssse3PassFor(const UnitMapping& m) {
   }
 }
 
-bool HasSsse3() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") != 0;
-  }();
-  return has;
-}
-
 #else
 
 bool Ssse3Fits(const UnitMapping&) { return false; }
-bool HasSsse3() { return false; }
 
 #endif
 
-#if defined(QUILLORA_X86_DISPATCH)
+#if QUILLORA_CPU_AVX2
 
 // What becomes of units outside the shuffle window.
 enum class Outside {
@@ -322,8 +309,9 @@ struct Entries {
 // The window's byte tables, held in registers for a pass.
 template <std::size_t Tables>
 struct ShuffleWindow {
-  // Eight tables are blended as a tree (fewer instructions than the XOR chain, measured);
-  // fewer are XORed one after another (fewer blends than shuffles saved, measured slower).
+  // Eight tables are blended as a tree, which takes fewer instructions than the XOR chain;
+  // fewer tables are XORed one after another, as a tree would save fewer shuffles than it adds
+  // blends.
   static constexpr bool Blended = Tables == 8;
 
   // The offset bias that LookUp wants. XORed: table t sees offset + 0x70 - 16t, its own 16
@@ -587,18 +575,6 @@ UnitMapping::Run Avx2PassFor(const UnitMapping& m) {
   return Avx2PassWith<Outside::InTable>(m.windowTables);
 }
 
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-
-#else
-
-bool HasAvx2() { return false; }
-
 #endif
 
 UnitMapping::Run RunnerFor(Pass pass, [[maybe_unused]] const UnitMapping& m) {
@@ -616,13 +592,13 @@ UnitMapping::Run RunnerFor(Pass pass, [[maybe_unused]] const UnitMapping& m) {
       break;
 #endif
     case Pass::ShuffleWindowAvx2:
-#if defined(QUILLORA_X86_DISPATCH)
+#if QUILLORA_CPU_AVX2
       return Avx2PassFor(m);
 #else
       break;
 #endif
     case Pass::ShuffleWindowSsse3:
-#if defined(QUILLORA_SSSE3_DISPATCH)
+#if QUILLORA_CPU_X86
       return Ssse3PassFor(m);
 #else
       break;
@@ -666,9 +642,9 @@ bool CanRun(Pass pass, const UnitMapping& mapping) {
       return false;
 #endif
     case Pass::ShuffleWindowAvx2:
-      return mapping.span != 0 && HasAvx2();
+      return mapping.span != 0 && cpu::Has(cpu::Feature::Avx2);
     case Pass::ShuffleWindowSsse3:
-      return mapping.span != 0 && Ssse3Fits(mapping) && HasSsse3();
+      return mapping.span != 0 && Ssse3Fits(mapping) && cpu::Has(cpu::Feature::Ssse3);
   }
   return false;
 }

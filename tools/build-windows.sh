@@ -24,6 +24,7 @@ for exe in "${programs[@]}"; do
     fi
   done < <(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
 done
+tools/check-aligned-ymm.sh "${programs[@]}" || status=1
 
 program=build/windows/ui/quillora.exe
 if [ ! -f "$program" ]; then

@@ -11,6 +11,7 @@
 #include "alphabets/builtinalphabets.h"
 #include "alphabets/loadalphabets.h"
 #include "alphabets/templateformat.h"
+#include "alphabets/utf16textreader.h"
 #include "bench/common/ratioreporter.h"
 #include "tests/common/testsupport.h"
 
@@ -55,10 +56,10 @@ bool MakeFiles() {
          Write(LongestLine, longest) && Write(AlphabetLine, OneLine(65536));
 }
 
-void BM_LoadAlphabets(benchmark::State& state) {
+void LoadEach(benchmark::State& state, const quillora::ReaderOptions& options) {
   const auto which = static_cast<File>(state.range(0));
   for (auto _ : state) {
-    quillora::LoadedAlphabets loaded = quillora::LoadAlphabets(files[which]);
+    quillora::LoadedAlphabets loaded = quillora::LoadAlphabets(files[which], options);
     if (!loaded.Complete() || loaded.source != quillora::AlphabetSource::TemplateFile) {
       state.SkipWithError("the template did not load whole");
       break;
@@ -66,6 +67,13 @@ void BM_LoadAlphabets(benchmark::State& state) {
     benchmark::DoNotOptimize(loaded.alphabets.back().data());
   }
   state.SetBytesProcessed(state.iterations() * sizes[which]);
+}
+
+void BM_LoadAlphabets(benchmark::State& state) { LoadEach(state, {}); }
+
+// One line scan forced, against the same floor.
+void BM_LoadAlphabetsScan(benchmark::State& state, quillora::LineScan scan) {
+  LoadEach(state, {.lineScan = scan});
 }
 
 // The floor: the same file's bytes through fread in 64 KiB pieces, doing nothing with them.
@@ -101,14 +109,28 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Targets: loading takes at most 3 times as long as reading the same bytes.
-  const int status = quillora::bench::RunAndPrintRatios(
-      argc, argv, {},
-      {{"65,536 alphabets of 26 units: LoadAlphabets vs fread 64 KiB", "BM_LoadAlphabets/file:0",
-        "BM_Fread/file:0", 3},
-       {"one 32M-unit line: LoadAlphabets vs fread 64 KiB", "BM_LoadAlphabets/file:1",
-        "BM_Fread/file:1", 3},
-       {"one 65,536-unit line: LoadAlphabets vs fread 64 KiB", "BM_LoadAlphabets/file:2",
-        "BM_Fread/file:2", 3}});
+  std::vector<quillora::bench::FloorRatio> floors = {
+      {"65,536 alphabets of 26 units: LoadAlphabets vs fread 64 KiB", "BM_LoadAlphabets/file:0",
+       "BM_Fread/file:0", 3},
+      {"one 32M-unit line: LoadAlphabets vs fread 64 KiB", "BM_LoadAlphabets/file:1",
+       "BM_Fread/file:1", 3},
+      {"one 65,536-unit line: LoadAlphabets vs fread 64 KiB", "BM_LoadAlphabets/file:2",
+       "BM_Fread/file:2", 3}};
+  static constexpr const char* FileLabels[] = {"65,536 alphabets of 26 units", "one 32M-unit line",
+                                               "one 65,536-unit line"};
+  for (const quillora::LineScan scan : quillora::AllLineScans) {
+    if (!quillora::CanRun(scan)) continue;
+    const std::string name = scan == quillora::LineScan::Sse2 ? "BM_LoadAlphabetsSse2Scan"
+                                                              : "BM_LoadAlphabetsPortableScan";
+    benchmark::RegisterBenchmark(name.c_str(), BM_LoadAlphabetsScan, scan)->Apply(OverEachFile);
+    for (std::int64_t file = 0; file < FileCount; ++file) {
+      floors.push_back({std::string(FileLabels[file]) + ": " +
+                            std::string(quillora::LineScanName(scan)) + " vs fread 64 KiB",
+                        name + "/file:" + std::to_string(file),
+                        "BM_Fread/file:" + std::to_string(file), 0});
+    }
+  }
+  const int status = quillora::bench::RunAndPrintRatios(argc, argv, {}, floors);
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   return status;

@@ -6,18 +6,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/common/ratioreporter.h"
+#include "cli/streamrestyler.h"
+#include "cli/utf8validate.h"
+#include "engine/applyalphabet.h"
 #include "tests/common/testsupport.h"
 
 extern char** environ;
@@ -236,6 +242,74 @@ void BM_PeakMemory(benchmark::State& state, std::vector<std::string> command, st
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(total));
 }
 
+// The in-process rows: one vector path at a time over 1 MiB of each input class.
+constexpr std::size_t BlockBytes = std::size_t{1} << 20;
+
+const std::string& Block(bool mixed) {
+  static const std::string ascii = AsciiBlock(BlockBytes).substr(0, BlockBytes);
+  static const std::string mixedBlock = [] {
+    std::string block = MixedBlock(BlockBytes);
+    // Cut where a character starts, so the block is valid UTF-8 to its end.
+    std::size_t end = BlockBytes;
+    while ((static_cast<unsigned char>(block[end]) & 0xC0) == 0x80) --end;
+    block.resize(end);
+    return block;
+  }();
+  return mixed ? mixedBlock : ascii;
+}
+
+void SetBlockBytes(benchmark::State& state, const std::string& block) {
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(block.size()));
+}
+
+// The floor of both: a copy of the same bytes.
+void BM_Memcpy(benchmark::State& state, bool mixed) {
+  const std::string& block = Block(mixed);
+  std::vector<char> out(block.size());
+  for (auto _ : state) {
+    std::memcpy(out.data(), block.data(), block.size());
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  SetBlockBytes(state, block);
+}
+
+void BM_Utf8Check(benchmark::State& state, quillora::cli::Utf8Check check, bool mixed) {
+  const std::string& block = Block(mixed);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(quillora::cli::Utf8ValidLength(block.data(), block.size(), check));
+  }
+  SetBlockBytes(state, block);
+}
+
+// The byte table's restyler with an alphabet whose ASCII outcomes are all ASCII, so that every
+// byte goes through `pass`.
+void BM_BytePass(benchmark::State& state, quillora::cli::BytePass pass, bool mixed) {
+  const std::string& block = Block(mixed);
+  const quillora::CompiledAlphabet compiled(u"ZYXWVUTSRQPONMLKJIHGFEDCBA", true);
+  std::vector<char> out(quillora::cli::StreamRestyler::MaxBytes(block.size()));
+  for (auto _ : state) {
+    quillora::cli::AsciiStreamRestyler restyler(compiled, pass);
+    benchmark::DoNotOptimize(restyler.Restyle(block.data(), block.size(), out.data()));
+    benchmark::ClobberMemory();
+  }
+  SetBlockBytes(state, block);
+}
+
+// "UTF-8 check (AVX2)" becomes "UTF_8_check_AVX2".
+std::string PathBenchmark(const char* base, std::string_view path, bool mixed) {
+  std::string name = base;
+  for (char c : path) {
+    if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+      name += c;
+    } else if (name.back() != '_') {
+      name += '_';
+    }
+  }
+  if (name.back() == '_') name.pop_back();
+  return name + (mixed ? "/mixed" : "/ascii");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -361,6 +435,47 @@ int main(int argc, char** argv) {
       ->Iterations(3)
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
+  std::vector<quillora::bench::FloorRatio> floors;
+  for (const bool mixed : {false, true}) {
+    const std::string input = mixed ? "mixed-script" : "ASCII";
+    const std::string floor = mixed ? "BM_Memcpy/mixed" : "BM_Memcpy/ascii";
+    benchmark::RegisterBenchmark(floor.c_str(), BM_Memcpy, mixed);
+    for (const quillora::cli::Utf8Check check : quillora::cli::AllUtf8Checks) {
+      if (!quillora::cli::CanRun(check)) continue;
+      const std::string bench = PathBenchmark("BM_", quillora::cli::Utf8CheckName(check), mixed);
+      benchmark::RegisterBenchmark(bench.c_str(), BM_Utf8Check, check, mixed);
+      floors.push_back(
+          {std::string(quillora::cli::Utf8CheckName(check)) + " vs memcpy, " + input + ", 1 MiB",
+           bench, floor, 0});
+    }
+    for (const quillora::cli::BytePass pass : quillora::cli::AllBytePasses) {
+      if (!quillora::cli::CanRun(pass)) continue;
+      const std::string bench = PathBenchmark("BM_", quillora::cli::BytePassName(pass), mixed);
+      benchmark::RegisterBenchmark(bench.c_str(), BM_BytePass, pass, mixed);
+      floors.push_back({std::string(quillora::cli::BytePassName(pass)) + " restyler vs memcpy, " +
+                            input + ", 1 MiB",
+                        bench, floor, 0});
+    }
+  }
+  floors.push_back({"peak memory, restyle -i of a 2 GiB piped stream / of 1 MiB (<= 1.1x)",
+                    "BM_PeakMemory/stream2GiB/iterations:1/real_time@peak_rss",
+                    "BM_PeakMemory/input1MiB/iterations:1/real_time@peak_rss", 1.1});
+  floors.push_back({"peak memory, --all of a 256 MiB piped stream / of 8 MiB (<= 1.1x)",
+                    "BM_PeakMemoryAll/stream256MiB/iterations:1/real_time@peak_rss",
+                    "BM_PeakMemoryAll/input8MiB/iterations:1/real_time@peak_rss", 1.1});
+  floors.push_back(
+      {"peak memory, --check-template / -t FILE -a 1, 64 MiB one-line template (<= 1.5x)",
+       "BM_PeakMemory/checkTemplateLongLine/iterations:1/real_time@peak_rss",
+       "BM_PeakMemory/loadTemplateLongLine/iterations:1/real_time@peak_rss", 1.5});
+  floors.push_back({"restyle -s bold of 64 MiB English / cat of its outcome (<= 2x)",
+                    "BM_StyleBold/english/iterations:3/real_time",
+                    "BM_CatOutcome/bold/iterations:3/real_time", 2});
+  floors.push_back({"restyle -s strike of 64 MiB English / cat of its outcome (<= 5x)",
+                    "BM_StyleStrike/english/iterations:3/real_time",
+                    "BM_CatOutcome/strike/iterations:3/real_time", 5});
+  floors.push_back({"restyle -a circled / /bin/echo, 100k TEXT arguments (<= 5x)",
+                    "BM_Arguments/restyle100k/iterations:3/real_time",
+                    "BM_Arguments/echo100k/iterations:3/real_time", 5});
   const auto name = [](const std::string& row) { return row + "/iterations:3/real_time"; };
   // Each row: the floor's time over quillora-restyle's, so "at least 0.25" is "at most 4x".
   return quillora::bench::RunAndPrintRatios(
@@ -384,22 +499,6 @@ int main(int argc, char** argv) {
        {"file / piped input, restyle -a 10 -i, mixed-script",
         name("BM_RestyleDecorativePiped/mixed"), name("BM_RestyleDecorative/mixed"), 0},
        {"iconv UTF-8 to UTF-16LE / restyle -i, mixed-script", name("BM_Restyle/mixed"),
-        name("BM_Iconv/mixed"), 0},
-       {"-t FILE -a 1 / --check-template FILE, 64 MiB one-line template",
-        name("BM_CheckTemplate/longLine"), name("BM_LoadTemplate/longLine"), 0}},
-      {{"peak memory, restyle -i of a 2 GiB piped stream / of 1 MiB (<= 1.1x)",
-        "BM_PeakMemory/stream2GiB/iterations:1/real_time@peak_rss",
-        "BM_PeakMemory/input1MiB/iterations:1/real_time@peak_rss", 1.1},
-       {"peak memory, --all of a 256 MiB piped stream / of 8 MiB (<= 1.1x)",
-        "BM_PeakMemoryAll/stream256MiB/iterations:1/real_time@peak_rss",
-        "BM_PeakMemoryAll/input8MiB/iterations:1/real_time@peak_rss", 1.1},
-       {"peak memory, --check-template / -t FILE -a 1, 64 MiB one-line template (<= 1.5x)",
-        "BM_PeakMemory/checkTemplateLongLine/iterations:1/real_time@peak_rss",
-        "BM_PeakMemory/loadTemplateLongLine/iterations:1/real_time@peak_rss", 1.5},
-       {"restyle -s bold of 64 MiB English / cat of its outcome (<= 2x)",
-        name("BM_StyleBold/english"), name("BM_CatOutcome/bold"), 2},
-       {"restyle -s strike of 64 MiB English / cat of its outcome (<= 5x)",
-        name("BM_StyleStrike/english"), name("BM_CatOutcome/strike"), 5},
-       {"restyle -a circled / /bin/echo, 100k TEXT arguments (<= 5x)",
-        name("BM_Arguments/restyle100k"), name("BM_Arguments/echo100k"), 5}});
+        name("BM_Iconv/mixed"), 0}},
+      floors);
 }

@@ -119,9 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quillora::BlockMode mode;
     quillora::LineScan scan;
   };
-  for (const Way way : {Way{quillora::BlockMode::WithBlock, quillora::LineScan::Vector},
+  for (const Way way : {Way{quillora::BlockMode::WithBlock, quillora::LineScan::Sse2},
                         Way{quillora::BlockMode::WithBlock, quillora::LineScan::Portable},
-                        Way{quillora::BlockMode::WithoutBlock, quillora::LineScan::Vector}}) {
+                        Way{quillora::BlockMode::WithoutBlock, quillora::ChooseLineScan()}}) {
     const auto mode = way.mode;
     const quillora::LoadedAlphabets loaded =
         quillora::LoadAlphabets(path, {.blockMode = mode, .lineScan = way.scan});

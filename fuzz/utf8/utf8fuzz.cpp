@@ -67,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   Check(Utf8ValidLength(bytes.data(), size) == validLength);
-  Check(Utf8ValidLengthSse2(bytes.data(), size) == validLength);
-  Check(Utf8ValidLengthScalar(bytes.data(), size) == validLength);
+  for (const Utf8Check check : AllUtf8Checks) {
+    if (CanRun(check)) Check(Utf8ValidLength(bytes.data(), size, check) == validLength);
+  }
 
   std::u16string units(size / 2, u'\0');
   for (std::size_t k = 0; k < units.size(); ++k) {

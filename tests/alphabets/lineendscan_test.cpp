@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/pathtestname.h"
+
 namespace quillora {
 namespace {
 
@@ -76,6 +78,7 @@ class LineEndMaskTest : public ::testing::TestWithParam<std::tuple<MaskCase, Lin
 
 TEST_P(LineEndMaskTest, MarksExactlyTheLineEnds) {
   const auto& [maskCase, scan] = GetParam();
+  if (!CanRun(scan)) GTEST_SKIP() << LineScanName(scan) << ": this build cannot run it";
   std::u16string units(LineEndGroup, u'a');
   for (const Placed& placed : maskCase.units)
     units[static_cast<std::size_t>(placed.at)] = placed.unit;
@@ -85,12 +88,10 @@ TEST_P(LineEndMaskTest, MarksExactlyTheLineEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Groups, LineEndMaskTest,
                          ::testing::Combine(::testing::ValuesIn(MaskCases()),
-                                            ::testing::Values(LineScan::Vector,
-                                                              LineScan::Portable)),
+                                            ::testing::ValuesIn(AllLineScans)),
                          [](const ::testing::TestParamInfo<std::tuple<MaskCase, LineScan>>& row) {
-                           return std::string(std::get<0>(row.param).name) +
-                                  (std::get<1>(row.param) == LineScan::Vector ? "_Vector"
-                                                                              : "_Portable");
+                           return std::string(std::get<0>(row.param).name) + "_" +
+                                  testing::PathTestName(LineScanName(std::get<1>(row.param)));
                          });
 
 // The masks by brute force, one comparison per unit and kind.
@@ -117,34 +118,48 @@ LineEndMasks BruteForce(const char16_t* units) {
   return masks;
 }
 
+// Each scan against brute force; a scan this build cannot run is skipped by name.
+class LineScanTest : public ::testing::TestWithParam<LineScan> {
+ protected:
+  void SetUp() override {
+    if (!CanRun(scan)) GTEST_SKIP() << LineScanName(scan) << ": this build cannot run it";
+  }
+
+  const LineScan scan = GetParam();
+};
+
 // Every unit value in every lane: the group starts at each unit of a run through all 65,536.
-TEST(LineEndMaskTest, EveryUnitInEveryLaneMatchesBruteForce) {
+TEST_P(LineScanTest, EveryUnitInEveryLaneMatchesBruteForce) {
   std::u16string units(65536 + LineEndGroup, u'\0');
   for (std::size_t k = 0; k < units.size(); ++k) units[k] = static_cast<char16_t>(k);
   for (std::size_t start = 0; start < 65536; ++start) {
     const LineEndMasks expected = BruteForce(units.data() + start);
-    for (const LineScan scan : {LineScan::Vector, LineScan::Portable}) {
-      const LineEndMasks got = MaskLineEnds(units.data() + start, scan);
-      ASSERT_EQ(got.lineEnd, expected.lineEnd) << "start " << start;
-      if (expected.lineEnd != 0) {
-        ASSERT_EQ(got.lineFeed, expected.lineFeed) << "start " << start;
-        ASSERT_EQ(got.carriageReturn, expected.carriageReturn) << "start " << start;
-      }
+    const LineEndMasks got = MaskLineEnds(units.data() + start, scan);
+    ASSERT_EQ(got.lineEnd, expected.lineEnd) << "start " << start;
+    if (expected.lineEnd != 0) {
+      ASSERT_EQ(got.lineFeed, expected.lineFeed) << "start " << start;
+      ASSERT_EQ(got.carriageReturn, expected.carriageReturn) << "start " << start;
     }
   }
 }
 
-// Groups dense with line ends and units one bit away from them, at every alignment.
-TEST(LineEndMaskTest, DenseRandomGroupsMatchBruteForce) {
+// Random units dense with line ends and units one bit away from them.
+std::u16string DenseUnits(std::mt19937& random, std::size_t count) {
+  static constexpr char16_t Pieces[] = {0x0000, 0x000A, 0x000D, 0x000B, 0x000C, 0x0008, 0x0001,
+                                        0x8000, 0x800A, 0x0A0D, 0x0D00, 0x0A00, u'a',   0xFFFF};
+  std::u16string units(count, u'\0');
+  for (char16_t& unit : units) unit = Pieces[random() % std::size(Pieces)];
+  return units;
+}
+
+// Groups dense with line ends and their look-alikes, at every alignment.
+TEST_P(LineScanTest, DenseRandomGroupsMatchBruteForce) {
   std::mt19937 random(1222);
-  const char16_t pieces[] = {0x0000, 0x000A, 0x000D, 0x000B, 0x000C, 0x0008, 0x0001,
-                             0x8000, 0x800A, 0x0A0D, 0x0D00, 0x0A00, u'a',   0xFFFF};
-  std::u16string units(4096 + LineEndGroup + 8, u'\0');
   for (int round = 0; round < 64; ++round) {
-    for (char16_t& unit : units) unit = pieces[random() % std::size(pieces)];
+    const std::u16string units = DenseUnits(random, 4096 + LineEndGroup + 8);
     for (std::size_t start = 0; start < 4096; ++start) {
       const LineEndMasks expected = BruteForce(units.data() + start);
-      const LineEndMasks got = MaskLineEnds(units.data() + start, LineScan::Vector);
+      const LineEndMasks got = MaskLineEnds(units.data() + start, scan);
       ASSERT_EQ(got.lineEnd, expected.lineEnd) << "round " << round << " start " << start;
       if (expected.lineEnd != 0) {
         ASSERT_EQ(got.lineFeed, expected.lineFeed) << "round " << round << " start " << start;
@@ -154,6 +169,55 @@ TEST(LineEndMaskTest, DenseRandomGroupsMatchBruteForce) {
     }
   }
 }
+
+// The first line end of a run as little-endian bytes, at every odd and even byte offset, for
+// runs of every length up to past two 16-unit rounds, with one line end at each place or none.
+TEST_P(LineScanTest, FindsTheFirstLineEndOfEveryRun) {
+  std::mt19937 random(1222);
+  for (const char16_t end : {u'\0', u'\n', u'\r'}) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        // Look-alikes around, never a line end, and one line end at `at` (none when at end).
+        std::u16string units(length, u'\0');
+        for (char16_t& unit : units) unit = static_cast<char16_t>(0x0A0D + (random() % 2) * 0xF3);
+        if (at < length) units[at] = end;
+        for (const std::size_t offset : {std::size_t{0}, std::size_t{1}}) {
+          std::string bytes(offset, 'x');
+          for (const char16_t unit : units) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+          }
+          const auto* data = reinterpret_cast<const unsigned char*>(bytes.data()) + offset;
+          ASSERT_EQ(FindLineEnd(data, length, scan), at)
+              << "length " << length << " at " << at << " offset " << offset;
+        }
+      }
+    }
+  }
+}
+
+// Long runs of dense random units against the first line end brute force finds.
+TEST_P(LineScanTest, DenseRandomRunsMatchBruteForce) {
+  std::mt19937 random(2027);
+  for (int round = 0; round < 2000; ++round) {
+    const std::u16string units = DenseUnits(random, 1 + random() % 200);
+    std::string bytes;
+    for (const char16_t unit : units) {
+      bytes += static_cast<char>(unit & 0xFF);
+      bytes += static_cast<char>(unit >> 8);
+    }
+    std::size_t expected = 0;
+    while (expected < units.size() && !IsLineEnd(units[expected])) ++expected;
+    ASSERT_EQ(FindLineEnd(reinterpret_cast<const unsigned char*>(bytes.data()), units.size(), scan),
+              expected)
+        << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScan, LineScanTest, ::testing::ValuesIn(AllLineScans),
+                         [](const ::testing::TestParamInfo<LineScan>& row) {
+                           return testing::PathTestName(LineScanName(row.param));
+                         });
 
 }  // namespace
 }  // namespace quillora

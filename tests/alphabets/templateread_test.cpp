@@ -253,15 +253,17 @@ struct ReadWay {
 void PrintTo(const ReadWay& way, std::ostream* out) { *out << way.name; }
 
 const ReadWay Ways[] = {
-    {"WithBlock", BlockMode::WithBlock, LineScan::Vector},
+    {"WithBlock", BlockMode::WithBlock, LineScan::Sse2},
     {"WithBlockPortableScan", BlockMode::WithBlock, LineScan::Portable},
-    {"WithoutBlock", BlockMode::WithoutBlock, LineScan::Vector},
+    {"WithoutBlock", BlockMode::WithoutBlock, ChooseLineScan()},
 };
 
 class TemplateReadTest : public ::testing::TestWithParam<std::tuple<TemplateCase, ReadWay>> {};
 
 TEST_P(TemplateReadTest, GivesTheLinesAndClosesTheFile) {
   const auto& [templateCase, way] = GetParam();
+  if (!CanRun(way.lineScan))
+    GTEST_SKIP() << LineScanName(way.lineScan) << ": this build cannot run it";
   testing::TempFolder folder;
   const auto path = folder / "template.txt";
   testing::WriteBytes(path, templateCase.bytes);
@@ -336,7 +338,7 @@ TEST(TemplateReadTest, RandomFilesGiveTheReferenceLines) {
     const std::vector<std::string> expected = Hex(ReferenceLines(bytes));
     // Without the block the reader makes a call per unit; the table above holds it to the rest.
     for (const ReadWay& way : Ways) {
-      if (way.blockMode == BlockMode::WithoutBlock) continue;
+      if (way.blockMode == BlockMode::WithoutBlock || !CanRun(way.lineScan)) continue;
       // Runs of line ends can make more lines than a template may keep.
       const TemplateResult result = ReadTemplate(
           folder / "template.txt", {.blockMode = way.blockMode,

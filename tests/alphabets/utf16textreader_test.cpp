@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/alphabets/templatefiles.h"
+#include "tests/common/pathtestname.h"
 
 namespace quillora {
 namespace {
@@ -224,6 +225,7 @@ class NextLinesCountTest : public ::testing::TestWithParam<std::tuple<CountCase,
 
 TEST_P(NextLinesCountTest, RestReadsOnAfterTheLastLineTaken) {
   const auto& [countCase, scan] = GetParam();
+  if (!CanRun(scan)) GTEST_SKIP() << LineScanName(scan) << ": this build cannot run it";
   testing::TempFolder folder;
   testing::WriteBytes(folder / "file", countCase.bytes);
   std::vector<std::u16string> oneByOne;
@@ -252,12 +254,10 @@ TEST_P(NextLinesCountTest, RestReadsOnAfterTheLastLineTaken) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, NextLinesCountTest,
                          ::testing::Combine(::testing::ValuesIn(CountCases()),
-                                            ::testing::Values(LineScan::Vector,
-                                                              LineScan::Portable)),
+                                            ::testing::ValuesIn(AllLineScans)),
                          [](const ::testing::TestParamInfo<std::tuple<CountCase, LineScan>>& row) {
-                           return std::string(std::get<0>(row.param).name) +
-                                  (std::get<1>(row.param) == LineScan::Vector ? "_Vector"
-                                                                              : "_Portable");
+                           return std::string(std::get<0>(row.param).name) + "_" +
+                                  testing::PathTestName(LineScanName(std::get<1>(row.param)));
                          });
 
 INSTANTIATE_TEST_SUITE_P(Modes, ReaderTest,

@@ -4,9 +4,11 @@
 
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "alphabets/builtinalphabets.h"
+#include "tests/common/pathtestname.h"
 
 namespace quillora::cli {
 namespace {
@@ -65,7 +67,8 @@ const std::string Text =
     "A";
 
 // Alphabets of up to 63 units: every built-in one, and random ones that chain into ASCII
-// letters, hold surrogate pairs, lone and reversed halves and characters of every UTF-8 size.
+// letters, hold surrogate pairs, lone and reversed halves and characters of every UTF-8 size,
+// and random ones of ASCII only.
 std::vector<std::u16string> Alphabets() {
   std::vector<std::u16string> alphabets(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
   alphabets.push_back(u"");
@@ -82,15 +85,31 @@ std::vector<std::u16string> Alphabets() {
     for (char16_t& unit : alphabet) unit = Pool[random() % std::size(Pool)];
     alphabets.push_back(alphabet);
   }
+  // ASCII outcomes only: the byte passes map these.
+  static constexpr char16_t AsciiPool[] = {u'A', u'B', u'a', u'z', u'~', u'\x7F', u'0', u'@'};
+  for (int k = 0; k < 12; ++k) {
+    std::u16string alphabet(random() % 64, u'\0');
+    for (char16_t& unit : alphabet) unit = AsciiPool[random() % std::size(AsciiPool)];
+    alphabets.push_back(alphabet);
+  }
   return alphabets;
 }
 
-class StreamRestylerTest : public ::testing::TestWithParam<bool> {};
+// Each case and each byte pass; a pass this processor cannot run is skipped by name.
+class StreamRestylerTest : public ::testing::TestWithParam<std::tuple<bool, BytePass>> {
+ protected:
+  void SetUp() override {
+    if (!CanRun(pass))
+      GTEST_SKIP() << BytePassName(pass) << ": this build or processor cannot run it";
+  }
+
+  const bool ignoreCase = std::get<0>(GetParam());
+  const BytePass pass = std::get<1>(GetParam());
+};
 
 // The byte table against decode, map, encode: for every alphabet, a cut at every offset and
 // one byte at a time.
 TEST_P(StreamRestylerTest, AsciiTableWritesWhatTheUtf16PathWrites) {
-  const bool ignoreCase = GetParam();
   std::vector<std::size_t> everyByte;
   for (std::size_t k = 1; k < Text.size(); ++k) everyByte.push_back(k);
   for (const std::u16string& alphabet : Alphabets()) {
@@ -99,10 +118,10 @@ TEST_P(StreamRestylerTest, AsciiTableWritesWhatTheUtf16PathWrites) {
     const Outcome expected = Feed(reference, Text, {});
     ASSERT_FALSE(expected.failed);
     for (std::size_t cut = 0; cut <= Text.size(); ++cut) {
-      AsciiStreamRestyler restyler(compiled);
+      AsciiStreamRestyler restyler(compiled, pass);
       ASSERT_EQ(Feed(restyler, Text, {cut}), expected) << "cut at " << cut;
     }
-    AsciiStreamRestyler restyler(compiled);
+    AsciiStreamRestyler restyler(compiled, pass);
     ASSERT_EQ(Feed(restyler, Text, everyByte), expected) << "one byte at a time";
   }
 }
@@ -110,7 +129,6 @@ TEST_P(StreamRestylerTest, AsciiTableWritesWhatTheUtf16PathWrites) {
 // Bad input: the same outcome before the bad byte and the same offset, wherever the byte and
 // the cut fall.
 TEST_P(StreamRestylerTest, AsciiTableStopsWhereTheUtf16PathStops) {
-  const bool ignoreCase = GetParam();
   static const std::string Bad[] = {"\xFF",     "\x80",         "\xC3",         "\xE2\x82",
                                     "\xE0\x80", "\xED\xA0\x80", "\xF0\x9F\x98", "\xF4\x90\x80\x80",
                                     "\xC0\x80"};
@@ -124,7 +142,7 @@ TEST_P(StreamRestylerTest, AsciiTableStopsWhereTheUtf16PathStops) {
         const Outcome expected = Feed(reference, input, {});
         ASSERT_TRUE(expected.failed);
         for (std::size_t cut = 0; cut <= input.size(); ++cut) {
-          AsciiStreamRestyler restyler(compiled);
+          AsciiStreamRestyler restyler(compiled, pass);
           ASSERT_EQ(Feed(restyler, input, {cut}), expected)
               << "bad at " << at << ", cut at " << cut;
         }
@@ -133,8 +151,14 @@ TEST_P(StreamRestylerTest, AsciiTableStopsWhereTheUtf16PathStops) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Case, StreamRestylerTest, ::testing::Values(false, true),
-                         [](const auto& row) { return row.param ? "IgnoreCase" : "MatchCase"; });
+INSTANTIATE_TEST_SUITE_P(Case, StreamRestylerTest,
+                         ::testing::Combine(::testing::Values(false, true),
+                                            ::testing::ValuesIn(AllBytePasses)),
+                         [](const auto& row) {
+                           return std::string(std::get<0>(row.param) ? "IgnoreCase_"
+                                                                     : "MatchCase_") +
+                                  testing::PathTestName(BytePassName(std::get<1>(row.param)));
+                         });
 
 TEST(StreamRestylerChoiceTest, TableOnlyWhereNothingAboveAsciiCanChange) {
   const CompiledAlphabet short63(std::u16string(63, u'x'), false);

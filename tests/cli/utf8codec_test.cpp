@@ -7,6 +7,7 @@
 
 #include "cli/utf8validate.h"
 #include "tests/cli/utf8reference.h"
+#include "tests/common/pathtestname.h"
 
 namespace quillora::cli {
 namespace {
@@ -248,6 +249,26 @@ TEST_P(CodePointPlaneTest, EveryCodePointDecodesAndEncodes) {
 INSTANTIATE_TEST_SUITE_P(Planes, CodePointPlaneTest, ::testing::Range(char32_t{0}, char32_t{17}),
                          [](const auto& row) { return "Plane" + std::to_string(row.param); });
 
+std::string AllCodePoints() {
+  std::string bytes;
+  for (char32_t point = 0; point <= 0x10FFFF; ++point) {
+    if (point < 0xD800 || point > 0xDFFF) testing::AppendUtf8(point, bytes);
+  }
+  return bytes;
+}
+
+// The checks this processor runs; Utf8CheckTest names the others.
+const std::vector<Utf8Check>& RunnableChecks() {
+  static const std::vector<Utf8Check> checks = [] {
+    std::vector<Utf8Check> runnable;
+    for (const Utf8Check check : AllUtf8Checks) {
+      if (CanRun(check)) runnable.push_back(check);
+    }
+    return runnable;
+  }();
+  return checks;
+}
+
 // Every check of the program on `bytes` against the reference: the decoder and the
 // validators, the latter also with the bytes put where 16- and 32-byte chunks start and end.
 void ExpectAgreesWithReference(const std::string& bytes) {
@@ -267,14 +288,15 @@ void ExpectAgreesWithReference(const std::string& bytes) {
     std::string placed(80, 'a');
     placed.replace(at, bytes.size(), bytes);
     const std::size_t want = expected.ok ? placed.size() : at + expected.errorOffset;
-    ASSERT_EQ(Utf8ValidLengthScalar(placed.data(), placed.size()), want) << "at " << at;
-    ASSERT_EQ(Utf8ValidLengthSse2(placed.data(), placed.size()), want) << "at " << at;
-    ASSERT_EQ(Utf8ValidLengthSsse3(placed.data(), placed.size()), want) << "at " << at;
-    ASSERT_EQ(Utf8ValidLength(placed.data(), placed.size()), want) << "at " << at;
+    for (const Utf8Check check : RunnableChecks()) {
+      ASSERT_EQ(Utf8ValidLength(placed.data(), placed.size(), check), want)
+          << Utf8CheckName(check) << " at " << at;
+    }
   }
-  ASSERT_EQ(Utf8ValidLength(bytes.data(), bytes.size()), expectedLength);
-  ASSERT_EQ(Utf8ValidLengthSsse3(bytes.data(), bytes.size()), expectedLength);
-  ASSERT_EQ(Utf8ValidLengthSse2(bytes.data(), bytes.size()), expectedLength);
+  for (const Utf8Check check : RunnableChecks()) {
+    ASSERT_EQ(Utf8ValidLength(bytes.data(), bytes.size(), check), expectedLength)
+        << Utf8CheckName(check);
+  }
 }
 
 // Led by each byte in turn: every sequence of one and two bytes, every three-byte sequence
@@ -328,21 +350,26 @@ INSTANTIATE_TEST_SUITE_P(Leads, SequenceClassTest, ::testing::Range(0u, 256u), [
   return "Lead" + testing::Hex(std::u16string(1, static_cast<char16_t>(row.param)));
 });
 
-// All code points in a row, so that sequences of every length meet at every place of a
-// 16- and 32-byte chunk; then each of four bytes put in at 64 places near its end.
-TEST(CodecInOneTextTest, AllCodePointsAgreeWithReference) {
-  std::string bytes;
-  for (char32_t point = 0; point <= 0x10FFFF; ++point) {
-    if (point < 0xD800 || point > 0xDFFF) testing::AppendUtf8(point, bytes);
-  }
+TEST(CodecInOneTextTest, AllCodePointsRoundTrip) {
+  const std::string bytes = AllCodePoints();
   EXPECT_EQ(Utf8ValidLength(bytes.data(), bytes.size()), bytes.size());
-  EXPECT_EQ(Utf8ValidLengthSsse3(bytes.data(), bytes.size()), bytes.size());
-  EXPECT_EQ(Utf8ValidLengthSse2(bytes.data(), bytes.size()), bytes.size());
   const DecodedText decoded = DecodeUtf8(bytes);
   ASSERT_TRUE(decoded.ok);
   EXPECT_EQ(EncodeUtf8(decoded.text), bytes);
   EXPECT_EQ(decoded.text, ReferenceDecode(bytes).units);
   EXPECT_EQ(ReferenceEncode(decoded.text), bytes);
+}
+
+// Each check over all code points in a row, so that sequences of every length meet at every
+// place of a 16- and 32-byte chunk; then each of four bytes put in at 64 places near its end.
+class Utf8CheckTest : public ::testing::TestWithParam<Utf8Check> {};
+
+TEST_P(Utf8CheckTest, AllCodePointsAgreeWithReference) {
+  const Utf8Check check = GetParam();
+  if (!CanRun(check))
+    GTEST_SKIP() << Utf8CheckName(check) << ": this build or processor cannot run it";
+  const std::string bytes = AllCodePoints();
+  EXPECT_EQ(Utf8ValidLength(bytes.data(), bytes.size(), check), bytes.size());
   const std::size_t start = bytes.size() - 4000;
   for (std::size_t at = start; at < start + 64; ++at) {
     for (const char bad : {'\x80', '\xC0', '\xE0', '\xF5'}) {
@@ -350,12 +377,15 @@ TEST(CodecInOneTextTest, AllCodePointsAgreeWithReference) {
       changed[at - start + 100] = bad;
       const testing::ReferenceDecoded expected = ReferenceDecode(changed);
       const std::size_t want = expected.ok ? changed.size() : expected.errorOffset;
-      ASSERT_EQ(Utf8ValidLength(changed.data(), changed.size()), want) << "at " << at;
-      ASSERT_EQ(Utf8ValidLengthSsse3(changed.data(), changed.size()), want) << "at " << at;
-      ASSERT_EQ(Utf8ValidLengthSse2(changed.data(), changed.size()), want) << "at " << at;
+      ASSERT_EQ(Utf8ValidLength(changed.data(), changed.size(), check), want) << "at " << at;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryCheck, Utf8CheckTest, ::testing::ValuesIn(AllUtf8Checks),
+                         [](const ::testing::TestParamInfo<Utf8Check>& row) {
+                           return testing::PathTestName(Utf8CheckName(row.param));
+                         });
 
 }  // namespace
 }  // namespace quillora::cli

@@ -8,6 +8,7 @@
 #include "engine/alphabetpositions.h"
 #include "engine/applyalphabet.h"
 #include "engine/unitmapping.h"
+#include "tests/common/pathtestname.h"
 #include "tests/engine/testtext.h"
 
 namespace quillora {
@@ -159,41 +160,52 @@ TEST(ApplyAlphabetDifferential, LongTextsAgreeAtEveryOffset) {
   }
 }
 
-// Every pass at every alignment and length of a block, in place and not, and alphabets from a
-// few letters to past the wrap: blocks of 8 and 32 units and the tails after them.
-TEST(UnitMappingPasses, EveryPassAgreesAtEveryStartAndLength) {
+// Each pass at every alignment and length of a block, in place and not, over the alphabets it
+// can run, from none and a few letters to past the wrap: blocks of 8 and 32 units and the tails
+// after them.
+class UnitMappingPasses : public ::testing::TestWithParam<detail::Pass> {};
+
+TEST_P(UnitMappingPasses, AgreesAtEveryStartAndLength) {
+  const detail::Pass pass = GetParam();
   Random random(0x5157'5550);
-  const std::u16string alphabets[] = {u"xyz", GeneratedAlphabet(random, 26),
+  const std::u16string alphabets[] = {u"", u"xyz", GeneratedAlphabet(random, 26),
                                       GeneratedAlphabet(random, 64), GeneratedAlphabet(random, 90),
                                       GeneratedAlphabet(random, 300),
                                       GeneratedAlphabet(random, 65536),
                                       // ASCII then comes out as few different units.
                                       Repeated(u"\u03B1\u0432g\u2202\uFF7Fz", 65536 + 10)};
+  int shapesRun = 0;
   for (const std::u16string& alphabet : alphabets) {
     for (bool ignoreCase : {false, true}) {
       const detail::UnitMapping composed = detail::ComposeMapping(alphabet, ignoreCase);
       const std::u16string text = GeneratedText(random, 700);
+      if (!detail::CanRun(pass, composed)) continue;
+      ++shapesRun;
       const std::u16string expected = ApplyAlphabet(alphabet, text, ignoreCase);
-      for (const detail::Pass pass : detail::UsablePasses(composed)) {
-        const detail::UnitMapping mapping = detail::WithPass(composed, pass);
-        for (std::size_t start : {0u, 1u, 5u, 17u, 31u}) {
-          for (std::size_t count : {0u, 1u, 7u, 8u, 31u, 32u, 33u, 65u, 600u}) {
-            std::u16string out(count, u'\0');
-            detail::RunPass(mapping, text.data() + start, count, out.data());
-            ASSERT_EQ(Hex(out), Hex(std::u16string_view(expected).substr(start, count)))
-                << "pass " << detail::PassName(pass) << " alphabet of " << alphabet.size()
-                << " ignoreCase " << ignoreCase << " start " << start << " count " << count;
-            std::u16string buffer = text;
-            detail::RunPass(mapping, buffer.data() + start, count, buffer.data() + start);
-            ASSERT_EQ(Hex(buffer), Hex(text.substr(0, start) + out + text.substr(start + count)))
-                << "in place, pass " << detail::PassName(pass) << " alphabet of " << alphabet.size()
-                << " start " << start << " count " << count;
-          }
+      const detail::UnitMapping mapping = detail::WithPass(composed, pass);
+      for (std::size_t start : {0u, 1u, 5u, 17u, 31u}) {
+        for (std::size_t count : {0u, 1u, 7u, 8u, 31u, 32u, 33u, 65u, 600u}) {
+          std::u16string out(count, u'\0');
+          detail::RunPass(mapping, text.data() + start, count, out.data());
+          ASSERT_EQ(Hex(out), Hex(std::u16string_view(expected).substr(start, count)))
+              << "alphabet of " << alphabet.size() << " ignoreCase " << ignoreCase << " start "
+              << start << " count " << count;
+          std::u16string buffer = text;
+          detail::RunPass(mapping, buffer.data() + start, count, buffer.data() + start);
+          ASSERT_EQ(Hex(buffer), Hex(text.substr(0, start) + out + text.substr(start + count)))
+              << "in place, alphabet of " << alphabet.size() << " start " << start << " count "
+              << count;
         }
       }
     }
   }
+  if (shapesRun == 0) GTEST_SKIP() << detail::PassName(pass) << ": this processor cannot run it";
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryPass, UnitMappingPasses, ::testing::ValuesIn(detail::AllPasses),
+                         [](const ::testing::TestParamInfo<detail::Pass>& row) {
+                           return testing::PathTestName(detail::PassName(row.param));
+                         });
 
 struct ChoiceCase {
   const char* name;
@@ -241,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {detail::Pass::Copy, detail::Pass::ShuffleWindowSsse3}}),
     [](const ::testing::TestParamInfo<ChoiceCase>& row) { return std::string(row.param.name); });
 
-TEST(UnitMappingPasses, EveryPassHasItsOwnName) {
+TEST(UnitMappingPassNames, EveryPassHasItsOwnName) {
   std::set<std::string_view> names;
   for (detail::Pass pass : detail::AllPasses) names.insert(detail::PassName(pass));
   EXPECT_EQ(names.size(), detail::AllPasses.size());
