@@ -272,13 +272,4 @@ TemplateCheck CheckTemplate(const std::filesystem::path& path, std::u16string_vi
   return check;
 }
 
-TemplateCheck CheckTemplate(const std::filesystem::path& path, std::u16string_view shownName,
-                            bool named) {
-  std::string report;
-  TemplateCheck check =
-      CheckTemplate(path, shownName, named, [&](std::string_view piece) { report += piece; });
-  check.report = std::move(report);
-  return check;
-}
-
 }  // namespace quillora::cli

@@ -432,12 +432,16 @@ ExitCode RunPlain(const Options& options, const Alphabets& alphabets) {
 
 ExitCode RunCheckTemplate(const Options& options) {
   const bool named = options.checkPath.has_value();
+  Output output(platform::StandardOutput);
+  // A template of many lines makes a report larger than itself: write it as it is made.
   const TemplateCheck check =
       CheckTemplate(named ? *options.checkPath : std::filesystem::path(TemplateFileName),
-                    named ? std::u16string_view(options.checkName) : TemplateFileName, named);
-  if (!check.error.empty()) PrintError(check.error);
-  Output output(platform::StandardOutput);
-  output.Write(check.report);
+                    named ? std::u16string_view(options.checkName) : TemplateFileName, named,
+                    [&output](std::string_view piece) { output.Write(piece); });
+  if (!check.error.empty()) {
+    output.Flush();
+    PrintError(check.error);
+  }
   return Finish(output, nullptr, check.exitCode);
 }
 

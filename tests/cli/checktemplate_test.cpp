@@ -34,6 +34,18 @@ struct ReportCase {
 
 std::ostream& operator<<(std::ostream& out, const ReportCase& row) { return out << row.name; }
 
+struct WholeCheck {
+  TemplateCheck check;
+  std::string report;
+};
+
+WholeCheck CheckWhole(const std::filesystem::path& path) {
+  WholeCheck whole;
+  whole.check =
+      CheckTemplate(path, u"t.txt", true, [&](std::string_view piece) { whole.report += piece; });
+  return whole;
+}
+
 class CheckTemplateReportTest : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(CheckTemplateReportTest, ListsTheFirstFewAndCountsTheRest) {
@@ -50,16 +62,16 @@ TEST_P(CheckTemplateReportTest, ListsTheFirstFewAndCountsTheRest) {
     testing::WriteBytes(path, bytes);
   }
 
-  TemplateCheck check;
-  const std::size_t peak =
-      testing::PeakWithin(MemoryLimit, [&] { check = CheckTemplate(path, u"t.txt", true); });
+  WholeCheck whole;
+  const std::size_t peak = testing::PeakWithin(MemoryLimit, [&] { whole = CheckWhole(path); });
 
-  EXPECT_EQ(check.exitCode, ExitCode::Success);
-  EXPECT_EQ(check.error, "");
-  const std::size_t lineStart = check.report.find("\nline 1: ");
-  ASSERT_NE(lineStart, std::string::npos) << check.report;
-  const std::size_t lineEnd = check.report.find('\n', lineStart + 1);
-  EXPECT_EQ(check.report.substr(lineStart + 1, lineEnd - lineStart), row.expectedLine);
+  EXPECT_EQ(whole.check.exitCode, ExitCode::Success);
+  EXPECT_EQ(whole.check.error, "");
+  const std::string& report = whole.report;
+  const std::size_t lineStart = report.find("\nline 1: ");
+  ASSERT_NE(lineStart, std::string::npos) << report;
+  const std::size_t lineEnd = report.find('\n', lineStart + 1);
+  EXPECT_EQ(report.substr(lineStart + 1, lineEnd - lineStart), row.expectedLine);
   EXPECT_LE(peak, MemoryLimit);
 }
 
@@ -162,11 +174,9 @@ TEST(CheckTemplateReportWriterTest, ReportOfManyLinesIsNotHeldWhole) {
     });
   });
   EXPECT_EQ(check.exitCode, ExitCode::Success);
-  EXPECT_EQ(check.report, "");
   EXPECT_LE(peak, fileSize + 8 * MiB);
 
-  const TemplateCheck whole = CheckTemplate(path, u"t.txt", true);
-  EXPECT_EQ(reportSize, whole.report.size());
+  EXPECT_EQ(reportSize, CheckWhole(path).report.size());
   EXPECT_GT(reportSize, 8 * fileSize);
   EXPECT_EQ(linesWritten, 1 + TemplateLineBudget);
 }
