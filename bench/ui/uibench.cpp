@@ -688,6 +688,7 @@ void BM_PasteMemory(benchmark::State& state, const char* who, bool peak) {
 // One paint of the alphabet list with the entry `index` selected.
 void BM_ListPaint(benchmark::State& state, int index) {
   auto* list = qobject_cast<QComboBox*>(tk::testing::NativeControl(Control::AlphabetSelector));
+  WaitUntilExposed(list);
   tk::SelectEntry(Control::AlphabetSelector, index);
   for (auto _ : state) list->repaint();
   tk::SelectEntry(Control::AlphabetSelector, 3);

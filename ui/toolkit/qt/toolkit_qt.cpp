@@ -68,7 +68,9 @@ QString BoundedPrefix(const QString& text, qsizetype bound) {
   return slice.left(std::max<qsizetype>(clusters.position(), 0)) + QChar(0x2026);
 }
 
-// What the closed list shows of an entry: what fits in its field, with an ellipsis.
+// What the list shows of an entry: an entry longer than its field could ever show is cut to
+// what fits, with an ellipsis. Shorter ones stay as they are and unmeasured, since measuring
+// every entry would load a font for each of their scripts.
 QString ShownEntry(const QComboBox& list, const QString& text) {
   QStyleOptionComboBox option;
   option.initFrom(&list);
@@ -78,8 +80,9 @@ QString ShownEntry(const QComboBox& list, const QString& text) {
           .width() -
       2;
   // No character that takes room is narrower than a pixel, or more than two units long.
-  const QString prefix = BoundedPrefix(text, 2 * std::max(width, 1));
-  return list.fontMetrics().elidedText(prefix, Qt::ElideRight, width);
+  const qsizetype bound = 2 * std::max(width, 1);
+  if (text.size() <= bound) return text;
+  return list.fontMetrics().elidedText(BoundedPrefix(text, bound), Qt::ElideRight, width);
 }
 
 void Raise(Event value, Control control = NoControl, EventType type = NoType) {

@@ -119,7 +119,8 @@ namespace {
 
 // A combo box measures and draws its entry's whole text at every paint, so it holds what fits
 // in its field, with an ellipsis when that is not all; at most twice as many units as the
-// field is wide in pixels are measured, since no character that takes room is narrower.
+// field is wide in pixels are measured, since no character that takes room is narrower or
+// more than two units long.
 std::wstring ShownEntry(HWND list, std::u16string_view text) {
   COMBOBOXINFO info{};
   info.cbSize = sizeof(info);
