@@ -15,6 +15,8 @@ bool HandleEvent(Event lastEvent) {
   if (lastEvent == Event::ControlEvent) {
     switch (tk::EventControl()) {
       case Control::InputField:
+        if (tk::CurrentEventType() == EventType::TypeChange) RefreshResult(Cause::InputEdited);
+        break;
       case Control::AlphabetSelector:
         if (tk::CurrentEventType() == EventType::TypeChange) RefreshResult();
         break;

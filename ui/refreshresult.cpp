@@ -27,16 +27,18 @@ ShownMapping& Shown() {
 
 }  // namespace
 
-void RefreshResult() {
-  const std::u16string alphabet = tk::GetText(Control::AlphabetSelector);
-  const bool ignoreCase = tk::GetState(Control::IgnoreCaseBox) != 0;
+void RefreshResult(Cause cause) {
   ShownMapping& shown = Shown();
   bool whole = false;
-  if (!shown.mapping || shown.alphabet != alphabet || shown.ignoreCase != ignoreCase) {
-    shown.mapping.emplace(alphabet, ignoreCase);
-    shown.alphabet = alphabet;
-    shown.ignoreCase = ignoreCase;
-    whole = true;
+  if (cause != Cause::InputEdited || !shown.mapping) {
+    std::u16string alphabet = tk::GetText(Control::AlphabetSelector);
+    const bool ignoreCase = tk::GetState(Control::IgnoreCaseBox) != 0;
+    if (!shown.mapping || shown.alphabet != alphabet || shown.ignoreCase != ignoreCase) {
+      shown.mapping.emplace(alphabet, ignoreCase);
+      shown.alphabet = std::move(alphabet);
+      shown.ignoreCase = ignoreCase;
+      whole = true;
+    }
   }
   const tk::TextChange input = tk::TakeChange(Control::InputField);
   // What the user typed into the result stays until a refresh, which then shows it all anew.

@@ -6,6 +6,10 @@ namespace quillora::ui {
 /// flag. After an edit of the input alone only the edited span is restyled and replaced; a
 /// new alphabet or box state, a text set as a whole or text typed into the result restyles
 /// everything. The write raises no event.
-void RefreshResult();
+///
+/// `InputEdited` says that nothing but the input can have changed, so the selected entry, which
+/// may be long, is not read again.
+enum class Cause { Unknown, InputEdited };
+void RefreshResult(Cause cause = Cause::Unknown);
 
 }  // namespace quillora::ui

@@ -11,9 +11,12 @@ bool StartUp() {
   namespace tk = quillora::toolkit;
   using tk::Control;
   if (!OpenMainWindow()) return false;
-  const LoadedAlphabets loaded = LoadAlphabets();
-  for (const std::u16string_view alphabet : loaded.alphabets) {
-    tk::AppendEntry(Control::AlphabetSelector, -1, alphabet);
+  {
+    // Gone before the first refresh, which holds a copy of the selected entry beside the list's.
+    const LoadedAlphabets loaded = LoadAlphabets();
+    for (const std::u16string_view alphabet : loaded.alphabets) {
+      tk::AppendEntry(Control::AlphabetSelector, -1, alphabet);
+    }
   }
   tk::SelectEntry(Control::AlphabetSelector, 0);
   RefreshResult();

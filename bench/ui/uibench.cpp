@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -507,9 +508,21 @@ long ResidentKiB(pid_t pid) {
   return 0;
 }
 
-void BM_StartUp(benchmark::State& state, const char* program) {
+// A template of one alphabet: `units` units of a letter far from the basic Latin ones.
+void WriteOneLineTemplate(const QString& folder, std::int64_t units) {
+  std::ofstream file((folder + "/template.txt").toStdString(), std::ios::binary);
+  const std::string bytes = "\xff\xfe";
+  std::string line;
+  line.reserve(static_cast<std::size_t>(units) * 2);
+  for (std::int64_t i = 0; i < units; ++i) line += "\xb6\x24";
+  file << bytes << line;
+}
+
+// `templateUnits` 0 starts without a template.
+void BM_StartUp(benchmark::State& state, const char* program, std::int64_t templateUnits) {
   if (Server().display.empty()) return state.SkipWithError("no Xvfb");
   QTemporaryDir folder;
+  if (templateUnits > 0) WriteOneLineTemplate(folder.path(), templateUnits);
   for (auto _ : state) {
     const Started started = StartWithOneRetry(program, folder.path().toStdString());
     if (started.seconds <= 0) {
@@ -522,9 +535,21 @@ void BM_StartUp(benchmark::State& state, const char* program) {
 
 // Resident memory once the window shows and the program waits; reported as time (1 KiB as
 // 1 microsecond) so that the ratio comes out of the same run as the rest.
-void BM_IdleMemory(benchmark::State& state, const char* program) {
+long PeakKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
+}
+
+// `peak` takes the high-water mark instead of what is resident.
+void BM_IdleMemory(benchmark::State& state, const char* program, std::int64_t templateUnits,
+                   bool peak) {
   if (Server().display.empty()) return state.SkipWithError("no Xvfb");
   QTemporaryDir folder;
+  if (templateUnits > 0) WriteOneLineTemplate(folder.path(), templateUnits);
   long kib = 0;
   for (auto _ : state) {
     const Started started = StartWithOneRetry(program, folder.path().toStdString());
@@ -532,7 +557,7 @@ void BM_IdleMemory(benchmark::State& state, const char* program) {
       return state.SkipWithError(("no window appeared twice: " + started.failure).c_str());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    kib = ResidentKiB(started.pid);
+    kib = peak ? PeakKiB(started.pid) : ResidentKiB(started.pid);
     state.SetIterationTime(static_cast<double>(kib) * 1e-6);
     Stop(started.pid);
   }
@@ -660,6 +685,15 @@ void BM_PasteMemory(benchmark::State& state, const char* who, bool peak) {
   state.counters["x_text"] = static_cast<double>(kib) * 1024 / (2.0 * PastedCharacters);
 }
 
+// One paint of the alphabet list with the entry `index` selected.
+void BM_ListPaint(benchmark::State& state, int index) {
+  auto* list = qobject_cast<QComboBox*>(tk::testing::NativeControl(Control::AlphabetSelector));
+  WaitUntilExposed(list);
+  tk::SelectEntry(Control::AlphabetSelector, index);
+  for (auto _ : state) list->repaint();
+  tk::SelectEntry(Control::AlphabetSelector, 3);
+}
+
 struct Size {
   const char* name;
   std::int64_t characters;
@@ -744,16 +778,41 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_OneFrame", BM_OneFrame)->Unit(benchmark::kMillisecond);
   for (const auto& [name, program] :
        {std::pair{"quillora", QUILLORA_PROGRAM}, std::pair{"bare", QUILLORA_BARE_WINDOW}}) {
-    benchmark::RegisterBenchmark((std::string("BM_StartUp/") + name).c_str(), BM_StartUp, program)
+    benchmark::RegisterBenchmark((std::string("BM_StartUp/") + name).c_str(), BM_StartUp, program,
+                                 0)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(10);
     benchmark::RegisterBenchmark((std::string("BM_IdleMemory/") + name).c_str(), BM_IdleMemory,
-                                 program)
+                                 program, 0, false)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(3);
   }
+  // One alphabet of 26 units against one of 32M units (64 MiB).
+  constexpr std::int64_t LongEntry = 32 * 1024 * 1024 - 1;
+  for (const auto& [name, units] :
+       {std::pair{"short_entry", std::int64_t{26}}, std::pair{"long_entry", LongEntry}}) {
+    benchmark::RegisterBenchmark((std::string("BM_StartUp/") + name).c_str(), BM_StartUp,
+                                 QUILLORA_PROGRAM, units)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark((std::string("BM_PeakMemory/") + name).c_str(), BM_IdleMemory,
+                                 QUILLORA_PROGRAM, units, true)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(3);
+  }
+  // Appended to the list of this process, after every bench that picks an entry by number.
+  const int longIndex = [&] {
+    tk::AppendEntry(Control::AlphabetSelector, -1, std::u16string(LongEntry, u'\u24B6'));
+    return qobject_cast<QComboBox*>(tk::testing::NativeControl(Control::AlphabetSelector))
+               ->count() -
+           1;
+  }();
+  benchmark::RegisterBenchmark("BM_ListPaint/short_entry", BM_ListPaint, 3);
+  benchmark::RegisterBenchmark("BM_ListPaint/long_entry", BM_ListPaint, longIndex);
 
   std::vector<quillora::bench::Ratio> ratios;
   for (const Size& size : Sizes) {
@@ -799,6 +858,16 @@ int main(int argc, char** argv) {
   ratios.push_back({"idle memory (RSS): bare / quillora",
                     "BM_IdleMemory/quillora/iterations:3/manual_time",
                     "BM_IdleMemory/bare/iterations:3/manual_time", 1 / 1.3});
+  // Targets: start-up and peak memory within 2x of the short entry's (the file's own 64 MiB
+  // besides), and a list drawn at the cost of a short entry.
+  ratios.push_back({"start-up with one 32M-unit alphabet: short entry / long entry",
+                    "BM_StartUp/long_entry/iterations:5/manual_time",
+                    "BM_StartUp/short_entry/iterations:5/manual_time", 0.0});
+  ratios.push_back({"peak memory with one 32M-unit alphabet: short entry / long entry",
+                    "BM_PeakMemory/long_entry/iterations:3/manual_time",
+                    "BM_PeakMemory/short_entry/iterations:3/manual_time", 0.0});
+  ratios.push_back({"list paint: short entry / long entry", "BM_ListPaint/long_entry",
+                    "BM_ListPaint/short_entry", 0.0});
   const int status = quillora::bench::RunAndPrintRatios(argc, argv, ratios);
   quillora::ui::ShutDown(0);
   return status;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <string_view>
 
 #include "ui/toolkit/toolkit.h"
 
@@ -19,6 +21,19 @@ void Click(toolkit::Control number);
 void PressDown(toolkit::Control number);
 /// A character typed into a text field that has the focus.
 void TypeCharacter(toolkit::Control number, char16_t character);
+/// The caret of a text field put at `anchor` and moved to `position` with the selection
+/// held, as with Shift and the arrows; both cut to the text.
+void Select(toolkit::Control number, std::size_t anchor, std::size_t position);
+/// Text typed into a text field over its selection.
+void Type(toolkit::Control number, std::u16string_view text);
+
+enum class Key { Backspace, Delete, Enter };
+void Press(toolkit::Control number, Key key);
+/// `text` pasted over a text field's selection, as one step to undo.
+void Paste(toolkit::Control number, std::u16string_view text);
+/// The user's undo in a text field.
+void Undo(toolkit::Control number);
+
 /// The window system's request to close the window (close button, Alt+F4).
 void RequestClose();
 

@@ -2,7 +2,10 @@
 // small driver alone, and linked once with each backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <ostream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,6 +193,22 @@ INSTANTIATE_TEST_SUITE_P(
                  u"b"}),
     [](const ::testing::TestParamInfo<ListCase>& row) { return row.param.name; });
 
+// A list shows what fits of a long entry, and still gives it whole.
+TEST_F(ToolkitContract, LongEntryIsGivenWhole) {
+  std::u16string entry;
+  for (int i = 0; i < 1 << 19; ++i) entry += i % 3 == 0 ? u"\U0001D4D0" : u"e\u0301";
+  AppendEntry(List, -1, u"short");
+  AppendEntry(List, -1, entry);
+  SelectEntry(List, 1);
+  EXPECT_EQ(GetText(List), entry);
+  SelectEntry(List, 0);
+  EXPECT_EQ(GetText(List), u"short");
+  AppendEntry(List, 0, u"first");
+  SelectEntry(List, 2);
+  EXPECT_EQ(GetText(List), entry);
+  EXPECT_EQ(Events(), std::vector<Reported>{});
+}
+
 // Operations on a number without a control, or on a control of another kind, read empty and
 // change nothing.
 TEST_F(ToolkitContract, OperationsOutsideTheirKindDoNothing) {
@@ -264,6 +283,117 @@ INSTANTIATE_TEST_SUITE_P(
                                    EXPECT_NE(GetText(Other).find(u'q'), std::u16string::npos);
                                  }}),
     [](const ::testing::TestParamInfo<ActionCase>& row) { return row.param.name; });
+
+// Typed and pasted pieces: surrogate pairs, lone surrogates, letters outside Latin.
+const std::vector<std::u16string> Pieces{
+    u"A",
+    u"ab",
+    u"Hello, World",
+    u" ",
+    u"\U0001D4D0",
+    std::u16string{0xD835},
+    std::u16string{0xDC00},
+    u"\u00E4\u00C4",
+    u"\u0394\u0411",
+};
+
+class RandomEdits : public ToolkitContract, public ::testing::WithParamInterface<unsigned> {};
+
+// After any sequence of what a user does (typing, deleting, pasting over a selection, undo),
+// the text before with each reported change applied is the text now. `Field` is edited by the
+// user alone, as the input is; `Other` by the user and by ReplaceText, as the result is.
+TEST_P(RandomEdits, ChangesTakenGiveTheTextNow) {
+  std::mt19937 random(GetParam());
+  const auto below = [&](std::size_t bound) {
+    return bound == 0 ? std::size_t{0} : static_cast<std::size_t>(random() % bound);
+  };
+  const auto piece = [&] { return Pieces[below(Pieces.size())]; };
+  std::map<Control, std::u16string> known;
+  for (const Control number : {Field, Other}) {
+    EXPECT_TRUE(TakeChange(number).whole) << "a new field is reported as whole";
+    EXPECT_TRUE(TakeChange(number).None());
+    known[number] = GetText(number);
+  }
+  std::string done;
+  for (int step = 0; step < 80; ++step) {
+    // Now and then two edits wait for one look, as when keys come faster than a refresh.
+    const std::size_t edits = below(4) == 0 ? 2 : 1;
+    for (std::size_t edit = 0; edit < edits; ++edit) {
+      const Control number = below(4) == 0 ? Other : Field;
+      const std::size_t length = GetText(number).size();
+      const std::size_t anchor = below(length + 1);
+      driver::Select(number, anchor, below(2) == 0 ? anchor : below(length + 1));
+      done += number == Field ? "input: " : "other: ";
+      switch (below(7)) {
+        case 0:
+        case 1:
+          done += "type; ";
+          driver::Type(number, piece());
+          break;
+        case 2:
+          done += "Backspace; ";
+          driver::Press(number, driver::Key::Backspace);
+          break;
+        case 3:
+          done += "Delete; ";
+          driver::Press(number, driver::Key::Delete);
+          break;
+        case 4:
+          done += "Enter; ";
+          driver::Press(number, driver::Key::Enter);
+          break;
+        case 5:
+          done += "paste; ";
+          driver::Paste(number, piece() + (below(2) == 0 ? u"x\ny" : u"") + piece());
+          break;
+        default:
+          done += "undo; ";
+          driver::Undo(number);
+          break;
+      }
+    }
+    Events();
+    for (const Control number : {Field, Other}) {
+      const TextChange change = TakeChange(number);
+      const std::u16string now = GetText(number);
+      std::u16string& before = known[number];
+      if (change.whole) {
+        // Only a field the program wrote into may lose track of its text.
+        ASSERT_EQ(number, Other) << "seed " << GetParam() << " after " << done;
+        before = now;
+      } else {
+        ASSERT_LE(change.start + change.removed, before.size()) << done;
+        ASSERT_EQ(before.size() - change.removed + change.inserted, now.size()) << done;
+        before.replace(change.start, change.removed,
+                       GetText(number, change.start, change.inserted));
+        ASSERT_EQ(before, now) << "seed " << GetParam() << " after " << done;
+      }
+      EXPECT_TRUE(TakeChange(number).None());
+      const std::size_t start = below(now.size() + 2);
+      const std::size_t count = below(3) == 0 ? ToEnd : below(now.size() + 2);
+      EXPECT_EQ(GetText(number, start, count), now.substr(std::min(start, now.size()), count))
+          << start << "+" << count;
+    }
+    // The program writes a span of the other field, as a refresh writes the result; that is
+    // neither an event nor a change to report.
+    if (below(2) == 0) {
+      std::u16string& before = known[Other];
+      const std::size_t start = below(before.size() + 2);
+      const std::size_t count =
+          below(3) == 0 ? ToEnd : below(before.size() - std::min(start, before.size()) + 2);
+      const std::u16string text = below(4) == 0 ? u"x\ny" : piece();
+      done += "written; ";
+      ReplaceText(Other, start, count, text);
+      const std::size_t from = std::min(start, before.size());
+      before.replace(from, std::min(count, before.size() - from), text);
+      ASSERT_EQ(GetText(Other), before) << "seed " << GetParam() << " after " << done;
+      EXPECT_TRUE(TakeChange(Other).None());
+      EXPECT_EQ(Events(), std::vector<Reported>{});
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomEdits, ::testing::Range(1u, 9u));
 
 // A close request is reported and nothing else: the window stays, and the latest control
 // event's control and type stay as they were.

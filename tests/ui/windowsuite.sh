@@ -311,6 +311,37 @@ case_paste_decorative() {
   paste_try "$work/pasted" never "$work/expected"
 }
 
+# One alphabet of 32M units (64 MiB): the list shows a prefix of it, restyling takes it whole.
+# Its last position that replaces Ⓐ, far past anything the list can show, gives a, which no
+# later position replaces: a result restyled with the shown prefix alone would keep Ⓐ.
+case_long_entry() {
+  extra_server="$work/long-entry-server"
+  "$XVFB_SERVER" start "$extra_server" >/dev/null
+  use_display "$extra_server"
+  python3 -c "
+import sys
+units = ['Ⓐ'] * (32 * 2**20 - 1)
+units[ord('Ⓐ') - 64 + 511 * 65536 - 1] = 'a'
+sys.stdout.buffer.write(b'\\xff\\xfe' + ''.join(units).encode('utf-16-le'))" >"$work/template.txt"
+  local typed
+  for typed in Hello 'Hello!'; do
+    printf '%s' "$typed" >"$work/typed"
+    (cd "$work" && "$RESTYLE" <typed >"expected $typed") || fail "quillora-restyle failed"
+  done
+  [ "$(cat "$work/expected Hello")" != "ⒶⒶⒶⒶⒶ" ] || fail "the far unit changes nothing"
+  start_program
+  # Onto the list, which draws its entry, then to the input field.
+  keys Tab
+  keys Tab Tab
+  xdotool type --delay 40 "Hello"
+  expect_result "$(cat "$work/expected Hello")" "typed with the long alphabet selected"
+  # From the result field, where reading it clicked, back to the list, which is drawn anew,
+  # and on to the input field: typing still answers.
+  keys shift+Tab shift+Tab shift+Tab Tab Tab ctrl+End
+  xdotool type --delay 40 "!"
+  expect_result "$(cat "$work/expected Hello!")" "typed after the list was drawn again"
+}
+
 case_no_display() {
   local code=0
   (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$QUILLORA") \

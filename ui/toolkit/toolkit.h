@@ -7,7 +7,7 @@
 #include <type_traits>
 
 // The small window toolkit the program is written against. Each platform has one backend
-// (toolkit_qt.cpp, toolkit_win32.cpp); nothing here names a GUI library or platform type.
+// (qt/, win32/); nothing here names a GUI library or platform type.
 namespace quillora::toolkit {
 
 /// A set of options over an enum whose enumerators are single bits.
@@ -137,7 +137,9 @@ void SetAccessibleName(Control number, std::u16string_view name);
 /// to assistive technology as well.
 void AttachToolTip(Control number, std::u16string_view tip);
 
-/// Appends an entry to a drop-down list; position -1 means at the end. Raises no event.
+/// Appends an entry to a drop-down list; position -1 means at the end. Raises no event. The
+/// list shows an entry too long for it as a prefix that fits, with an ellipsis; GetText gives
+/// the entry whole.
 void AppendEntry(Control number, int position, std::u16string_view text);
 /// Selects an entry of a drop-down list; does nothing on an empty list. Raises no event.
 void SelectEntry(Control number, int index);

@@ -269,6 +269,15 @@ const std::u16string Circled = u"ⒶⒷⒸⒹⒺⒻⒼⒽⒾⒿⓀⓁⓂⓃⓄ�
 const std::u16string Script = u"𝒜𝒝𝒞𝒟𝒠𝒡𝒢𝒣𝒤𝒥𝒦𝒧𝒨";
 const std::vector<std::u16string> OwnAlphabets = {Greek, Circled, Script};
 
+// One alphabet of 32M units of Ⓐ (with its line break, the 64 MiB a template may take), whose
+// last position that replaces Ⓐ, far past anything the list can show, gives a, which no later
+// position replaces: restyled with the shown prefix alone, every letter would stay Ⓐ.
+std::u16string LongAlphabet() {
+  std::u16string units(32 * 1024 * 1024 - 3, u'Ⓐ');
+  units[u'Ⓐ' - 64 + 511 * 65536 - 1] = u'a';
+  return units;
+}
+
 enum class Ending { AltF4, Escape };
 
 struct Scenario {
@@ -482,6 +491,13 @@ INSTANTIATE_TEST_SUITE_P(
                                {ToInput, Type("Abc")},
                                Ending::AltF4,
                                Expect(0, -1, 0, u"Abc", u"Abc", 0)},
+                      // The list draws a prefix of its entry; typing answers, also after
+                      // the list was drawn again, and restyles with the whole alphabet.
+                      Scenario{"LongEntryRestylesWithTheWholeAlphabet",
+                               std::vector<std::u16string>{LongAlphabet()},
+                               {ToInput, Type("Hello"), ShiftTab, ShiftTab, Tab, Tab, Type("A")},
+                               Ending::AltF4,
+                               Expect(0, 0, 0, u"HelloA", u"aaaaaa", 1)},
                       Scenario{"EscapeEndsWithTheListOpen",
                                OwnAlphabets,
                                {Tab, Keys("alt+Down")},

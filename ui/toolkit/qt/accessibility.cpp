@@ -20,10 +20,8 @@ class DropDownListAccessible : public QAccessibleWidget {
   }
 
   QString text(QAccessible::Text kind) const override {
-    if (kind == QAccessible::Value) return List()->currentText();
-    if (kind == QAccessible::Name && List()->accessibleName().isEmpty()) {
-      return List()->currentText();
-    }
+    if (kind == QAccessible::Value) return Entry();
+    if (kind == QAccessible::Name && List()->accessibleName().isEmpty()) return Entry();
     return QAccessibleWidget::text(kind);
   }
 
@@ -54,6 +52,11 @@ class DropDownListAccessible : public QAccessibleWidget {
 
  private:
   QComboBox* List() const { return static_cast<QComboBox*>(widget()); }
+  // A long entry's spoken text is a prefix of its own; others are spoken as shown.
+  QString Entry() const {
+    const QVariant spoken = List()->currentData(Qt::AccessibleTextRole);
+    return spoken.isValid() ? spoken.toString() : List()->currentText();
+  }
 };
 
 }  // namespace

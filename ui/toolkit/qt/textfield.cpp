@@ -7,6 +7,9 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <string_view>
+
+#include "ui/toolkit/textdiff.h"
 
 namespace quillora::toolkit {
 namespace {
@@ -41,6 +44,10 @@ QString AsDocumentUnits(QString text) {
     if (BreaksLine(unit.unicode())) unit = QChar::ParagraphSeparator;
   }
   return text;
+}
+
+std::u16string_view Units(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
 QString StoredSpan(QTextDocument* document, qsizetype start, qsizetype count) {
@@ -81,15 +88,10 @@ void TextField::ReplaceSpan(qsizetype start, qsizetype count, QString text) {
 
 void TextField::Edit(qsizetype start, qsizetype count, const QString& target) {
   const QString current = StoredSpan(document(), start, count);
-  const qsizetype shorter = std::min(current.size(), target.size());
-  qsizetype prefix =
-      std::mismatch(current.cbegin(), current.cbegin() + shorter, target.cbegin()).first -
-      current.cbegin();
-  qsizetype suffix =
-      std::mismatch(current.crbegin(), current.crbegin() + (shorter - prefix), target.crbegin())
-          .first -
-      current.crbegin();
-  if (prefix == current.size() && prefix == target.size()) return;
+  const TextChange differing = DifferingSpan(Units(current), Units(target));
+  if (differing.None()) return;
+  const auto prefix = static_cast<qsizetype>(differing.start);
+  const qsizetype suffix = current.size() - prefix - static_cast<qsizetype>(differing.removed);
   // Never cut a surrogate pair, ours or one that runs across the span's edge: an edit boundary
   // between its halves could leave the caret inside a character.
   const qsizetype length = Length();

@@ -10,6 +10,9 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QString>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTextBoundaryFinder>
 #include <QToolTip>
 #include <QWindow>
 
@@ -30,8 +33,6 @@
 
 namespace quillora::toolkit {
 
-using qt::NoControl;
-using qt::NoType;
 using qt::PlatformMessage;
 using qt::State;
 using qt::Toolkit;
@@ -43,13 +44,49 @@ QString ToQString(std::u16string_view text) {
   return QStringView(text.data(), static_cast<qsizetype>(text.size())).toString();
 }
 
-// Counts past what a text can hold stand for "to the end".
+// A count past what a text can hold reaches to its end.
 qsizetype ToSize(std::size_t count) {
   return static_cast<qsizetype>(std::min<std::size_t>(count, std::numeric_limits<int>::max()));
 }
 
+// A list lays out the whole text of the entry it draws at every paint, so each entry shows a
+// prefix of its text that fits, and keeps the whole text under its own role.
+constexpr int WholeTextRole = Qt::UserRole;
+// An accessible name longer than this tells nothing a listener can take in.
+constexpr qsizetype LongestAccessibleText = 1024;
+
+// At most `bound` units of `text` from its start, cut between two grapheme clusters, with an
+// ellipsis when anything was cut.
+QString BoundedPrefix(const QString& text, qsizetype bound) {
+  if (text.size() <= bound) return text;
+  // The boundary at `bound` depends on a few units around it alone: a slice is enough, and
+  // finding boundaries costs nothing for the rest.
+  const QString slice = text.left(bound + 64);
+  QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, slice);
+  clusters.setPosition(bound);
+  if (!clusters.isAtBoundary()) clusters.toPreviousBoundary();
+  return slice.left(std::max<qsizetype>(clusters.position(), 0)) + QChar(0x2026);
+}
+
+// What the list shows of an entry: an entry longer than its field could ever show is cut to
+// what fits, with an ellipsis. Shorter ones stay as they are and unmeasured, since measuring
+// every entry would load a font for each of their scripts.
+QString ShownEntry(const QComboBox& list, const QString& text) {
+  QStyleOptionComboBox option;
+  option.initFrom(&list);
+  const int width =
+      list.style()
+          ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &list)
+          .width() -
+      2;
+  // No character that takes room is narrower than a pixel, or more than two units long.
+  const qsizetype bound = 2 * std::max(width, 1);
+  if (text.size() <= bound) return text;
+  return list.fontMetrics().elidedText(BoundedPrefix(text, bound), Qt::ElideRight, width);
+}
+
 void Raise(Event value, Control control = NoControl, EventType type = NoType) {
-  State().pending.push_back({value, control, type});
+  State().events.Raise(value, control, type);
 }
 
 using qt::ControlWidget;
@@ -117,7 +154,7 @@ bool Initialize(const Application& application) {
   }
   // Resource icons are compiled in under their number, as on Windows. Read as a PNG picture
   // alone: an icon made from a file name asks the MIME database for its type, and a reader left
-  // to guess loads every image plugin, which together cost the idle program about 1 MB.
+  // to guess loads every image plugin, which the idle program would then hold.
   QImageReader icon(QStringLiteral(":/icons/%1").arg(application.icon), "png");
   icon.setAutoDetectImageFormat(false);
   toolkit.icon = QIcon(QPixmap::fromImage(icon.read()));
@@ -220,10 +257,11 @@ void AppendEntry(Control number, int position, std::u16string_view text) {
   if (!list || position < -1) return;
   const QSignalBlocker blocker(list);
   const bool wasEmpty = list->count() == 0;
-  if (position == -1 || position >= list->count()) {
-    list->addItem(ToQString(text));
-  } else {
-    list->insertItem(position, ToQString(text));
+  const QString whole = ToQString(text);
+  const int at = position == -1 || position >= list->count() ? list->count() : position;
+  list->insertItem(at, ShownEntry(*list, whole), whole);
+  if (const QString spoken = BoundedPrefix(whole, LongestAccessibleText); spoken != whole) {
+    list->setItemData(at, spoken, Qt::AccessibleTextRole);
   }
   // A combo box selects its first entry by itself; only SelectEntry selects here.
   if (wasEmpty) list->setCurrentIndex(-1);
@@ -240,7 +278,8 @@ std::u16string GetText(Control number) {
   QWidget* control = ControlWidget(number);
   if (auto* field = qobject_cast<TextField*>(control)) return field->Content().toStdU16String();
   if (auto* list = qobject_cast<QComboBox*>(control)) {
-    return list->currentIndex() < 0 ? std::u16string() : list->currentText().toStdU16String();
+    return list->currentIndex() < 0 ? std::u16string()
+                                    : list->currentData(WholeTextRole).toString().toStdU16String();
   }
   if (auto* box = qobject_cast<QCheckBox*>(control)) return box->text().toStdU16String();
   return {};
@@ -284,22 +323,15 @@ void ReplaceText(Control number, std::size_t start, std::size_t count, std::u16s
 
 Event WaitForEvent() {
   Toolkit& toolkit = State();
-  if (toolkit.pending.empty() && QCoreApplication::instance()) {
+  if (toolkit.events.Empty() && QCoreApplication::instance()) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
-  if (toolkit.pending.empty()) return PlatformMessage;
-  const qt::RaisedEvent event = toolkit.pending.front();
-  toolkit.pending.pop_front();
-  if (event.value == Event::ControlEvent) {
-    toolkit.eventControl = event.control;
-    toolkit.eventType = event.type;
-  }
-  return event.value;
+  return toolkit.events.Empty() ? PlatformMessage : toolkit.events.TakeOldest();
 }
 
-Control EventControl() { return State().eventControl; }
+Control EventControl() { return State().events.CurrentControl(); }
 
-EventType CurrentEventType() { return State().eventType; }
+EventType CurrentEventType() { return State().events.CurrentType(); }
 
 bool EscapeHeld() { return State().escape.Down(); }
 
@@ -320,9 +352,7 @@ void DestroyWindow() {
 void Release() {
   Toolkit& toolkit = State();
   toolkit.escape.Detach();
-  toolkit.pending.clear();
-  toolkit.eventControl = NoControl;
-  toolkit.eventType = NoType;
+  toolkit.events.Clear();
   toolkit.ownedApplication.reset();
 }
 

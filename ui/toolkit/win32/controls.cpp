@@ -8,19 +8,14 @@
 #include <algorithm>
 #include <string>
 
+#include "ui/toolkit/clustercut.h"
 #include "ui/toolkit/toolkit.h"
 #include "ui/toolkit/win32/commoncontrols.h"
 #include "ui/toolkit/win32/dpi.h"
+#include "ui/toolkit/win32/identifiers.h"
 #include "ui/toolkit/win32/toolkitstate.h"
 
 namespace quillora::toolkit::win32 {
-
-namespace {
-
-// Control identifiers stay clear of IDOK and IDCANCEL, which edits in dialog mode send.
-constexpr int ControlIdBase = 100;
-
-}  // namespace
 
 const ChildControl* Find(Control number) {
   for (const ChildControl& control : State().controls) {
@@ -131,15 +126,59 @@ void CreateTextField(Control number, Rect bounds, std::u16string_view text, Fiel
   }
 }
 
+namespace {
+
+// A combo box measures and draws its entry's whole text at every paint, so it holds what fits
+// in its field, with an ellipsis when that is not all; at most twice as many units as the
+// field is wide in pixels are measured, since no character that takes room is narrower or
+// more than two units long.
+std::wstring ShownEntry(HWND list, std::u16string_view text) {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  if (!::GetComboBoxInfo(list, &info)) return Wide(text);
+  const int width = std::max(static_cast<int>(info.rcItem.right - info.rcItem.left), 1);
+  const std::size_t measured = std::min(text.size(), 2 * static_cast<std::size_t>(width));
+  HDC context = ::GetDC(list);
+  if (context == nullptr) return Wide(text.substr(0, ClusterCut(text, measured)));
+  const HGDIOBJ previous = ::SelectObject(context, State().font);
+  const std::wstring units = Wide(text.substr(0, measured));
+  const auto fitting = [&](int room) {
+    INT fit = 0;
+    SIZE size{};
+    ::GetTextExtentExPointW(context, units.data(), static_cast<int>(units.size()), room, &fit,
+                            nullptr, &size);
+    return static_cast<std::size_t>(std::max(fit, 0));
+  };
+  std::wstring shown;
+  if (measured == text.size() && fitting(width) == text.size()) {
+    shown = units;
+  } else {
+    SIZE ellipsis{};
+    ::GetTextExtentPoint32W(context, L"\u2026", 1, &ellipsis);
+    const std::size_t cut = ClusterCut(text, fitting(std::max(width - ellipsis.cx, 0L)));
+    shown = units.substr(0, cut) + L"\u2026";
+  }
+  ::SelectObject(context, previous);
+  ::ReleaseDC(list, context);
+  return shown;
+}
+
+}  // namespace
+
 void AppendEntry(Control number, int position, std::u16string_view text) {
   HWND list = WindowOf(number, Kind::DropDownList);
   if (list == nullptr || position < -1) return;
   // A combo box refuses a position past its end; that appends here.
   const LRESULT count = ::SendMessageW(list, CB_GETCOUNT, 0, 0);
   const WPARAM at = position > count ? static_cast<WPARAM>(-1) : static_cast<WPARAM>(position);
-  const std::wstring entry = Wide(text);
+  const std::wstring shown = ShownEntry(list, text);
   ProgramWrite writing;
-  ::SendMessageW(list, CB_INSERTSTRING, at, reinterpret_cast<LPARAM>(entry.c_str()));
+  const LRESULT inserted =
+      ::SendMessageW(list, CB_INSERTSTRING, at, reinterpret_cast<LPARAM>(shown.c_str()));
+  if (inserted < 0) return;
+  std::vector<std::u16string>& entries = State().entries[number];
+  entries.insert(entries.begin() + std::min<std::ptrdiff_t>(inserted, std::ssize(entries)),
+                 std::u16string(text));
 }
 
 void SelectEntry(Control number, int index) {
@@ -157,16 +196,9 @@ std::u16string GetText(Control number) {
   HWND control = child->window;
   if (child->kind == Kind::DropDownList) {
     const LRESULT selected = ::SendMessageW(control, CB_GETCURSEL, 0, 0);
-    if (selected == CB_ERR) return {};
-    const LRESULT length =
-        ::SendMessageW(control, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected), 0);
-    if (length == CB_ERR || length <= 0) return {};
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const LRESULT copied = ::SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(selected),
-                                          reinterpret_cast<LPARAM>(text.data()));
-    if (copied == CB_ERR || copied <= 0) return {};
-    return Units(text.data(), std::min<std::size_t>(static_cast<std::size_t>(copied),
-                                                    static_cast<std::size_t>(length)));
+    const std::vector<std::u16string>& entries = State().entries[number];
+    if (selected < 0 || selected >= std::ssize(entries)) return {};
+    return entries[static_cast<std::size_t>(selected)];
   }
   if (child->kind == Kind::TextField) {
     const FieldText& field = State().fieldTexts[number];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ui/toolkit/textdiff.h"
 #include "ui/toolkit/toolkit.h"
 #include "ui/toolkit/win32/toolkitstate.h"
 
@@ -46,20 +47,8 @@ TextChange TakeChange(Control number) {
     return change;
   }
   if (!field.edited) return change;
-  // One pass: the common prefix and suffix of the text before and now bound the change.
   std::u16string now = WindowText(control);
-  const std::u16string& before = field.known;
-  const std::size_t shorter = std::min(before.size(), now.size());
-  std::size_t prefix = 0;
-  while (prefix < shorter && before[prefix] == now[prefix]) ++prefix;
-  std::size_t suffix = 0;
-  while (suffix < shorter - prefix &&
-         before[before.size() - 1 - suffix] == now[now.size() - 1 - suffix]) {
-    ++suffix;
-  }
-  change.start = prefix;
-  change.removed = before.size() - prefix - suffix;
-  change.inserted = now.size() - prefix - suffix;
+  change = DifferingSpan(field.known, now);
   field.known = std::move(now);
   field.edited = false;
   return change;

@@ -11,7 +11,7 @@ namespace {
 
 void Raise(Event value, Control control = NoControl, EventType type = NoType) {
   if (State().writing > 0) return;
-  State().pending.push_back(RaisedEvent{value, control, type});
+  State().events.Raise(value, control, type);
 }
 
 void OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -90,7 +90,7 @@ namespace quillora::toolkit {
 using win32::State;
 
 Event WaitForEvent() {
-  if (State().pending.empty()) {
+  if (State().events.Empty()) {
     MSG message{};
     const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
     if (got == 0) {
@@ -112,18 +112,12 @@ Event WaitForEvent() {
     return value == Event::ControlEvent || value == Event::CloseWindowEvent ? static_cast<Event>(0)
                                                                             : value;
   }
-  const win32::RaisedEvent event = State().pending.front();
-  State().pending.pop_front();
-  if (event.value == Event::ControlEvent) {
-    State().eventControl = event.control;
-    State().eventType = event.type;
-  }
-  return event.value;
+  return State().events.TakeOldest();
 }
 
-Control EventControl() { return State().eventControl; }
+Control EventControl() { return State().events.CurrentControl(); }
 
-EventType CurrentEventType() { return State().eventType; }
+EventType CurrentEventType() { return State().events.CurrentType(); }
 
 // Bit 0x8000 is the live state; bit 0 (pressed since the last call) is not wanted.
 bool EscapeHeld() { return (::GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }

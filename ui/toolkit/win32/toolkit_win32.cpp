@@ -12,14 +12,13 @@
 #include "ui/toolkit/win32/accessibility.h"
 #include "ui/toolkit/win32/dpi.h"
 #include "ui/toolkit/win32/focus.h"
+#include "ui/toolkit/win32/identifiers.h"
 #include "ui/toolkit/win32/messagepump.h"
-#include "ui/toolkit/win32/nativehandles.h"
 #include "ui/toolkit/win32/toolkitstate.h"
 
 namespace quillora::toolkit {
 
-using win32::NoControl;
-using win32::NoType;
+using win32::MainWindowClass;
 using win32::Wide;
 
 namespace win32 {
@@ -32,8 +31,6 @@ Toolkit& State() {
 }  // namespace win32
 
 namespace {
-
-constexpr wchar_t MainWindowClass[] = L"QuilloraMainWindow";
 
 std::string LastErrorText(const char* what) {
   return std::string(what) + " failed (Windows error " + std::to_string(::GetLastError()) + ")";
@@ -155,14 +152,13 @@ void DestroyWindow() {
   state.mainWindow = nullptr;
   state.controls.clear();
   state.fieldTexts.clear();
+  state.entries.clear();
   state.focusBeforeDeactivation = nullptr;
 }
 
 void Release() {
   win32::Toolkit& state = win32::State();
-  state.pending.clear();
-  state.eventControl = NoControl;
-  state.eventType = NoType;
+  state.events.Clear();
   win32::StopAccessibility();
   if (state.shortcuts != nullptr) ::DestroyAcceleratorTable(state.shortcuts);
   state.shortcuts = nullptr;
@@ -177,14 +173,4 @@ void Release() {
   win32::ReleaseDpiResources();
 }
 
-namespace win32 {
-
-HWND MainWindowHandle() { return win32::State().mainWindow; }
-
-HWND ControlHandle(Control number) {
-  const ChildControl* control = Find(number);
-  return control != nullptr ? control->window : nullptr;
-}
-
-}  // namespace win32
 }  // namespace quillora::toolkit

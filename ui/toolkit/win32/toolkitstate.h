@@ -5,26 +5,17 @@
 #endif
 #include <windows.h>
 
-#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ui/toolkit/eventqueue.h"
 #include "ui/toolkit/toolkit.h"
 #include "ui/toolkit/win32/fieldchanges.h"
 
 // What the Win32 backend holds between calls, shared by the files of its jobs.
 namespace quillora::toolkit::win32 {
-
-inline constexpr Control NoControl = static_cast<Control>(-1);
-inline constexpr EventType NoType = static_cast<EventType>(-1);
-
-struct RaisedEvent {
-  Event value;
-  Control control;
-  EventType type;
-};
 
 enum class Kind { DropDownList, CheckBox, TextField };
 
@@ -54,12 +45,12 @@ struct Toolkit {
   HWND toolTip = nullptr;
   std::vector<ChildControl> controls;
   HWND focusBeforeDeactivation = nullptr;
-  std::deque<RaisedEvent> pending;
-  Control eventControl = NoControl;
-  EventType eventType = NoType;
+  EventQueue events;
   int writing = 0;  // > 0 while the program itself changes a control
   std::string failure;
   std::map<Control, FieldText> fieldTexts;
+  /// Each list's entries whole; the list itself holds what it shows of them.
+  std::map<Control, std::vector<std::u16string>> entries;
 };
 
 Toolkit& State();

@@ -10,7 +10,7 @@ QWidget* Window() { return State().window.get(); }
 
 QWidget* NativeControl(Control number) { return qt::ControlWidget(number); }
 
-std::size_t PendingEvents() { return State().pending.size(); }
+std::size_t PendingEvents() { return State().events.Size(); }
 
 int Writes(Control number) {
   const auto found = State().writes.find(number);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ui/toolkit/toolkit.h"
-#include "ui/toolkit/win32/nativehandles.h"
+#include "ui/toolkit/win32/testing/windows.h"
 
 namespace quillora::toolkit::testing {
 
@@ -49,10 +49,9 @@ std::wstring SelectedEntry(HWND list, LRESULT selected) {
 }  // namespace
 
 void WriteTestState(const std::wstring& path) {
-  const HWND controls[] = {win32::ControlHandle(Control::InputField),
-                           win32::ControlHandle(Control::ResultField),
-                           win32::ControlHandle(Control::AlphabetSelector),
-                           win32::ControlHandle(Control::IgnoreCaseBox)};
+  const HWND controls[] = {ControlWindow(Control::InputField), ControlWindow(Control::ResultField),
+                           ControlWindow(Control::AlphabetSelector),
+                           ControlWindow(Control::IgnoreCaseBox)};
   HWND focus = ::GetFocus();
   int focused = -1;
   for (std::size_t i = 0; i < std::size(controls); ++i) {
