@@ -43,7 +43,7 @@ bool IsRealLetter(char32_t point) {
 constexpr char16_t None = 0;
 constexpr char16_t TwoLetters = 1;
 
-// The letter that alphabet position `position` (from 1) stands for, or 0 for a sign.
+// The letter that alphabet position `position` (from 1) replaces, or 0 for a sign.
 char16_t LetterAt(std::size_t position) {
   if ((position >= 1 && position <= 26) || (position >= 33 && position <= 58)) {
     return static_cast<char16_t>(64 + position);
@@ -113,7 +113,7 @@ PlainConverter::PlainConverter(std::optional<std::u16string_view> alphabet,
       } else if (entry != TwoLetters && Folded(entry) != Folded(letter)) {
         entry = TwoLetters;
       } else if (entry != TwoLetters) {
-        // The same letter in both cases: the capital stands for it.
+        // The same letter in both cases: the capital is given back.
         entry = std::min(entry, letter);
       }
     }

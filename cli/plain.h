@@ -14,17 +14,17 @@ char CompatibilityLetter(char32_t point);
 
 /// Turns restyled text back into plain letters, in pieces of any size.
 ///
-/// With an alphabet, every unit of it that stands for exactly one of its letters (positions
+/// With an alphabet, every code unit of it that replaces exactly one of its letters (positions
 /// 1-26 capitals, 33-58 small letters) becomes that letter, unit by unit. Then a character
-/// that a letter-set style writes becomes what it stands for (a capital for the capitals-only
-/// styles), a character whose compatibility decomposition is one ASCII letter becomes that
-/// letter, and then any other non-ASCII unit that stands for exactly one letter (up to case)
+/// that a letter-set style writes becomes the character it replaced (a capital for the
+/// capitals-only styles), a character whose compatibility decomposition is one ASCII letter becomes
+/// that letter, and then any other non-ASCII unit that replaces exactly one letter (up to case)
 /// across `known`, save the letters of the Latin script and the ideographs of the Han script
 /// (sharp s, e acute, L with stroke, U+6C49), which are far more likely text than look-alikes
 /// and stay. A regional indicator becomes a letter only when it stands alone or apart by
 /// invisible separators, which go too; two side by side are a flag and stay. The marks the
 /// mark styles add go; every other combining mark stays. ASCII stays as it is; a unit that
-/// stands for two letters stays and is counted.
+/// replaces two letters stays and is counted.
 class PlainConverter {
  public:
   PlainConverter(std::optional<std::u16string_view> alphabet,
@@ -37,7 +37,7 @@ class PlainConverter {
   /// Ends the text, appending whatever waited.
   void Finish(std::u16string& out);
 
-  /// Units left as they were because they stand for more than one letter.
+  /// Units left as they were because they replace more than one letter.
   std::uint64_t Ambiguous() const { return ambiguous; }
 
  private:

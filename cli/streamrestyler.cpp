@@ -190,7 +190,7 @@ AsciiStreamRestyler::AsciiStreamRestyler(const CompiledAlphabet& mapping, BytePa
   for (unsigned byte = 0; byte < 256; ++byte) {
     bytes[byte] = static_cast<unsigned char>(byte);
     if (byte >= 0x80) {
-      // Valid UTF-8 is checked before it gets here: its other bytes stand for themselves.
+      // Valid UTF-8 is checked before it gets here: its other bytes are copied as they are.
       table[byte] = Entry(std::string(1, static_cast<char>(byte)));
       continue;
     }

@@ -120,7 +120,7 @@ std::size_t MostPerByte(const char32_t (&forms)[128]) {
   return most;
 }
 
-// Valid UTF-8 other than ASCII stands for itself, so the text is checked and copied as bytes and
+// Valid UTF-8 other than ASCII stays as it is, so the text is checked and copied as bytes and
 // each ASCII byte is looked up in a table of its UTF-8 outcome.
 class TableRestyler final : public StreamRestyler {
  public:
@@ -343,7 +343,7 @@ std::vector<Outcome> MakeOutcomes() {
       if (set.forms[k] != 0) outcomes.push_back({set.forms[k], static_cast<char>(0x20 + k)});
     }
   }
-  // The lower character first, so that a capital stands for a capitals-only style's outcome.
+  // The lower character first, so that a capitals-only style's outcome gives the capital back.
   std::ranges::sort(outcomes, [](const Outcome& a, const Outcome& b) {
     return a.point != b.point ? a.point < b.point : a.character < b.character;
   });

@@ -52,11 +52,11 @@ inline constexpr std::string_view StyleSampleText = "Quillora 2026";
 std::string StyleSample(const Style& style);
 
 /// The printable ASCII character (U+0020 to U+007E) that some letter-set style writes as
-/// `point`, or 0 for none. A capital stands for both cases of a capitals-only style.
+/// `point`, or 0 for none. A capitals-only style gives the capital for both cases.
 char StyleCharacter(char32_t point);
 
 /// A style made of the user's own characters (--style-text): positions, counted in code
-/// points, 1-26 stand for A-Z, 27-52 for a-z, 53-62 for 0-9. A shorter text styles only the
+/// points, 1-26 replace A-Z, 27-52 a-z, 53-62 0-9. A shorter text styles only the
 /// characters its positions reach; the rest stay as they are.
 class CustomStyle {
  public:

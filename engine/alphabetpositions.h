@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <optional>
 
-// Which unit each position of an alphabet stands for, and which later positions reach a unit
+// Which code unit each position of an alphabet searches for, and which later positions reach a unit
 // again: the rule ApplyAlphabet follows, for callers that explain an alphabet to the user.
 namespace quillora {
 
 /// The code unit that 1-based `position` of an alphabet searches for: (64 + position) mod
-/// 65536, so 1-26 stand for A-Z and 33-58 for a-z. None where that is 0 (65,472 and every
+/// 65536, so 1-26 search for A-Z and 33-58 for a-z. None where that is 0 (65,472 and every
 /// 65,536 positions after it) and for position 0, which is no position.
 constexpr std::optional<char16_t> SearchUnitAt(std::size_t position) {
   const auto unit = static_cast<char16_t>(64 + position);

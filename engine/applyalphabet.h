@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-// Restyling: every position i of an alphabet stands for the code unit (64 + i) mod 65536 and
-// replaces it by the alphabet's unit at i, one position after another, each step seeing the
+// Restyling: every position i of an alphabet searches for the code unit (64 + i) mod 65536
+// and replaces it by the alphabet's unit at i, one position after another, each step seeing the
 // outcome of the earlier ones.
 //
 // Everything counts UTF-16 code units, not characters: a character above U+FFFF in an alphabet

@@ -34,8 +34,8 @@ std::u16string CarryEachUnit(std::u16string_view alphabet, std::u16string text, 
 }  // namespace
 
 // Input: one byte of flags (bit 0 ignore case, the other seven bits all set: stretch the alphabet
-// past the wrap), one byte giving the alphabet's length in units, the alphabet, then the text.
-// Sizes are capped so that the step chain stays quick.
+// past the wrap-around), one byte giving the alphabet's length in units, the alphabet, then the
+// text. Sizes are capped so that the step chain stays quick.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const bool ignoreCase = (data[0] & 1) != 0;

@@ -253,9 +253,11 @@ struct ReadWay {
 void PrintTo(const ReadWay& way, std::ostream* out) { *out << way.name; }
 
 const ReadWay Ways[] = {
-    {"WithBlock", BlockMode::WithBlock, LineScan::Sse2},
-    {"WithBlockPortableScan", BlockMode::WithBlock, LineScan::Portable},
-    {"WithoutBlock", BlockMode::WithoutBlock, ChooseLineScan()},
+    {.name = "WithBlock", .blockMode = BlockMode::WithBlock, .lineScan = LineScan::Sse2},
+    {.name = "WithBlockPortableScan",
+     .blockMode = BlockMode::WithBlock,
+     .lineScan = LineScan::Portable},
+    {.name = "WithoutBlock", .blockMode = BlockMode::WithoutBlock, .lineScan = ChooseLineScan()},
 };
 
 class TemplateReadTest : public ::testing::TestWithParam<std::tuple<TemplateCase, ReadWay>> {};

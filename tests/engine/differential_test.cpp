@@ -161,8 +161,8 @@ TEST(ApplyAlphabetDifferential, LongTextsAgreeAtEveryOffset) {
 }
 
 // Each pass at every alignment and length of a block, in place and not, over the alphabets it
-// can run, from none and a few letters to past the wrap: blocks of 8 and 32 units and the tails
-// after them.
+// can run, from none and a few letters to past the wrap-around: blocks of 8 and 32 units and the
+// tails after them.
 class UnitMappingPasses : public ::testing::TestWithParam<detail::Pass> {};
 
 TEST_P(UnitMappingPasses, AgreesAtEveryStartAndLength) {
@@ -376,7 +376,7 @@ std::u16string RandomAlphabet(std::uint64_t seed, std::size_t length) {
 
 class LongAlphabetWholeRange : public ::testing::TestWithParam<WholeRangeCase> {};
 
-// Alphabets of tens of thousands of units, up to and past the wrap (where every unit has a
+// Alphabets of tens of thousands of units, up to and past the wrap-around (where every unit has a
 // position): the composed table, every pass and the fresh outcome against each unit's own way
 // through the steps.
 TEST_P(LongAlphabetWholeRange, EveryUnitTakesItsWayThroughTheSteps) {
