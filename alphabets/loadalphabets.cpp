@@ -62,7 +62,6 @@ TemplateResult ReadTemplate(TemplateFile file, const ReaderOptions& options) {
     // The budget ended that line, not the file: it is only a piece of an alphabet.
     if (reader.LastLineRanOut() && !result.alphabets.empty()) result.alphabets.pop_back();
   }
-  result.complete = result.shortfall == ReadShortfall::None;
   reader.Close();
   return result;
 }

@@ -34,9 +34,8 @@ struct TemplateResult {
   std::string failure;
   /// One alphabet per line of the file; may be empty for a file that opened.
   AlphabetList alphabets;
-  /// False when the file was read only in part: `alphabets` holds the lines before that point.
-  bool complete = true;
-  /// Why it was read only in part.
+  /// Why the file was read only in part (None when it was read whole): `alphabets` then holds
+  /// the lines before that point.
   ReadShortfall shortfall = ReadShortfall::None;
 };
 

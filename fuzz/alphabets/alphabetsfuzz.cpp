@@ -134,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         path, {.blockMode = mode, .lineUnitLimit = ShortLimit, .lineScan = way.scan});
     std::size_t fitting = 0;
     while (fitting < whole.size() && whole[fitting].size() <= ShortLimit) ++fitting;
-    Check(limited.complete == (fitting == whole.size()), "limit reported wrongly");
+    Check((limited.shortfall == ReadShortfall::None) == (fitting == whole.size()),
+          "limit reported wrongly");
     Check(Strings(limited.alphabets) ==
               std::vector<std::u16string>(whole.begin(),
                                           whole.begin() + static_cast<std::ptrdiff_t>(fitting)),

@@ -23,7 +23,7 @@ TEST(AlphabetListTest, ListReadFromAFileActsAsOneBuiltByHand) {
   testing::WriteBytes(folder / "template.txt",
                       Bom + Le(std::u16string(u"abc\r\n\r\nde\n\0fgh\rij", 18)));
   TemplateResult read = ReadTemplate(folder / "template.txt");
-  ASSERT_TRUE(read.complete);
+  ASSERT_EQ(read.shortfall, ReadShortfall::None);
   const AlphabetList byHand{u"abc", u"", u"de", u"", u"fgh", u"ij"};
   EXPECT_EQ(Hex(read.alphabets), Hex(byHand));
   EXPECT_EQ(read.alphabets, byHand);

@@ -361,7 +361,7 @@ TEST_P(LineMemoryTest, KeepsTheAlphabetsBeforeTheLineAndClosesTheFile) {
       ReadTemplate(path, ReaderOptions{.blockMode = GetParam(), .lineUnitLimit = 4096});
 
   EXPECT_TRUE(result.opened);
-  EXPECT_FALSE(result.complete);
+  EXPECT_NE(result.shortfall, ReadShortfall::None);
   EXPECT_EQ(result.shortfall, ReadShortfall::OutOfMemory);
   EXPECT_EQ(Hex(result.alphabets), Hex(std::vector<std::u16string>{u"abc", u"def"}));
   EXPECT_EQ(testing::LowestFreeDescriptor(), freeBefore) << "the file was left open";

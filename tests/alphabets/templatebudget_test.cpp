@@ -126,7 +126,6 @@ TEST_P(TemplateBudgetTest, KeepsTheLinesBeforeTheBudgetAndSaysSo) {
   EXPECT_TRUE(result.opened) << result.failure;
   EXPECT_EQ(Hex(result.alphabets), Hex(row.expected));
   EXPECT_EQ(result.shortfall, row.shortfall);
-  EXPECT_EQ(result.complete, row.shortfall == ReadShortfall::None);
   EXPECT_EQ(testing::LowestFreeDescriptor(), freeBefore) << "the file was left open";
 
   const LoadedAlphabets loaded = LoadAlphabets(path, options);

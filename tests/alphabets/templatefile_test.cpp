@@ -52,7 +52,7 @@ TEST(TemplateFileTest, HeadSizeAndLinesComeFromOneOpen) {
 
   const TemplateResult read = ReadTemplate(std::move(file));
   EXPECT_TRUE(read.opened);
-  EXPECT_TRUE(read.complete);
+  EXPECT_EQ(read.shortfall, ReadShortfall::None);
   EXPECT_EQ(Hex(read.alphabets), Hex(std::vector<std::u16string>{u"abc", u"def"}));
 }
 

@@ -275,7 +275,7 @@ TEST_P(TemplateReadTest, GivesTheLinesAndClosesTheFile) {
       ReadTemplate(path, ReaderOptions{.blockMode = way.blockMode, .lineScan = way.lineScan});
 
   EXPECT_TRUE(result.opened) << result.failure;
-  EXPECT_TRUE(result.complete);
+  EXPECT_EQ(result.shortfall, ReadShortfall::None);
   EXPECT_EQ(Hex(result.alphabets), Hex(templateCase.expected));
   EXPECT_EQ(testing::LowestFreeDescriptor(), freeBefore) << "the file was left open";
 }
@@ -346,7 +346,7 @@ TEST(TemplateReadTest, RandomFilesGiveTheReferenceLines) {
           folder / "template.txt", {.blockMode = way.blockMode,
                                     .lineBudget = std::numeric_limits<std::size_t>::max(),
                                     .lineScan = way.lineScan});
-      ASSERT_TRUE(result.complete);
+      ASSERT_EQ(result.shortfall, ReadShortfall::None);
       ASSERT_EQ(Hex(result.alphabets), expected) << "file " << file << " " << way.name;
     }
   }
