@@ -85,9 +85,11 @@ class ProgramTest : public QObject {
     QCOMPARE(tk::GetState(Control::IgnoreCaseBox), 0);
     QVERIFY(Field(Control::InputField)->document()->isEmpty());
     QVERIFY(Field(Control::ResultField)->document()->isEmpty());
-    // Filling and selecting raised nothing; the one write is the first refresh.
+    // Filling and selecting raised nothing, and the first refresh ran: it took what both
+    // fields report as changed from their creation on.
     QCOMPARE(tk::testing::PendingEvents(), std::size_t{0});
-    QCOMPARE(tk::testing::Writes(Control::ResultField), 1);
+    QVERIFY(tk::TakeChange(Control::InputField).None());
+    QVERIFY(tk::TakeChange(Control::ResultField).None());
   }
 
   void resultFollowsTheControls_data() {
@@ -184,7 +186,6 @@ class ProgramTest : public QObject {
     QVERIFY(HandleRaisedEvents());
     QCOMPARE(Q(tk::GetText(Control::ResultField)), QStringLiteral("12c"));
     QGuiApplication::clipboard()->setText(QStringLiteral("XY"));
-    const int before = tk::testing::Writes(Control::ResultField);
 
     switch (action) {
       case Action::TypeCharacter:
@@ -256,8 +257,10 @@ class ProgramTest : public QObject {
         break;
     }
     const QString typedIntoResult = Q(tk::GetText(Control::ResultField));
+    // Every row's refresh shows a text other than "12c", so each write is one change.
+    ChangeCount writes(resultField);
     QVERIFY(HandleRaisedEvents());
-    QCOMPARE(tk::testing::Writes(Control::ResultField) - before, refreshes);
+    QCOMPARE(writes.Count(), refreshes);
     if (action == Action::TypeIntoResult) {
       // Nothing replaced what the field shows, typed text included.
       QCOMPARE(Q(tk::GetText(Control::ResultField)), typedIntoResult);
@@ -276,10 +279,10 @@ class ProgramTest : public QObject {
     QTest::keyClicks(input, QStringLiteral("A"));
     tk::testing::Window()->windowHandle()->close();
     QTest::keyClicks(input, QStringLiteral("B"));
-    const int before = tk::testing::Writes(Control::ResultField);
+    ChangeCount writes(Field(Control::ResultField));
     quillora::ui::RunEventLoop();
     // The change before the request was handled; the one behind it still waits, unhandled.
-    QCOMPARE(tk::testing::Writes(Control::ResultField) - before, 1);
+    QCOMPARE(writes.Count(), 1);
     QCOMPARE(tk::testing::PendingEvents(), std::size_t{1});
     QVERIFY(tk::testing::Window()->isVisible());
   }

@@ -116,7 +116,8 @@ class RefreshByEditTest : public QObject {
 
     QString done;
     // Text typed into the result stays there until a refresh writes the result again.
-    int writesWhenTypedIntoResult = -1;
+    ChangeCount resultChanges(result);
+    int changesWhenTypedIntoResult = -1;
     for (int step = 0; step < 150; ++step) {
       // Now and then two edits wait for one refresh, as when keys come faster than it runs.
       const int edits = below(5) == 0 ? 2 : 1;
@@ -183,14 +184,14 @@ class RefreshByEditTest : public QObject {
             target = result;
             result->moveCursor(below(2) == 0 ? QTextCursor::End : QTextCursor::Start);
             Type(result, piece());
-            writesWhenTypedIntoResult = tk::testing::Writes(Control::ResultField);
+            changesWhenTypedIntoResult = resultChanges.Count();
             break;
         }
         if (target != input) input->setFocus();
       }
       QVERIFY(HandleRaisedEvents());
-      if (tk::testing::Writes(Control::ResultField) == writesWhenTypedIntoResult) continue;
-      writesWhenTypedIntoResult = -1;
+      if (resultChanges.Count() == changesWhenTypedIntoResult) continue;
+      changesWhenTypedIntoResult = -1;
       if (Q(tk::GetText(Control::ResultField)) != Expected()) {
         QFAIL(qPrintable(QStringLiteral("after %1").arg(done)));
       }

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <optional>
@@ -86,6 +87,24 @@ inline QWidget* Widget(toolkit::Control number) { return toolkit::testing::Nativ
 inline QPlainTextEdit* Field(toolkit::Control number) {
   return qobject_cast<QPlainTextEdit*>(Widget(number));
 }
+
+/// Counts the changes of what `field` shows from now on, the user's and the program's alike:
+/// a write of the program that changes the text is one change.
+class ChangeCount {
+ public:
+  explicit ChangeCount(QPlainTextEdit* field)
+      : connection(QObject::connect(field->document(), &QTextDocument::contentsChange,
+                                    [this] { ++count; })) {}
+  ~ChangeCount() { QObject::disconnect(connection); }
+  ChangeCount(const ChangeCount&) = delete;
+  ChangeCount& operator=(const ChangeCount&) = delete;
+
+  int Count() const { return count; }
+
+ private:
+  int count = 0;
+  QMetaObject::Connection connection;
+};
 
 /// Text typed in one go, as an input method hands it over; a text that begins with a lone
 /// surrogate half is not printable and types nothing.

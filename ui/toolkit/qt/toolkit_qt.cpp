@@ -145,7 +145,6 @@ QApplication* StartApplication() {
 bool Initialize(const Application& application) {
   Toolkit& toolkit = State();
   toolkit.failure.clear();
-  toolkit.writes.clear();
   toolkit.name = application.name;
   if (!QApplication::instance()) StartApplication();
   if (!toolkit.windowAccessible) {
@@ -293,7 +292,6 @@ int GetState(Control number) {
 void SetText(Control number, std::u16string_view text) {
   QWidget* control = ControlWidget(number);
   if (!control) return;
-  ++State().writes[number];
   const QSignalBlocker blocker(control);
   if (auto* field = qobject_cast<TextField*>(control)) {
     field->ReplaceContent(ToQString(text));
@@ -316,7 +314,6 @@ std::u16string GetText(Control number, std::size_t start, std::size_t count) {
 void ReplaceText(Control number, std::size_t start, std::size_t count, std::u16string_view text) {
   auto* field = qobject_cast<TextField*>(ControlWidget(number));
   if (!field) return;
-  ++State().writes[number];
   const QSignalBlocker blocker(field);
   field->ReplaceSpan(ToSize(start), ToSize(count), ToQString(text));
 }

@@ -31,8 +31,6 @@ struct Toolkit {
   /// Qt keeps the accessibility factory until the process ends.
   bool windowAccessible = false;
   EscapeKey escape;
-  /// SetText calls per control since Initialize.
-  std::map<Control, int> writes;
 };
 
 Toolkit& State();

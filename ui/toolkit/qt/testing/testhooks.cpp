@@ -12,11 +12,6 @@ QWidget* NativeControl(Control number) { return qt::ControlWidget(number); }
 
 std::size_t PendingEvents() { return State().events.Size(); }
 
-int Writes(Control number) {
-  const auto found = State().writes.find(number);
-  return found == State().writes.end() ? 0 : found->second;
-}
-
 void TrackEscapeKeyEvents() { State().escape.Attach(true); }
 
 bool EscapeKeyFromServer() { return State().escape.UsesServerQuery(); }

@@ -16,8 +16,6 @@ QWidget* Window();
 QWidget* NativeControl(Control number);
 /// Control and close events raised and not yet returned by WaitForEvent.
 std::size_t PendingEvents();
-/// How many times SetText has written the control with `number` since Initialize.
-int Writes(Control number);
 /// Makes Escape follow the program's own key events, which tests can send, even where the
 /// window system could be asked; until the next Initialize.
 void TrackEscapeKeyEvents();
