@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/utf16.h"
+#include "cli/utf8sequence.h"
 #include "cli/utf8validate.h"
 #include "cpu/cpu.h"
 
@@ -44,14 +45,6 @@ inline std::size_t PutPair(char16_t high, char16_t low, char* out) {
   out[2] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
   out[3] = static_cast<char>(0x80 | (point & 0x3F));
   return 4;
-}
-
-// Whether the bytes of a sequence cut off by the end are right so far.
-bool ValidSoFar(const unsigned char* bytes, std::size_t count) {
-  for (std::size_t k = 1; k < count; ++k) {
-    if (!Utf8ValidContinuation(bytes[0], k, bytes[k])) return false;
-  }
-  return true;
 }
 
 void MapBytes(const std::array<unsigned char, 256>& bytes, const unsigned char* in,
@@ -303,7 +296,7 @@ std::size_t AsciiStreamRestyler::Restyle(const char* input, std::size_t count, c
     const std::size_t length = Utf8SequenceLength(carry[0]);
     while (carryCount < length && i < count) carry[carryCount++] = in[i++];
     const std::uint64_t leadOffset = base + i - carryCount;
-    if (!ValidSoFar(carry, carryCount)) {
+    if (!Utf8ValidSoFar(carry, carryCount)) {
       carryCount = 0;
       written += WriteHeldHigh(out);
       Fail(leadOffset, carry[0]);
@@ -322,7 +315,7 @@ std::size_t AsciiStreamRestyler::Restyle(const char* input, std::size_t count, c
   const std::size_t complete = Utf8CompleteLength(reinterpret_cast<const char*>(piece), size);
   const std::size_t valid = Utf8ValidLength(reinterpret_cast<const char*>(piece), complete);
   written += Translate(piece, valid, out + written);
-  if (valid < complete || !ValidSoFar(piece + complete, size - complete)) {
+  if (valid < complete || !Utf8ValidSoFar(piece + complete, size - complete)) {
     written += WriteHeldHigh(out + written);
     const std::size_t at = valid < complete ? valid : complete;
     Fail(base + i + at, piece[at]);
