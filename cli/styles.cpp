@@ -154,18 +154,17 @@ class TableRestyler final : public StreamRestyler {
     consumed += count;
     std::size_t written = 0;
     std::size_t i = 0;
-    if (carryCount > 0) {
-      const std::size_t length = Utf8SequenceLength(carry[0]);
-      while (carryCount < length && i < count) carry[carryCount++] = in[i++];
-      if (!Utf8ValidSoFar(carry, carryCount)) {
-        Fail(base + i - carryCount, carry[0]);
-        carryCount = 0;
+    if (carry.count > 0) {
+      const Utf8Carry::Step step = carry.Complete(in, count, i);
+      if (step == Utf8Carry::Step::Bad) {
+        Fail(base + i - carry.count, carry.bytes[0]);
+        carry.count = 0;
         return 0;
       }
-      if (carryCount < length) return 0;
-      std::memcpy(out, carry, length);
-      written = length;
-      carryCount = 0;
+      if (step == Utf8Carry::Step::Open) return 0;
+      std::memcpy(out, carry.bytes, carry.count);
+      written = carry.count;
+      carry.count = 0;
       lastRegional = false;
     }
     const unsigned char* piece = in + i;
@@ -175,13 +174,8 @@ class TableRestyler final : public StreamRestyler {
     const std::size_t valid = Utf8ValidLength(bytes, complete);
     written += anyRegional ? TranslateRegional(piece, valid, out + written)
                            : Translate(piece, valid, out + written);
-    if (valid < complete || !Utf8ValidSoFar(piece + complete, size - complete)) {
-      const std::size_t at = valid < complete ? valid : complete;
-      Fail(base + i + at, piece[at]);
-      return written;
-    }
-    carryCount = size - complete;
-    std::memcpy(carry, piece + complete, carryCount);
+    const std::size_t bad = carry.KeepRest(piece, size, complete, valid);
+    if (bad < size) Fail(base + i + bad, piece[bad]);
     return written;
   }
 
@@ -189,9 +183,9 @@ class TableRestyler final : public StreamRestyler {
 
   std::size_t Finish(char*) override {
     if (failed) return 0;
-    if (carryCount > 0) {
-      Fail(consumed - carryCount, carry[0]);
-      carryCount = 0;
+    if (carry.count > 0) {
+      Fail(consumed - carry.count, carry.bytes[0]);
+      carry.count = 0;
     }
     return 0;
   }
@@ -288,8 +282,7 @@ class TableRestyler final : public StreamRestyler {
   std::array<bool, 256> regional{};
   bool anyRegional = false;
   bool lastRegional = false;
-  unsigned char carry[4] = {};
-  std::size_t carryCount = 0;
+  Utf8Carry carry;
   std::uint64_t consumed = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "cli/utf8validate.h"
 
@@ -39,5 +40,36 @@ inline bool Utf8ValidSoFar(const unsigned char* bytes, std::size_t count) {
   }
   return true;
 }
+
+/// A sequence cut off by the end of one piece of input, carried over to the next, for the
+/// restylers that copy valid UTF-8 as it is.
+struct Utf8Carry {
+  enum class Step { Open, Whole, Bad };
+
+  /// Takes from the `size` bytes at `in`, from `taken` on, what the carried sequence lacks.
+  /// Whole: `bytes` holds all of it. Bad: it is wrong; its lead byte came `count` bytes before
+  /// `taken`.
+  Step Complete(const unsigned char* in, std::size_t size, std::size_t& taken) {
+    const std::size_t length = Utf8SequenceLength(bytes[0]);
+    while (count < length && taken < size) bytes[count++] = in[taken++];
+    if (!Utf8ValidSoFar(bytes, count)) return Step::Bad;
+    return count < length ? Step::Open : Step::Whole;
+  }
+
+  /// For a piece of which Utf8CompleteLength found `complete` bytes not cut off and
+  /// Utf8ValidLength `valid` of those valid: carries the cut-off rest, or returns the offset of
+  /// the first bad byte; `size` when there is none.
+  std::size_t KeepRest(const unsigned char* piece, std::size_t size, std::size_t complete,
+                       std::size_t valid) {
+    if (valid < complete) return valid;
+    if (!Utf8ValidSoFar(piece + complete, size - complete)) return complete;
+    count = size - complete;
+    std::memcpy(bytes, piece + complete, count);
+    return size;
+  }
+
+  unsigned char bytes[4] = {};
+  std::size_t count = 0;
+};
 
 }  // namespace quillora::cli
