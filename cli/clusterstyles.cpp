@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/graphemes.h"
+#include "cli/utf8sequence.h"
 #include "cli/utf8validate.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -25,29 +26,6 @@ namespace {
 constexpr TurnedForm turnedForms[] = {
 #include "cli/turnedforms.inc"
 };
-
-std::size_t PutUtf8(char32_t point, char* out) {
-  if (point < 0x80) {
-    out[0] = static_cast<char>(point);
-    return 1;
-  }
-  if (point < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (point >> 6));
-    out[1] = static_cast<char>(0x80 | (point & 0x3F));
-    return 2;
-  }
-  if (point < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (point >> 12));
-    out[1] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (point & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (point >> 18));
-  out[1] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (point & 0x3F));
-  return 4;
-}
 
 char32_t DecodeSequence(const unsigned char* bytes, std::size_t length) {
   if (length == 1) return bytes[0];

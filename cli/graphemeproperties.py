@@ -8,12 +8,11 @@
 import re
 import sys
 
-arguments = sys.argv[1:]
-check = None
-if arguments[:1] == ["--check"]:
-    check = arguments[1]
-    arguments = arguments[2:]
-root = arguments[0] if arguments else "/usr/share/unicode"
+sys.dont_write_bytecode = True  # nothing written beside the script
+import unicodetables  # noqa: E402
+
+check, inputs = unicodetables.arguments(unicodetables.DATA)
+root = inputs[0]
 
 # The enumerators of GraphemeBreak in cli/graphemes.h.
 NAMES = {
@@ -74,11 +73,4 @@ for point in range(0x110000 + 1):
         lines.append(f"{{0x{run[0]:05X}, 0x{run[1]:05X}, GraphemeBreak::{run[2][0]}, "
                      f"{'true' if run[2][1] else 'false'}}},")
     run = [point, point, value]
-text = "\n".join(lines) + "\n"
-
-if check is None:
-    sys.stdout.write(text)
-else:
-    with open(check, encoding="utf-8") as given:
-        if given.read() != text:
-            sys.exit(f"{check} is not what graphemeproperties.py makes of {root}")
+unicodetables.finish(lines, check, root)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/utf16.h"
+#include "cli/utf8sequence.h"
 #include "cli/utf8validate.h"
 #include "cpu/cpu.h"
 
@@ -44,14 +45,6 @@ inline std::size_t PutPair(char16_t high, char16_t low, char* out) {
   out[2] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
   out[3] = static_cast<char>(0x80 | (point & 0x3F));
   return 4;
-}
-
-// Whether the bytes of a sequence cut off by the end are right so far.
-bool ValidSoFar(const unsigned char* bytes, std::size_t count) {
-  for (std::size_t k = 1; k < count; ++k) {
-    if (!Utf8ValidContinuation(bytes[0], k, bytes[k])) return false;
-  }
-  return true;
 }
 
 void MapBytes(const std::array<unsigned char, 256>& bytes, const unsigned char* in,
@@ -299,22 +292,19 @@ std::size_t AsciiStreamRestyler::Restyle(const char* input, std::size_t count, c
   std::size_t written = 0;
   std::size_t i = 0;
 
-  if (carryCount > 0) {
-    const std::size_t length = Utf8SequenceLength(carry[0]);
-    while (carryCount < length && i < count) carry[carryCount++] = in[i++];
-    const std::uint64_t leadOffset = base + i - carryCount;
-    if (!ValidSoFar(carry, carryCount)) {
-      carryCount = 0;
-      written += WriteHeldHigh(out);
-      Fail(leadOffset, carry[0]);
-      return written;
+  if (carry.count > 0) {
+    const Utf8Carry::Step step = carry.Complete(in, count, i);
+    if (step == Utf8Carry::Step::Bad) {
+      Fail(base + i - carry.count, carry.bytes[0]);
+      carry.count = 0;
+      return WriteHeldHigh(out);
     }
-    if (carryCount < length) return 0;
+    if (step == Utf8Carry::Step::Open) return 0;
     // A character that is not ASCII: a held high half gets no partner.
     written += WriteHeldHigh(out);
-    std::memcpy(out + written, carry, length);
-    written += length;
-    carryCount = 0;
+    std::memcpy(out + written, carry.bytes, carry.count);
+    written += carry.count;
+    carry.count = 0;
   }
 
   const unsigned char* piece = in + i;
@@ -322,23 +312,20 @@ std::size_t AsciiStreamRestyler::Restyle(const char* input, std::size_t count, c
   const std::size_t complete = Utf8CompleteLength(reinterpret_cast<const char*>(piece), size);
   const std::size_t valid = Utf8ValidLength(reinterpret_cast<const char*>(piece), complete);
   written += Translate(piece, valid, out + written);
-  if (valid < complete || !ValidSoFar(piece + complete, size - complete)) {
+  const std::size_t bad = carry.KeepRest(piece, size, complete, valid);
+  if (bad < size) {
     written += WriteHeldHigh(out + written);
-    const std::size_t at = valid < complete ? valid : complete;
-    Fail(base + i + at, piece[at]);
-    return written;
+    Fail(base + i + bad, piece[bad]);
   }
-  carryCount = size - complete;
-  std::memcpy(carry, piece + complete, carryCount);
   return written;
 }
 
 std::size_t AsciiStreamRestyler::Finish(char* out) {
   if (failed) return 0;
   const std::size_t written = WriteHeldHigh(out);
-  if (carryCount > 0) {
-    Fail(consumed - carryCount, carry[0]);
-    carryCount = 0;
+  if (carry.count > 0) {
+    Fail(consumed - carry.count, carry.bytes[0]);
+    carry.count = 0;
   }
   return written;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/utf8codec.h"
+#include "cli/utf8sequence.h"
 #include "engine/applyalphabet.h"
 
 // Restyling a UTF-8 stream piece by piece, with what a piece leaves open (a cut sequence, a
@@ -122,8 +123,7 @@ class AsciiStreamRestyler final : public StreamRestyler {
   // A high surrogate outcome at the end of the last piece, waiting for the next byte.
   char16_t heldHigh = 0;
   // A sequence cut by the end of the last piece.
-  unsigned char carry[4] = {};
-  std::size_t carryCount = 0;
+  Utf8Carry carry;
   std::uint64_t consumed = 0;
 };
 

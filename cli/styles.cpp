@@ -8,6 +8,7 @@
 
 #include "cli/clusterstyles.h"
 #include "cli/utf16.h"
+#include "cli/utf8sequence.h"
 #include "cli/utf8validate.h"
 
 namespace quillora::cli {
@@ -81,36 +82,6 @@ constexpr Style AllStyles[] = {
 
 bool IsRegionalIndicator(char32_t point) { return point >= 0x1F1E6 && point <= 0x1F1FF; }
 
-std::size_t PutUtf8(char32_t point, char* out) {
-  if (point < 0x80) {
-    out[0] = static_cast<char>(point);
-    return 1;
-  }
-  if (point < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (point >> 6));
-    out[1] = static_cast<char>(0x80 | (point & 0x3F));
-    return 2;
-  }
-  if (point < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (point >> 12));
-    out[1] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (point & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (point >> 18));
-  out[1] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (point & 0x3F));
-  return 4;
-}
-
-bool ValidSoFar(const unsigned char* bytes, std::size_t count) {
-  for (std::size_t k = 1; k < count; ++k) {
-    if (!Utf8ValidContinuation(bytes[0], k, bytes[k])) return false;
-  }
-  return true;
-}
-
 // Most bytes one input byte becomes under `forms`: a regional indicator may take a separator.
 std::size_t MostPerByte(const char32_t (&forms)[128]) {
   std::size_t most = 4;
@@ -183,18 +154,17 @@ class TableRestyler final : public StreamRestyler {
     consumed += count;
     std::size_t written = 0;
     std::size_t i = 0;
-    if (carryCount > 0) {
-      const std::size_t length = Utf8SequenceLength(carry[0]);
-      while (carryCount < length && i < count) carry[carryCount++] = in[i++];
-      if (!ValidSoFar(carry, carryCount)) {
-        Fail(base + i - carryCount, carry[0]);
-        carryCount = 0;
+    if (carry.count > 0) {
+      const Utf8Carry::Step step = carry.Complete(in, count, i);
+      if (step == Utf8Carry::Step::Bad) {
+        Fail(base + i - carry.count, carry.bytes[0]);
+        carry.count = 0;
         return 0;
       }
-      if (carryCount < length) return 0;
-      std::memcpy(out, carry, length);
-      written = length;
-      carryCount = 0;
+      if (step == Utf8Carry::Step::Open) return 0;
+      std::memcpy(out, carry.bytes, carry.count);
+      written = carry.count;
+      carry.count = 0;
       lastRegional = false;
     }
     const unsigned char* piece = in + i;
@@ -204,13 +174,8 @@ class TableRestyler final : public StreamRestyler {
     const std::size_t valid = Utf8ValidLength(bytes, complete);
     written += anyRegional ? TranslateRegional(piece, valid, out + written)
                            : Translate(piece, valid, out + written);
-    if (valid < complete || !ValidSoFar(piece + complete, size - complete)) {
-      const std::size_t at = valid < complete ? valid : complete;
-      Fail(base + i + at, piece[at]);
-      return written;
-    }
-    carryCount = size - complete;
-    std::memcpy(carry, piece + complete, carryCount);
+    const std::size_t bad = carry.KeepRest(piece, size, complete, valid);
+    if (bad < size) Fail(base + i + bad, piece[bad]);
     return written;
   }
 
@@ -218,9 +183,9 @@ class TableRestyler final : public StreamRestyler {
 
   std::size_t Finish(char*) override {
     if (failed) return 0;
-    if (carryCount > 0) {
-      Fail(consumed - carryCount, carry[0]);
-      carryCount = 0;
+    if (carry.count > 0) {
+      Fail(consumed - carry.count, carry.bytes[0]);
+      carry.count = 0;
     }
     return 0;
   }
@@ -317,8 +282,7 @@ class TableRestyler final : public StreamRestyler {
   std::array<bool, 256> regional{};
   bool anyRegional = false;
   bool lastRegional = false;
-  unsigned char carry[4] = {};
-  std::size_t carryCount = 0;
+  Utf8Carry carry;
   std::uint64_t consumed = 0;
 };
 

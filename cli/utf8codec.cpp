@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli/utf16.h"
+#include "cli/utf8sequence.h"
 #include "cli/utf8validate.h"
 
 namespace quillora::cli {
@@ -52,29 +53,6 @@ inline std::size_t PutCodePoint(char32_t point, char16_t* out, std::size_t at) {
 using utf16::IsHighSurrogate;
 using utf16::IsLowSurrogate;
 using utf16::IsSurrogate;
-
-inline std::size_t PutUtf8(char32_t point, char* out) {
-  if (point < 0x80) {
-    out[0] = static_cast<char>(point);
-    return 1;
-  }
-  if (point < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (point >> 6));
-    out[1] = static_cast<char>(0x80 | (point & 0x3F));
-    return 2;
-  }
-  if (point < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (point >> 12));
-    out[1] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (point & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (point >> 18));
-  out[1] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (point & 0x3F));
-  return 4;
-}
 
 constexpr char32_t Replacement = 0xFFFD;
 

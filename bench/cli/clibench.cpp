@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/common/englishtext.h"
 #include "bench/common/ratioreporter.h"
 #include "cli/streamrestyler.h"
 #include "cli/utf8validate.h"
@@ -58,28 +59,6 @@ std::string MixedBlock(std::size_t bytes) {
       AppendUtf8(U'\n', block);
     } else {
       AppendUtf8(Others[random() % std::size(Others)], block);
-    }
-  }
-  return block;
-}
-
-// English-like ASCII: words of letters, spaces, punctuation and lines of about 70 characters.
-std::string AsciiBlock(std::size_t bytes) {
-  std::mt19937 random(7);
-  std::string block;
-  std::size_t line = 0;
-  while (block.size() < bytes) {
-    const std::size_t word = 1 + random() % 9;
-    for (std::size_t k = 0; k < word; ++k) {
-      block += static_cast<char>((random() % 8 == 0 ? 'A' : 'a') + random() % 26);
-    }
-    line += word + 1;
-    if (random() % 12 == 0) block += ",.;:!?"[random() % 6];
-    if (line > 70) {
-      block += '\n';
-      line = 0;
-    } else {
-      block += ' ';
     }
   }
   return block;
@@ -246,7 +225,7 @@ void BM_PeakMemory(benchmark::State& state, std::vector<std::string> command, st
 constexpr std::size_t BlockBytes = std::size_t{1} << 20;
 
 const std::string& Block(bool mixed) {
-  static const std::string ascii = AsciiBlock(BlockBytes).substr(0, BlockBytes);
+  static const std::string ascii = quillora::bench::EnglishText(BlockBytes).substr(0, BlockBytes);
   static const std::string mixedBlock = [] {
     std::string block = MixedBlock(BlockBytes);
     // Cut where a character starts, so the block is valid UTF-8 to its end.
@@ -330,7 +309,7 @@ int main(int argc, char** argv) {
   longLinePath = *folder / "longline.txt";
   emptyPath = *folder / "empty.txt";
   if (!WriteInput(mixedPath, MixedBlock(std::size_t{4} << 20)) ||
-      !WriteInput(asciiPath, AsciiBlock(std::size_t{4} << 20)) ||
+      !WriteInput(asciiPath, quillora::bench::EnglishText(std::size_t{4} << 20)) ||
       !WriteLongLineTemplate(longLinePath) || !std::ofstream(emptyPath)) {
     std::fprintf(stderr, "cannot write the inputs in %s\n", folder->path.c_str());
     return 1;
@@ -340,7 +319,7 @@ int main(int argc, char** argv) {
   // style that cannot run leaves its file missing and its rows fail.
   {
     std::ofstream english(englishPath, std::ios::binary | std::ios::trunc);
-    const std::string block = AsciiBlock(std::size_t{4} << 20);
+    const std::string block = quillora::bench::EnglishText(std::size_t{4} << 20);
     for (int k = 0; k < 16; ++k)
       english.write(block.data(), static_cast<std::streamsize>(block.size()));
   }

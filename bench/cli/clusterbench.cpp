@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/englishtext.h"
 #include "bench/common/ratioreporter.h"
 #include "cli/clusterstyles.h"
 
@@ -15,30 +16,8 @@ namespace {
 constexpr std::size_t TextBytes = std::size_t{64} << 20;
 constexpr std::size_t PieceBytes = std::size_t{64} << 10;
 
-// English-like ASCII: words of letters, spaces, punctuation and lines of about 70 characters.
 const std::string& EnglishText() {
-  static const std::string text = [] {
-    std::mt19937 random(7);
-    std::string block;
-    block.reserve(TextBytes + 16);
-    std::size_t line = 0;
-    while (block.size() < TextBytes) {
-      const std::size_t word = 1 + random() % 9;
-      for (std::size_t k = 0; k < word; ++k) {
-        block += static_cast<char>((random() % 8 == 0 ? 'A' : 'a') + random() % 26);
-      }
-      line += word + 1;
-      if (random() % 12 == 0) block += ",.;:!?"[random() % 6];
-      if (line > 70) {
-        block += '\n';
-        line = 0;
-      } else {
-        block += ' ';
-      }
-    }
-    block.resize(TextBytes);
-    return block;
-  }();
+  static const std::string text = quillora::bench::EnglishText(TextBytes).substr(0, TextBytes);
   return text;
 }
 

@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/common/englishtext.h"
 #include "bench/common/ratioreporter.h"
 #include "cli/styles.h"
 
@@ -14,31 +14,8 @@ constexpr std::size_t InputBytes = std::size_t{64} << 20;
 // What the command line reads at a time.
 constexpr std::size_t PieceBytes = std::size_t{1} << 20;
 
-// English-like ASCII: words of letters, spaces, punctuation and lines of about 70 characters.
-std::string EnglishText() {
-  std::mt19937 random(7);
-  std::string text;
-  std::size_t line = 0;
-  while (text.size() < InputBytes) {
-    const std::size_t word = 1 + random() % 9;
-    for (std::size_t k = 0; k < word; ++k) {
-      text += static_cast<char>((random() % 8 == 0 ? 'A' : 'a') + random() % 26);
-    }
-    line += word + 1;
-    if (random() % 12 == 0) text += ",.;:!?"[random() % 6];
-    if (line > 70) {
-      text += '\n';
-      line = 0;
-    } else {
-      text += ' ';
-    }
-  }
-  text.resize(InputBytes);
-  return text;
-}
-
 const std::string& Input() {
-  static const std::string text = EnglishText();
+  static const std::string text = quillora::bench::EnglishText(InputBytes).substr(0, InputBytes);
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/clusterstyles.h"
+#include "tests/cli/restyleinpieces.h"
 #include "tests/cli/utf8reference.h"
 
 namespace {
@@ -30,17 +31,7 @@ struct Outcome {
 
 Outcome Run(StreamRestyler& restyler, std::string_view bytes, std::vector<std::size_t> cuts) {
   Outcome outcome;
-  cuts.push_back(bytes.size());
-  std::size_t start = 0;
-  for (std::size_t end : cuts) {
-    end = std::max(start, std::min(end, bytes.size()));
-    std::vector<char> out(restyler.MaxOutputBytes(end - start));
-    outcome.bytes.append(out.data(),
-                         restyler.Restyle(bytes.data() + start, end - start, out.data()));
-    start = end;
-  }
-  std::vector<char> out(restyler.MaxOutputBytes(0));
-  outcome.bytes.append(out.data(), restyler.Finish(out.data()));
+  outcome.bytes = RestyleInPieces(restyler, bytes, std::move(cuts));
   outcome.failed = restyler.Failed();
   outcome.errorOffset = restyler.ErrorOffset();
   outcome.errorByte = restyler.ErrorByte();

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/cli/restyleinpieces.h"
+
 namespace quillora::cli {
 namespace {
 
@@ -38,22 +40,10 @@ void PrintTo(const Outcome& outcome, std::ostream* out) {
   if (outcome.failed) *out << ", bad byte " << outcome.errorByte << " at " << outcome.errorOffset;
 }
 
-// Feeds `input` cut at `cuts`, each piece into a buffer of exactly the restyler's bound so that
-// ASan sees any write past it.
 Outcome Feed(StreamRestyler& restyler, std::string_view input,
              const std::vector<std::size_t>& cuts = {}) {
   Outcome outcome;
-  std::size_t start = 0;
-  std::vector<std::size_t> ends = cuts;
-  ends.push_back(input.size());
-  for (std::size_t end : ends) {
-    std::vector<char> out(restyler.MaxOutputBytes(end - start));
-    outcome.bytes.append(out.data(),
-                         restyler.Restyle(input.data() + start, end - start, out.data()));
-    start = end;
-  }
-  std::vector<char> out(restyler.MaxOutputBytes(0));
-  outcome.bytes.append(out.data(), restyler.Finish(out.data()));
+  outcome.bytes = RestyleInPieces(restyler, input, cuts);
   outcome.failed = restyler.Failed();
   outcome.errorOffset = restyler.ErrorOffset();
   outcome.errorByte = restyler.ErrorByte();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "alphabets/builtinalphabets.h"
+#include "tests/cli/restyleinpieces.h"
 #include "tests/common/pathtestname.h"
 
 namespace quillora::cli {
@@ -29,22 +30,11 @@ void PrintTo(const Outcome& outcome, std::ostream* out) {
   *out << ", " << outcome.loneSurrogates << " lone";
 }
 
-// Feeds `input` cut at `cuts`, each piece into a buffer of exactly MaxBytes so that ASan sees
-// any write past it.
+// Each piece into a buffer of exactly MaxBytes.
 Outcome Feed(StreamRestyler& restyler, std::string_view input,
              const std::vector<std::size_t>& cuts) {
   Outcome outcome;
-  std::size_t start = 0;
-  std::vector<std::size_t> ends = cuts;
-  ends.push_back(input.size());
-  for (std::size_t end : ends) {
-    std::vector<char> out(StreamRestyler::MaxBytes(end - start));
-    outcome.bytes.append(out.data(),
-                         restyler.Restyle(input.data() + start, end - start, out.data()));
-    start = end;
-  }
-  std::vector<char> out(StreamRestyler::MaxBytes(0));
-  outcome.bytes.append(out.data(), restyler.Finish(out.data()));
+  outcome.bytes = RestyleInPieces(restyler, StreamRestyler::MaxBytes, input, cuts);
   outcome.failed = restyler.Failed();
   outcome.errorOffset = restyler.ErrorOffset();
   outcome.errorByte = restyler.ErrorByte();

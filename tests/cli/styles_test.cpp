@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/utf8codec.h"
+#include "tests/cli/restyleinpieces.h"
 
 namespace quillora::cli {
 namespace {
@@ -26,23 +27,11 @@ void PrintTo(const Outcome& outcome, std::ostream* out) {
   if (outcome.failed) *out << ", bad byte at " << outcome.errorOffset;
 }
 
-// Feeds `input` cut at `cuts`, each piece into a buffer of exactly the bound so that ASan sees
-// any write past it.
 template <typename Bound>
 Outcome Feed(StreamRestyler& restyler, Bound bound, std::string_view input,
              const std::vector<std::size_t>& cuts = {}) {
   Outcome outcome;
-  std::size_t start = 0;
-  std::vector<std::size_t> ends = cuts;
-  ends.push_back(input.size());
-  for (const std::size_t end : ends) {
-    std::vector<char> out(bound(end - start));
-    outcome.bytes.append(out.data(),
-                         restyler.Restyle(input.data() + start, end - start, out.data()));
-    start = end;
-  }
-  std::vector<char> last(bound(0));
-  outcome.bytes.append(last.data(), restyler.Finish(last.data()));
+  outcome.bytes = RestyleInPieces(restyler, bound, input, cuts);
   outcome.failed = restyler.Failed();
   outcome.errorOffset = restyler.ErrorOffset();
   return outcome;
