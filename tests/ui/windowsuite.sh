@@ -253,8 +253,9 @@ paste_try() {
   [ "$ready" = ready ] || fail "the clipboard owner did not start"
   xdotool mousemove --window "$window" 100 100 click 1 key ctrl+a ctrl+v
   xdotool mousemove --window "$window" 320 360 click 1 key ctrl+a ctrl+c
-  # A full transfer ends when the window copies its result over it.
-  for _ in $(seq 600); do kill -0 "$owner" 2>/dev/null || break; sleep 0.1; done
+  # A full transfer ends when the window copies its result over it; the bound only catches a
+  # hang, and a sanitizer build on a busy machine takes long over 50 MiB.
+  for _ in $(seq 3000); do kill -0 "$owner" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$owner" 2>/dev/null && fail "leaving at $leave: the clipboard owner never finished"
   wait "$owner" 2>/dev/null || true
   owner=
