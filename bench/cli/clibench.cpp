@@ -478,6 +478,8 @@ int main(int argc, char** argv) {
        {"file / piped input, restyle -a 10 -i, mixed-script",
         name("BM_RestyleDecorativePiped/mixed"), name("BM_RestyleDecorative/mixed"), 0},
        {"iconv UTF-8 to UTF-16LE / restyle -i, mixed-script", name("BM_Restyle/mixed"),
-        name("BM_Iconv/mixed"), 0}},
+        name("BM_Iconv/mixed"), 0},
+       {"-t FILE -a 1 / --check-template FILE, 64 MiB one-line template",
+        name("BM_CheckTemplate/longLine"), name("BM_LoadTemplate/longLine"), 0}},
       floors);
 }

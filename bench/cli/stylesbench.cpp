@@ -69,8 +69,10 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond);
   return quillora::bench::RunAndPrintRatios(
       argc, argv, {},
-      {{"-s bold restyler on 64 MiB of English / copying its outcome (<= 2x)", "BM_Style/bold",
-        "BM_CopyOutcome/bold", 2.0},
+      // The command line's own row (clibench) holds the target against cat; this one shows
+      // the restyler alone.
+      {{"-s bold restyler on 64 MiB of English / copying its outcome", "BM_Style/bold",
+        "BM_CopyOutcome/bold", 0},
        {"-s fullwidth restyler / copying bold's outcome", "BM_Style/fullwidth",
         "BM_CopyOutcome/bold", 0},
        {"-s regional-indicator restyler / copying bold's outcome", "BM_Style/regional-indicator",
