@@ -10,9 +10,9 @@
 #include "alphabets/builtinalphabets.h"
 #include "alphabets/templatefile.h"
 #include "alphabets/templateformat.h"
-#include "cli/utf16.h"
-#include "cli/utf8codec.h"
 #include "engine/alphabetpositions.h"
+#include "text/utf16.h"
+#include "text/utf8codec.h"
 
 namespace quillora::cli {
 namespace {
@@ -22,7 +22,7 @@ constexpr std::size_t HeadBytes = 1 << 16;
 // A unit as the user can read it in a message: printable ASCII as itself, else U+XXXX.
 std::string Shown(char16_t unit) {
   if (unit > 0x20 && unit < 0x7F) return std::string("'") + static_cast<char>(unit) + "'";
-  return "U+" + utf16::HexCodePoint(unit);
+  return "U+" + text::utf16::HexCodePoint(unit);
 }
 
 // The code unit that position `position` searches for, as messages show it.
@@ -94,10 +94,11 @@ LineFacts GatherFacts(std::u16string_view line) {
   LineFacts facts;
   const std::size_t length = line.size();
   for (std::size_t k = 0; k < length; ++k) {
-    if (utf16::IsHighSurrogate(line[k]) && k + 1 < length && utf16::IsLowSurrogate(line[k + 1])) {
+    if (text::utf16::IsHighSurrogate(line[k]) && k + 1 < length &&
+        text::utf16::IsLowSurrogate(line[k + 1])) {
       facts.pairs.Add(k + 1);
       ++k;
-    } else if (utf16::IsSurrogate(line[k])) {
+    } else if (text::utf16::IsSurrogate(line[k])) {
       facts.lone.Add(k + 1);
     }
   }
@@ -160,7 +161,7 @@ std::string DescribeLine(std::u16string_view line, std::size_t number,
 
 bool LooksLikeUtf8(std::string_view head, bool whole) {
   if (head.find('\0') != std::string_view::npos) return false;
-  Utf8Decoder decoder;
+  text::Utf8Decoder decoder;
   decoder.Validate(head.data(), head.size());
   // A head cut off inside a sequence is no sign against UTF-8.
   if (whole) decoder.Finish();
@@ -181,7 +182,7 @@ bool LooksLikeBigEndian(std::string_view head) {
 // lines can make a report larger than itself.
 void DescribeTemplate(std::string_view head, std::uint64_t size, const TemplateResult& lines,
                       std::u16string_view shownName, const ReportWriter& write) {
-  const std::string name = EncodeUtf8(shownName);
+  const std::string name = text::EncodeUtf8(shownName);
   const std::size_t count = lines.alphabets.size();
   std::string report = name + ": " + Plural(count, "alphabet", "alphabets");
   report += count == 0 ? "; the window's list will be empty and text stays unchanged\n"
@@ -189,7 +190,7 @@ void DescribeTemplate(std::string_view head, std::uint64_t size, const TemplateR
 
   const bool whole = head.size() == size;
   const auto startsWith = [&](std::string_view prefix) { return head.starts_with(prefix); };
-  const std::string target = " > " + EncodeUtf8(TemplateFileName);
+  const std::string target = " > " + text::EncodeUtf8(TemplateFileName);
   const std::string convert = " | quillora-restyle --make-template" + target;
   if (startsWith("\xFE\xFF")) {
     report +=
@@ -251,7 +252,7 @@ void DescribeTemplate(std::string_view head, std::uint64_t size, const TemplateR
 TemplateCheck CheckTemplate(const std::filesystem::path& path, std::u16string_view shownName,
                             bool named, const ReportWriter& writeReport) {
   TemplateCheck check;
-  const std::string name = EncodeUtf8(shownName);
+  const std::string name = text::EncodeUtf8(shownName);
   // One open: the head and the size come from the handle whose lines are then read.
   TemplateFile file = TemplateFile::Open(path);
   if (!file.IsOpen()) {

@@ -9,9 +9,9 @@
 
 #include "cli/builtinnames.h"
 #include "cli/streams.h"
-#include "cli/utf16.h"
-#include "cli/utf8codec.h"
 #include "quillora/version.h"
+#include "text/utf16.h"
+#include "text/utf8codec.h"
 
 namespace quillora::cli {
 namespace {
@@ -140,8 +140,8 @@ std::size_t UnitsForBytes(std::u16string_view text, std::size_t bytes) {
   std::size_t units = 0;
   for (std::size_t taken = 0; taken < bytes && units < text.size();) {
     const char16_t unit = text[units];
-    if (utf16::IsHighSurrogate(unit) && units + 1 < text.size() &&
-        utf16::IsLowSurrogate(text[units + 1])) {
+    if (text::utf16::IsHighSurrogate(unit) && units + 1 < text.size() &&
+        text::utf16::IsLowSurrogate(text[units + 1])) {
       taken += 4;
       units += 2;
       continue;
@@ -290,7 +290,7 @@ class Parser {
           ChooseStyle(value.bytes, shownName);
         } else {
           std::string error;
-          if (std::optional<CustomStyle> style = StyleFromText(value.text, error)) {
+          if (std::optional<styles::CustomStyle> style = styles::StyleFromText(value.text, error)) {
             options.alphabet = TextStyle{value.text, *style};
           } else {
             Usage(error);
@@ -369,7 +369,7 @@ class Parser {
       Usage(shownName +
             " needs a whole number or the name of a built-in alphabet (see --list), "
             "not '" +
-            EncodeUtf8(value) + "'");
+            text::EncodeUtf8(value) + "'");
       return;
     }
     std::size_t number = 0;
@@ -381,7 +381,7 @@ class Parser {
   }
 
   void ChooseStyle(std::string_view name, const std::string& shownName) {
-    if (const Style* style = FindStyle(name)) {
+    if (const styles::Style* style = styles::FindStyle(name)) {
       result.options.alphabet = NamedStyle{style};
       return;
     }
@@ -510,7 +510,7 @@ Argument ArgumentFromUtf8(std::string_view bytes) {
   // Lossy where the bytes are not UTF-8, for messages and names only: a bad byte shows as
   // U+FFFD.
   for (std::string_view rest = bytes; !rest.empty();) {
-    DecodedText piece = DecodeUtf8(rest);
+    text::DecodedText piece = text::DecodeUtf8(rest);
     argument.text += piece.text;
     if (piece.ok) break;
     if (argument.validText) {
@@ -528,7 +528,7 @@ Argument ArgumentFromUtf16(std::u16string_view units) {
   Argument argument;
   argument.wide = true;
   argument.text = std::u16string(units);
-  argument.bytes = EncodeUtf8(units);
+  argument.bytes = text::EncodeUtf8(units);
 #ifdef _WIN32
   // Native already: no conversion, which a lone surrogate would fail.
   argument.path = std::filesystem::path(std::wstring(units.begin(), units.end()));

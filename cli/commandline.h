@@ -10,7 +10,7 @@
 
 #include "cli/exitcode.h"
 #include "cli/platform.h"
-#include "cli/styles.h"
+#include "styles/styles.h"
 
 namespace quillora::cli {
 
@@ -113,13 +113,13 @@ struct AlphabetText {
 };
 /// -s NAME: one of Unicode's own letter styles.
 struct NamedStyle {
-  const Style* style = nullptr;
+  const styles::Style* style = nullptr;
   bool operator==(const NamedStyle&) const = default;
 };
 /// --style-text TEXT: a style of the user's own characters.
 struct TextStyle {
   std::u16string text;
-  CustomStyle style = {};
+  styles::CustomStyle style = {};
   bool operator==(const TextStyle& other) const { return text == other.text; }
 };
 /// What to restyle with: one value, parsed once; each new source is one more alternative,

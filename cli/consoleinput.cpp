@@ -19,7 +19,7 @@ platform::IoResult ConsoleInput::Read(void* buffer, std::size_t count) {
     std::size_t got = 0;
     int error = 0;
     if (!readUnits(units, UnitsPerRead, got, error)) return {0, error};
-    pending.resize(Utf8Encoder::MaxBytes(got));
+    pending.resize(text::Utf8Encoder::MaxBytes(got));
     pendingStart = 0;
     std::size_t made = 0;
     if (got == 0 || units[0] == EndOfInputKey) {

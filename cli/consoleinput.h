@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/platform.h"
-#include "cli/utf8codec.h"
+#include "text/utf8codec.h"
 
 namespace quillora::cli {
 
@@ -26,7 +26,7 @@ class ConsoleInput {
 
  private:
   ReadUnits readUnits;
-  Utf8Encoder encoder;
+  text::Utf8Encoder encoder;
   // Bytes made from units already read that the last caller had no room for.
   std::string pending;
   std::size_t pendingStart = 0;

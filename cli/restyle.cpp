@@ -12,13 +12,13 @@
 #include "alphabets/templateformat.h"
 #include "cli/builtinnames.h"
 #include "cli/checktemplate.h"
-#include "cli/plain.h"
 #include "cli/platform.h"
-#include "cli/streamrestyler.h"
 #include "cli/streams.h"
-#include "cli/styles.h"
-#include "cli/utf8codec.h"
 #include "engine/applyalphabet.h"
+#include "styles/plain.h"
+#include "styles/streamrestyler.h"
+#include "styles/styles.h"
+#include "text/utf8codec.h"
 
 namespace quillora::cli {
 namespace {
@@ -30,10 +30,10 @@ constexpr std::size_t MemoryLimit = std::size_t{4} << 20;
 constexpr std::size_t ChunkBytes = std::size_t{1} << 16;
 
 // A style to restyle with: what makes its restylers, one per pass.
-using StyleUse = std::function<std::unique_ptr<StreamRestyler>()>;
+using StyleUse = std::function<std::unique_ptr<styles::StreamRestyler>()>;
 
-StyleUse UseOf(const Style& style) {
-  return [&style] { return MakeStyleRestyler(style); };
+StyleUse UseOf(const styles::Style& style) {
+  return [&style] { return styles::MakeStyleRestyler(style); };
 }
 
 // The alphabets a run goes through and the one it restyles with, resolved once from the
@@ -61,7 +61,7 @@ ExitCode LoadList(const Options& options, Alphabets& alphabets) {
   }
   const bool named = options.templatePath.has_value();
   const std::string name =
-      EncodeUtf8(named ? std::u16string_view(options.templateName) : TemplateFileName);
+      text::EncodeUtf8(named ? std::u16string_view(options.templateName) : TemplateFileName);
   LoadedAlphabets loaded = named ? LoadAlphabets(*options.templatePath) : LoadAlphabets();
   if (loaded.source == AlphabetSource::BuiltIn) {
     if (named) {
@@ -126,7 +126,7 @@ ExitCode Resolve(const Options& options, Alphabets& alphabets) {
           [&](const AlphabetNumber& choice) {
             const ExitCode loaded = LoadList(options, alphabets);
             if (loaded != ExitCode::Success) return loaded;
-            return Pick(choice.number, EncodeUtf8(choice.given), alphabets);
+            return Pick(choice.number, text::EncodeUtf8(choice.given), alphabets);
           },
           [&](const BuiltInAlphabet& choice) { return one(BuiltInAlphabets[choice.index], "-a"); },
           [&](const AlphabetText& choice) { return one(choice.text, "-A"); },
@@ -135,7 +135,7 @@ ExitCode Resolve(const Options& options, Alphabets& alphabets) {
             return ExitCode::Success;
           },
           [&](const TextStyle& choice) {
-            const CustomStyle& style = choice.style;
+            const styles::CustomStyle& style = choice.style;
             alphabets.style = [&style] { return style.MakeRestyler(); };
             return ExitCode::Success;
           },
@@ -153,11 +153,12 @@ class TextWriter {
         fromAlphabetText(std::holds_alternative<AlphabetText>(options.alphabet)) {}
 
   void Begin() {
-    encoder = Utf8Encoder();
+    encoder = text::Utf8Encoder();
     hex.Restart();
   }
   void Units(const char16_t* units, std::size_t count) {
-    bytes.resize(codeUnits ? CodeUnitWriter::MaxBytes(count) : Utf8Encoder::MaxBytes(count));
+    bytes.resize(codeUnits ? text::CodeUnitWriter::MaxBytes(count)
+                           : text::Utf8Encoder::MaxBytes(count));
     const std::size_t written = codeUnits ? hex.Write(units, count, bytes.data())
                                           : encoder.Encode(units, count, bytes.data());
     output.Write(bytes.data(), written);
@@ -183,8 +184,8 @@ class TextWriter {
   Output& output;
   bool codeUnits;
   bool fromAlphabetText;
-  Utf8Encoder encoder;
-  CodeUnitWriter hex;
+  text::Utf8Encoder encoder;
+  text::CodeUnitWriter hex;
   std::string bytes;
   std::uint64_t loneSurrogates = 0;
 };
@@ -195,8 +196,8 @@ class TextWriter {
 template <typename Take>
 InputFailure DecodeInput(InputSource& input, Output& output, Take take) {
   std::string bytes(ChunkBytes, '\0');
-  std::u16string units(Utf8Decoder::MaxUnits(ChunkBytes), u'\0');
-  Utf8Decoder decoder;
+  std::u16string units(text::Utf8Decoder::MaxUnits(ChunkBytes), u'\0');
+  text::Utf8Decoder decoder;
   for (;;) {
     if (input.MayWait()) output.Flush();
     std::size_t got = 0;
@@ -218,7 +219,7 @@ InputFailure DecodeInput(InputSource& input, Output& output, Take take) {
 }
 
 // Turns the input back into plain letters, piece by piece.
-InputFailure PlainInput(InputSource& input, PlainConverter& plain, TextWriter& writer,
+InputFailure PlainInput(InputSource& input, styles::PlainConverter& plain, TextWriter& writer,
                         Output& output) {
   std::u16string converted;
   writer.Begin();
@@ -303,8 +304,8 @@ InputFailure RestyleWith(std::u16string_view alphabet, const Options& options,
     writer.Text(compiled.Apply(*options.text));
     return {};
   }
-  const std::unique_ptr<StreamRestyler> restyler =
-      MakeStreamRestyler(compiled, alphabet.size(), options.codeUnits);
+  const std::unique_ptr<styles::StreamRestyler> restyler =
+      styles::MakeStreamRestyler(compiled, alphabet.size(), options.codeUnits);
   InputFailure failure = RestyleStream(*input, *restyler, output, ChunkBytes);
   writer.CountLoneSurrogates(restyler->LoneSurrogates());
   return failure;
@@ -313,10 +314,10 @@ InputFailure RestyleWith(std::u16string_view alphabet, const Options& options,
 // One pass with a style over TEXT or the input: the same stream loop as alphabets.
 InputFailure StyleWith(const StyleUse& style, const Options& options,
                        std::optional<InputSource>& input, Output& output) {
-  const std::unique_ptr<StreamRestyler> restyler = style();
+  const std::unique_ptr<styles::StreamRestyler> restyler = style();
   if (!options.text) return RestyleStream(*input, *restyler, output, ChunkBytes);
   // TEXT came as valid UTF-8, so the restyler cannot fail on it.
-  const std::string bytes = EncodeUtf8(*options.text);
+  const std::string bytes = text::EncodeUtf8(*options.text);
   std::string out(restyler->MaxOutputBytes(bytes.size()) + restyler->MaxOutputBytes(0), '\0');
   std::size_t written = restyler->Restyle(bytes.data(), bytes.size(), out.data());
   written += restyler->Finish(out.data() + written);
@@ -374,9 +375,9 @@ ExitCode RunAll(const Options& options, const Alphabets& alphabets) {
 
 ExitCode RunStyles() {
   Output output(platform::StandardOutput);
-  for (const Style& style : Styles()) {
+  for (const styles::Style& style : styles::Styles()) {
     if (output.Failed()) break;
-    output.Write(std::string(style.name) + "\t" + StyleSample(style) + "\n");
+    output.Write(std::string(style.name) + "\t" + styles::StyleSample(style) + "\n");
   }
   return Finish(output, nullptr);
 }
@@ -386,7 +387,7 @@ ExitCode RunAllStyles(const Options& options) {
   std::optional<InputSource> input;
   OpenInputUnlessText(options, input);
   bool first = true;
-  for (const Style& style : Styles()) {
+  for (const styles::Style& style : styles::Styles()) {
     if (output.Failed()) break;
     output.Write(std::string(style.name) + "\t");
     InputFailure failure;
@@ -405,7 +406,7 @@ ExitCode RunPlain(const Options& options, const Alphabets& alphabets) {
     known.insert(known.end(), alphabets.list.begin(), alphabets.list.end());
   std::optional<std::u16string_view> alphabet;
   if (alphabets.chosen) alphabet = alphabets.list[*alphabets.chosen];
-  PlainConverter plain(alphabet, known);
+  styles::PlainConverter plain(alphabet, known);
 
   Output output(platform::StandardOutput);
   TextWriter writer(output, options);

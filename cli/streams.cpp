@@ -7,8 +7,8 @@
 #include <system_error>
 #include <thread>
 
-#include "cli/streamrestyler.h"
-#include "cli/utf16.h"
+#include "styles/streamrestyler.h"
+#include "text/utf16.h"
 
 namespace quillora::cli {
 namespace {
@@ -129,7 +129,7 @@ class ReadAhead {
 std::string InvalidUtf8Message(std::string_view what, std::uint64_t offset, unsigned char byte) {
   std::string message(what);
   message += " is not valid UTF-8: byte ";
-  message += utf16::HexByte(byte);
+  message += text::utf16::HexByte(byte);
   message += " at offset ";
   message += std::to_string(offset);
   return message;
@@ -261,7 +261,7 @@ InputFailure InputSource::Rewind() {
   return {};
 }
 
-InputFailure RestyleStream(InputSource& input, StreamRestyler& restyler, Output& output,
+InputFailure RestyleStream(InputSource& input, styles::StreamRestyler& restyler, Output& output,
                            std::size_t pieceBytes) {
   std::vector<char> out(restyler.MaxOutputBytes(pieceBytes));
   for (;;) {

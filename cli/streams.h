@@ -10,6 +10,10 @@
 #include "cli/exitcode.h"
 #include "cli/platform.h"
 
+namespace quillora::styles {
+class StreamRestyler;
+}
+
 namespace quillora::cli {
 
 /// Buffered writes to a descriptor. After the first failed write it drops everything and
@@ -84,12 +88,10 @@ class InputSource {
   bool aheadTried = false;
 };
 
-class StreamRestyler;
-
 /// Restyles the whole input into `output`, piece by piece, flushing whenever the input makes
 /// it wait. On input that is not UTF-8, the outcome of everything before the bad byte is
 /// written and the failure names it.
-InputFailure RestyleStream(InputSource& input, StreamRestyler& restyler, Output& output,
+InputFailure RestyleStream(InputSource& input, styles::StreamRestyler& restyler, Output& output,
                            std::size_t pieceBytes);
 
 /// The message for input that is not valid UTF-8.

@@ -22,10 +22,10 @@
 
 #include "bench/common/englishtext.h"
 #include "bench/common/ratioreporter.h"
-#include "cli/streamrestyler.h"
-#include "cli/utf8validate.h"
 #include "engine/applyalphabet.h"
+#include "styles/streamrestyler.h"
 #include "tests/common/testsupport.h"
+#include "text/utf8validate.h"
 
 extern char** environ;
 
@@ -253,22 +253,22 @@ void BM_Memcpy(benchmark::State& state, bool mixed) {
   SetBlockBytes(state, block);
 }
 
-void BM_Utf8Check(benchmark::State& state, quillora::cli::Utf8Check check, bool mixed) {
+void BM_Utf8Check(benchmark::State& state, quillora::text::Utf8Check check, bool mixed) {
   const std::string& block = Block(mixed);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(quillora::cli::Utf8ValidLength(block.data(), block.size(), check));
+    benchmark::DoNotOptimize(quillora::text::Utf8ValidLength(block.data(), block.size(), check));
   }
   SetBlockBytes(state, block);
 }
 
 // The byte table's restyler with an alphabet whose ASCII outcomes are all ASCII, so that every
 // byte goes through `pass`.
-void BM_BytePass(benchmark::State& state, quillora::cli::BytePass pass, bool mixed) {
+void BM_BytePass(benchmark::State& state, quillora::styles::BytePass pass, bool mixed) {
   const std::string& block = Block(mixed);
   const quillora::CompiledAlphabet compiled(u"ZYXWVUTSRQPONMLKJIHGFEDCBA", true);
-  std::vector<char> out(quillora::cli::StreamRestyler::MaxBytes(block.size()));
+  std::vector<char> out(quillora::styles::StreamRestyler::MaxBytes(block.size()));
   for (auto _ : state) {
-    quillora::cli::AsciiStreamRestyler restyler(compiled, pass);
+    quillora::styles::AsciiStreamRestyler restyler(compiled, pass);
     benchmark::DoNotOptimize(restyler.Restyle(block.data(), block.size(), out.data()));
     benchmark::ClobberMemory();
   }
@@ -419,20 +419,20 @@ int main(int argc, char** argv) {
     const std::string input = mixed ? "mixed-script" : "ASCII";
     const std::string floor = mixed ? "BM_Memcpy/mixed" : "BM_Memcpy/ascii";
     benchmark::RegisterBenchmark(floor.c_str(), BM_Memcpy, mixed);
-    for (const quillora::cli::Utf8Check check : quillora::cli::AllUtf8Checks) {
-      if (!quillora::cli::CanRun(check)) continue;
-      const std::string bench = PathBenchmark("BM_", quillora::cli::Utf8CheckName(check), mixed);
+    for (const quillora::text::Utf8Check check : quillora::text::AllUtf8Checks) {
+      if (!quillora::text::CanRun(check)) continue;
+      const std::string bench = PathBenchmark("BM_", quillora::text::Utf8CheckName(check), mixed);
       benchmark::RegisterBenchmark(bench.c_str(), BM_Utf8Check, check, mixed);
       floors.push_back(
-          {std::string(quillora::cli::Utf8CheckName(check)) + " vs memcpy, " + input + ", 1 MiB",
+          {std::string(quillora::text::Utf8CheckName(check)) + " vs memcpy, " + input + ", 1 MiB",
            bench, floor, 0});
     }
-    for (const quillora::cli::BytePass pass : quillora::cli::AllBytePasses) {
-      if (!quillora::cli::CanRun(pass)) continue;
-      const std::string bench = PathBenchmark("BM_", quillora::cli::BytePassName(pass), mixed);
+    for (const quillora::styles::BytePass pass : quillora::styles::AllBytePasses) {
+      if (!quillora::styles::CanRun(pass)) continue;
+      const std::string bench = PathBenchmark("BM_", quillora::styles::BytePassName(pass), mixed);
       benchmark::RegisterBenchmark(bench.c_str(), BM_BytePass, pass, mixed);
-      floors.push_back({std::string(quillora::cli::BytePassName(pass)) + " restyler vs memcpy, " +
-                            input + ", 1 MiB",
+      floors.push_back({std::string(quillora::styles::BytePassName(pass)) +
+                            " restyler vs memcpy, " + input + ", 1 MiB",
                         bench, floor, 0});
     }
   }

@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "cli/commandline.h"
-#include "cli/utf8codec.h"
+#include "text/utf8codec.h"
 
 namespace {
 
+using namespace quillora;
 using namespace quillora::cli;
 
 int realStandardError = -1;
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (end == std::string_view::npos) end = bytes.size();
     const std::string_view piece = bytes.substr(start, end - start);
     narrow.push_back(ArgumentFromUtf8(piece));
-    const DecodedText decoded = DecodeUtf8(piece);
+    const text::DecodedText decoded = text::DecodeUtf8(piece);
     allText = allText && decoded.ok;
     wide.push_back(ArgumentFromUtf16(decoded.text));
     start = end + 1;

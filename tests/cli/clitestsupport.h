@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/utf16.h"
 #include "tests/common/testsupport.h"
+#include "text/utf16.h"
 
 namespace quillora::testing {
 
@@ -18,8 +18,8 @@ inline void AppendCodePoint(char32_t point, std::string& utf8, std::u16string& u
   if (point < 0x10000) {
     utf16 += static_cast<char16_t>(point);
   } else {
-    utf16 += cli::utf16::HighSurrogateOf(point);
-    utf16 += cli::utf16::LowSurrogateOf(point);
+    utf16 += text::utf16::HighSurrogateOf(point);
+    utf16 += text::utf16::LowSurrogateOf(point);
   }
 }
 
@@ -28,8 +28,8 @@ inline std::string Utf8Of(std::u16string_view text) {
   std::string utf8;
   for (std::size_t k = 0; k < text.size(); ++k) {
     char32_t point = text[k];
-    if (cli::utf16::IsHighSurrogate(text[k]) && k + 1 < text.size()) {
-      point = cli::utf16::CombineSurrogates(text[k], text[k + 1]);
+    if (text::utf16::IsHighSurrogate(text[k]) && k + 1 < text.size()) {
+      point = text::utf16::CombineSurrogates(text[k], text[k + 1]);
       ++k;
     }
     AppendUtf8(point, utf8);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "alphabets/loadalphabets.h"
-#include "cli/utf16.h"
+#include "text/utf16.h"
 
 namespace quillora::testing {
 namespace {
@@ -31,7 +31,7 @@ TEST(ExamplesTest, EveryExampleIsAUtf16TemplateOfWholeCharacters) {
     ASSERT_FALSE(read.alphabets.empty());
     for (const std::u16string_view alphabet : read.alphabets) {
       EXPECT_GE(alphabet.size(), 26u);
-      for (char16_t unit : alphabet) EXPECT_FALSE(cli::utf16::IsSurrogate(unit));
+      for (char16_t unit : alphabet) EXPECT_FALSE(text::utf16::IsSurrogate(unit));
     }
   }
   EXPECT_GT(found, 0);

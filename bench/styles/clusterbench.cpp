@@ -1,0 +1,136 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/common/englishtext.h"
+#include "bench/common/ratioreporter.h"
+#include "styles/clusterstyles.h"
+
+namespace {
+
+constexpr std::size_t TextBytes = std::size_t{64} << 20;
+constexpr std::size_t PieceBytes = std::size_t{64} << 10;
+
+const std::string& EnglishText() {
+  static const std::string text = quillora::bench::EnglishText(TextBytes).substr(0, TextBytes);
+  return text;
+}
+
+// Mostly Latin letters with accented ones, Greek, Cyrillic, CJK, emoji and combining marks:
+// about one character in eight takes more than one byte, and each of those a library lookup.
+const std::string& MixedText() {
+  static const std::string text = [] {
+    static constexpr const char* others[] = {"\xC3\xA9",
+                                             "\xC3\xBC",
+                                             "\xC3\x9F",
+                                             "\xCE\xB1",
+                                             "\xD0\x96",
+                                             "e\xCC\x81",
+                                             "\xE4\xB8\xAD",
+                                             "\xE6\x96\x87",
+                                             "\xE2\x82\xAC",
+                                             "\xF0\x9F\x98\x80",
+                                             "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",
+                                             "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"};
+    std::mt19937 random(42);
+    std::string block;
+    block.reserve(TextBytes + 16);
+    while (block.size() < TextBytes) {
+      const auto pick = random() % 100;
+      if (pick < 76) {
+        block += static_cast<char>('a' + random() % 26);
+      } else if (pick < 88) {
+        block += ' ';
+      } else if (pick < 90) {
+        block += '\n';
+      } else {
+        block += others[random() % std::size(others)];
+      }
+    }
+    return block;
+  }();
+  return text;
+}
+
+// Restyles the text piece by piece into one output buffer, as the stream loop does.
+std::size_t RunRestyler(quillora::styles::StreamRestyler& restyler, const std::string& text,
+                        std::vector<char>& out) {
+  std::size_t total = 0;
+  for (std::size_t at = 0; at < text.size(); at += PieceBytes) {
+    total += restyler.Restyle(text.data() + at, std::min(PieceBytes, text.size() - at), out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  return total + restyler.Finish(out.data());
+}
+
+void BM_Strike(benchmark::State& state) {
+  const std::string& text = EnglishText();
+  std::vector<char> out(quillora::styles::MarkMaxBytes(PieceBytes));
+  std::size_t written = 0;
+  for (auto _ : state) {
+    auto restyler = quillora::styles::MakeMarkRestyler(quillora::styles::strikeMark);
+    written = RunRestyler(*restyler, text, out);
+  }
+  state.counters["outcome_bytes"] = static_cast<double>(written);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void BM_StrikeMixed(benchmark::State& state) {
+  const std::string& text = MixedText();
+  std::vector<char> out(quillora::styles::MarkMaxBytes(PieceBytes));
+  for (auto _ : state) {
+    auto restyler = quillora::styles::MakeMarkRestyler(quillora::styles::strikeMark);
+    benchmark::DoNotOptimize(RunRestyler(*restyler, text, out));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+void BM_UpsideDown(benchmark::State& state) {
+  const std::string& text = EnglishText();
+  std::vector<char> out(quillora::styles::UpsideDownMaxBytes(PieceBytes));
+  for (auto _ : state) {
+    auto restyler = quillora::styles::MakeUpsideDownRestyler();
+    benchmark::DoNotOptimize(RunRestyler(*restyler, text, out));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+// The floor: copying an outcome of `multiple` times the text's size, in the same pieces.
+void BM_CopyOutcome(benchmark::State& state) {
+  const auto multiple = static_cast<std::size_t>(state.range(0));
+  const std::string outcome(multiple * TextBytes, 'x');
+  std::vector<char> out(multiple * PieceBytes);
+  for (auto _ : state) {
+    for (std::size_t at = 0; at < outcome.size(); at += out.size()) {
+      std::memcpy(out.data(), outcome.data() + at, out.size());
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+}
+
+BENCHMARK(BM_Strike)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_StrikeMixed)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_UpsideDown)->Unit(benchmark::kMillisecond)->Repetitions(3);
+// A struck text is three times its size (each ASCII byte gains a two-byte mark); upside-down
+// English text is about one and a half.
+BENCHMARK(BM_CopyOutcome)->Arg(3)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return quillora::bench::RunAndPrintRatios(
+      argc, argv, {},
+      {
+          {"strike, 64 MB of English text, against copying its outcome", "BM_Strike",
+           "BM_CopyOutcome/3", 5.0},
+          {"strike, 64 MB of mixed text, against copying three times its size", "BM_StrikeMixed",
+           "BM_CopyOutcome/3", 0},
+          {"upside-down, 64 MB of English text, against copying twice its size", "BM_UpsideDown",
+           "BM_CopyOutcome/2", 0},
+      });
+}

@@ -1,0 +1,80 @@
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/common/englishtext.h"
+#include "bench/common/ratioreporter.h"
+#include "styles/styles.h"
+
+namespace {
+
+constexpr std::size_t InputBytes = std::size_t{64} << 20;
+// What the command line reads at a time.
+constexpr std::size_t PieceBytes = std::size_t{1} << 20;
+
+const std::string& Input() {
+  static const std::string text = quillora::bench::EnglishText(InputBytes).substr(0, InputBytes);
+  return text;
+}
+
+// The restyler, piece by piece into one output buffer, as the command line drives it.
+std::size_t RestyleAll(const quillora::styles::Style& style, std::vector<char>& out) {
+  const auto restyler = quillora::styles::MakeStyleRestyler(style);
+  const std::string& input = Input();
+  std::size_t total = 0;
+  for (std::size_t at = 0; at < input.size(); at += PieceBytes) {
+    total +=
+        restyler->Restyle(input.data() + at, std::min(PieceBytes, input.size() - at), out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  return total + restyler->Finish(out.data());
+}
+
+void BM_Style(benchmark::State& state, std::string name) {
+  const quillora::styles::Style& style = *quillora::styles::FindStyle(name);
+  std::vector<char> out(quillora::styles::StyleMaxBytes(style, PieceBytes));
+  std::size_t total = 0;
+  for (auto _ : state) total = RestyleAll(style, out);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Input().size()));
+  state.counters["outcomeMiB"] = static_cast<double>(total) / (1 << 20);
+}
+
+// The floor: copying an outcome of the bold style's size, in the pieces the restyler writes.
+void BM_CopyOutcome(benchmark::State& state, std::string name) {
+  const quillora::styles::Style& style = *quillora::styles::FindStyle(name);
+  std::vector<char> out(quillora::styles::StyleMaxBytes(style, PieceBytes));
+  const std::size_t total = RestyleAll(style, out);
+  const std::size_t piece = total / (Input().size() / PieceBytes);
+  const std::vector<char> outcome(total, 'x');
+  for (auto _ : state) {
+    for (std::size_t at = 0; at < total; at += piece) {
+      std::memcpy(out.data(), outcome.data() + at, std::min(piece, total - at));
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const char* name : {"bold", "fullwidth", "regional-indicator"}) {
+    benchmark::RegisterBenchmark((std::string("BM_Style/") + name).c_str(), BM_Style, name)
+        ->Repetitions(3)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("BM_CopyOutcome/bold", BM_CopyOutcome, "bold")
+      ->Repetitions(3)
+      ->Unit(benchmark::kMillisecond);
+  return quillora::bench::RunAndPrintRatios(
+      argc, argv, {},
+      // The command line's own row (clibench) holds the target against cat; this one shows
+      // the restyler alone.
+      {{"-s bold restyler on 64 MiB of English / copying its outcome", "BM_Style/bold",
+        "BM_CopyOutcome/bold", 0},
+       {"-s fullwidth restyler / copying bold's outcome", "BM_Style/fullwidth",
+        "BM_CopyOutcome/bold", 0},
+       {"-s regional-indicator restyler / copying bold's outcome", "BM_Style/regional-indicator",
+        "BM_CopyOutcome/bold", 0}});
+}

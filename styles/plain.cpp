@@ -1,0 +1,206 @@
+#include "styles/plain.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "styles/styles.h"
+#include "text/letterfacts.h"
+#include "text/utf16.h"
+
+namespace quillora::styles {
+namespace {
+
+using text::CompatibilityLetter;
+using text::IsRealLetter;
+
+constexpr char16_t None = 0;
+constexpr char16_t TwoLetters = 1;
+
+// The letter that alphabet position `position` (from 1) replaces, or 0 for a sign.
+char16_t LetterAt(std::size_t position) {
+  if ((position >= 1 && position <= 26) || (position >= 33 && position <= 58)) {
+    return static_cast<char16_t>(64 + position);
+  }
+  return None;
+}
+
+// The marks the mark styles put after grapheme clusters.
+bool IsStyleMark(char16_t unit) {
+  switch (unit) {
+    case 0x0305:
+    case 0x0332:
+    case 0x0333:
+    case 0x0335:
+    case 0x0336:
+    case 0x0337:
+    case 0x0338:
+    case 0x033F:
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr char16_t InvisibleSeparator = 0x2063;
+
+// Whether a regional indicator starts at `k`: 1 yes, 0 no, -1 when the text ends too soon to
+// tell.
+int RegionalAt(std::u16string_view text, std::size_t k) {
+  if (k >= text.size()) return -1;
+  if (text[k] != 0xD83C) return 0;
+  if (k + 1 >= text.size()) return -1;
+  return text[k + 1] >= 0xDDE6 && text[k + 1] <= 0xDDFF ? 1 : 0;
+}
+
+char16_t Folded(char16_t letter) {
+  return letter >= u'a' ? static_cast<char16_t>(letter - 32) : letter;
+}
+
+}  // namespace
+
+PlainConverter::PlainConverter(std::optional<std::u16string_view> alphabet,
+                               const std::vector<std::u16string_view>& known)
+    : ofAlphabet(alphabet ? 0x10000 : 0, None), acrossAlphabets(0x10000, None) {
+  if (alphabet) {
+    haveAlphabet = true;
+    for (std::size_t k = 0; k < alphabet->size(); ++k) {
+      const char16_t letter = LetterAt(k + 1);
+      if (letter == None) continue;
+      char16_t& entry = ofAlphabet[(*alphabet)[k]];
+      entry = entry == None || entry == letter ? letter : TwoLetters;
+    }
+  }
+  for (std::u16string_view other : known) {
+    for (std::size_t k = 0; k < other.size(); ++k) {
+      const char16_t letter = LetterAt(k + 1);
+      const char16_t unit = other[k];
+      if (letter == None || unit < 0x80 || text::IsRealLetter(unit)) continue;
+      char16_t& entry = acrossAlphabets[unit];
+      if (entry == None) {
+        entry = letter;
+      } else if (entry != TwoLetters && Folded(entry) != Folded(letter)) {
+        entry = TwoLetters;
+      } else if (entry != TwoLetters) {
+        // The same letter in both cases: the capital is given back.
+        entry = std::min(entry, letter);
+      }
+    }
+  }
+}
+
+void PlainConverter::Convert(std::u16string_view text, std::u16string& out) {
+  if (text.empty()) return;
+  if (!waiting.empty()) {
+    std::u16string joined = waiting + std::u16string(text);
+    waiting.clear();
+    ConvertWhole(joined, false, out);
+    return;
+  }
+  ConvertWhole(text, false, out);
+}
+
+void PlainConverter::Finish(std::u16string& out) {
+  const std::u16string last = std::move(waiting);
+  waiting.clear();
+  ConvertWhole(last, true, out);
+}
+
+void PlainConverter::ConvertWhole(std::u16string_view text, bool atEnd, std::u16string& out) {
+  // At the end of the text, nothing more follows; before it, a question the rest of the text
+  // would answer makes the rest wait for the next piece.
+  const auto regionalAt = [&](std::size_t k) {
+    const int found = RegionalAt(text, k);
+    return found < 0 && atEnd ? 0 : found;
+  };
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char16_t unit = text[k];
+    if (haveAlphabet && ofAlphabet[unit] != None) {
+      if (ofAlphabet[unit] == TwoLetters) {
+        ++ambiguous;
+        out += unit;
+      } else {
+        out += ofAlphabet[unit];
+      }
+      previous = Previous::Other;
+      continue;
+    }
+    if (IsStyleMark(unit)) {
+      previous = Previous::Other;
+      continue;
+    }
+    if (unit < 0x80) {
+      out += unit;
+      previous = Previous::Other;
+      continue;
+    }
+    if (const int regional = regionalAt(k); regional != 0) {
+      // A regional indicator beside another is half of a flag and stays; one alone is a
+      // letter.
+      const int next = regional < 0 ? -1 : regionalAt(k + 2);
+      if (next < 0) {
+        waiting.assign(text.substr(k));
+        return;
+      }
+      if (previous == Previous::InFlag || next == 1) {
+        out.append(text.substr(k, 2));
+        previous = Previous::InFlag;
+      } else {
+        out += static_cast<char16_t>(
+            StyleCharacter(text::utf16::CombineSurrogates(unit, text[k + 1])));
+        previous = Previous::LoneRegional;
+      }
+      ++k;
+      continue;
+    }
+    if (unit == InvisibleSeparator && previous == Previous::LoneRegional) {
+      // The separator the style puts between regional indicators it writes side by side.
+      const int next = regionalAt(k + 1);
+      const int afterNext = next == 1 ? regionalAt(k + 3) : 0;
+      if (next < 0 || afterNext < 0) {
+        waiting.assign(text.substr(k));
+        return;
+      }
+      previous = Previous::Other;
+      if (next == 1 && afterNext == 0) continue;
+      out += unit;
+      continue;
+    }
+    previous = Previous::Other;
+    if (text::utf16::IsHighSurrogate(unit)) {
+      if (k + 1 == text.size() && !atEnd) {
+        waiting.assign(1, unit);
+        return;
+      }
+      if (k + 1 < text.size() && text::utf16::IsLowSurrogate(text[k + 1])) {
+        const char32_t point = text::utf16::CombineSurrogates(unit, text[k + 1]);
+        char letter = StyleCharacter(point);
+        if (letter == '\0') letter = text::CompatibilityLetter(point);
+        if (letter != '\0') {
+          out += static_cast<char16_t>(letter);
+          ++k;
+          continue;
+        }
+        // An ideograph beyond U+FFFF stays whole though an alphabet holds its halves, unless
+        // the chosen one holds the second.
+        const char16_t low = text[k + 1];
+        if ((acrossAlphabets[unit] != None || acrossAlphabets[low] != None) &&
+            !(haveAlphabet && ofAlphabet[low] != None) && text::IsRealLetter(point)) {
+          out.append(text.substr(k, 2));
+          ++k;
+          continue;
+        }
+      }
+    } else if (char letter = StyleCharacter(unit); letter != '\0') {
+      out += static_cast<char16_t>(letter);
+      continue;
+    } else if ((letter = text::CompatibilityLetter(unit)) != '\0') {
+      out += static_cast<char16_t>(letter);
+      continue;
+    }
+    const char16_t across = acrossAlphabets[unit];
+    if (across == TwoLetters) ++ambiguous;
+    out += across == None || across == TwoLetters ? unit : across;
+  }
+}
+
+}  // namespace quillora::styles

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/applyalphabet.h"
+#include "text/utf8codec.h"
+#include "text/utf8sequence.h"
+
+// Restyling a UTF-8 stream piece by piece, with what a piece leaves open (a cut sequence, a
+// high surrogate waiting for its partner) carried to the next.
+namespace quillora::styles {
+
+class StreamRestyler {
+ public:
+  /// Most bytes Restyle or Finish writes for `count` input bytes.
+  static constexpr std::size_t MaxBytes(std::size_t count) { return 5 * count + 32; }
+
+  virtual ~StreamRestyler() = default;
+
+  /// Most bytes this restyler's Restyle or Finish writes for `count` input bytes: what callers
+  /// allocate.
+  virtual std::size_t MaxOutputBytes(std::size_t count) const { return MaxBytes(count); }
+
+  /// Restyles the next `count` bytes into `out`; returns the bytes written. At the first byte
+  /// that is not UTF-8 it writes the outcome of everything before it and stops for good.
+  virtual std::size_t Restyle(const char* in, std::size_t count, char* out) = 0;
+  /// Ends the input (a sequence still open is an error at its lead byte); returns the bytes
+  /// written.
+  virtual std::size_t Finish(char* out) = 0;
+
+  bool Failed() const { return failed; }
+  std::uint64_t ErrorOffset() const { return errorOffset; }
+  unsigned char ErrorByte() const { return errorByte; }
+  /// Lone surrogates written as U+FFFD so far.
+  std::uint64_t LoneSurrogates() const { return loneSurrogates; }
+
+ protected:
+  void Fail(std::uint64_t offset, unsigned char byte) {
+    failed = true;
+    errorOffset = offset;
+    errorByte = byte;
+  }
+
+  bool failed = false;
+  std::uint64_t errorOffset = 0;
+  unsigned char errorByte = 0;
+  std::uint64_t loneSurrogates = 0;
+};
+
+/// Decode, map, encode: works for every alphabet, and writes code units in hex on request.
+class Utf16StreamRestyler final : public StreamRestyler {
+ public:
+  Utf16StreamRestyler(const CompiledAlphabet& mapping, bool asCodeUnits);
+
+  std::size_t Restyle(const char* in, std::size_t count, char* out) override;
+  std::size_t Finish(char* out) override;
+
+ private:
+  std::size_t Encode(const char16_t* units, std::size_t count, char* out);
+  std::size_t EndText(char* out);
+
+  const CompiledAlphabet& compiled;
+  bool codeUnits;
+  text::Utf8Decoder decoder;
+  text::Utf8Encoder encoder;
+  text::CodeUnitWriter hex;
+  std::vector<char16_t> units;
+};
+
+/// The ways AsciiStreamRestyler maps text whose ASCII bytes all stay ASCII bytes. All give the
+/// same bytes; ChooseBytePass picks the fastest this processor can run.
+enum class BytePass {
+  Avx2,    // four 16-entry shuffles over 32 bytes a round
+  Ssse3,   // the same over 16 bytes
+  Scalar,  // one lookup per byte: the reference
+};
+
+/// Every pass, in the order ChooseBytePass prefers them.
+inline constexpr std::array AllBytePasses = {BytePass::Avx2, BytePass::Ssse3, BytePass::Scalar};
+
+/// The name benchmarks and test failures show, e.g. "byte map (AVX2)".
+std::string_view BytePassName(BytePass pass);
+
+/// Whether this build and processor run `pass`.
+bool CanRun(BytePass pass);
+
+/// The one choice of pass: the first of AllBytePasses that CanRun.
+BytePass ChooseBytePass();
+
+/// For alphabets of at most 63 units, which can change only U+0041 to U+007F: every other byte
+/// of valid UTF-8 is its own outcome, so the text is checked and copied as bytes, and ASCII
+/// bytes are looked up in a table of their UTF-8 outcomes. UTF-16 comes in only where an
+/// outcome is half of a surrogate pair. Writes exactly what Utf16StreamRestyler writes.
+class AsciiStreamRestyler final : public StreamRestyler {
+ public:
+  /// `pass` (which must CanRun) maps the bytes where every ASCII outcome is ASCII.
+  explicit AsciiStreamRestyler(const CompiledAlphabet& mapping, BytePass pass = ChooseBytePass());
+
+  std::size_t Restyle(const char* in, std::size_t count, char* out) override;
+  std::size_t Finish(char* out) override;
+
+ private:
+  std::size_t Translate(const unsigned char* in, std::size_t count, char* out);
+  std::size_t TranslateWithHalves(const unsigned char* in, std::size_t count, char* out);
+  std::size_t WriteHeldHigh(char* out);
+  std::size_t Lone(char* out);
+
+  // Per byte: up to three bytes of UTF-8 in the low bytes, their count in the top byte; a count
+  // of 0 marks an outcome that is half of a surrogate pair.
+  std::array<std::uint32_t, 256> table{};
+  // The outcome unit of each ASCII byte.
+  std::array<char16_t, 128> outcome{};
+  bool anyHalves = false;
+  // Every ASCII byte becomes one ASCII byte: the outcome has the input's length, byte for byte.
+  bool bytesToBytes = false;
+  BytePass bytePass = BytePass::Scalar;
+  std::array<unsigned char, 256> bytes{};
+  // A high surrogate outcome at the end of the last piece, waiting for the next byte.
+  char16_t heldHigh = 0;
+  // A sequence cut by the end of the last piece.
+  text::Utf8Carry carry;
+  std::uint64_t consumed = 0;
+};
+
+/// The fastest restyler that writes what `compiled` asks for.
+std::unique_ptr<StreamRestyler> MakeStreamRestyler(const CompiledAlphabet& compiled,
+                                                   std::size_t alphabetLength, bool codeUnits);
+
+}  // namespace quillora::styles

@@ -1,0 +1,493 @@
+#include "styles/clusterstyles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/styles/restyleinpieces.h"
+
+namespace quillora::styles {
+namespace {
+
+struct Outcome {
+  std::string bytes;
+  bool failed = false;
+  std::uint64_t errorOffset = 0;
+  unsigned errorByte = 0;
+
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& outcome, std::ostream* out) {
+  *out << '"';
+  for (const char byte : outcome.bytes) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (c >= 0x20 && c < 0x7F) {
+      *out << c;
+    } else {
+      *out << "\\x"
+           << "0123456789ABCDEF"[c >> 4] << "0123456789ABCDEF"[c & 15];
+    }
+  }
+  *out << '"';
+  if (outcome.failed) *out << ", bad byte " << outcome.errorByte << " at " << outcome.errorOffset;
+}
+
+Outcome Feed(StreamRestyler& restyler, std::string_view input,
+             const std::vector<std::size_t>& cuts = {}) {
+  Outcome outcome;
+  outcome.bytes = RestyleInPieces(restyler, input, cuts);
+  outcome.failed = restyler.Failed();
+  outcome.errorOffset = restyler.ErrorOffset();
+  outcome.errorByte = restyler.ErrorByte();
+  return outcome;
+}
+
+Outcome Strike(std::string_view input, const std::vector<std::size_t>& cuts = {}) {
+  auto restyler = MakeMarkRestyler(strikeMark);
+  return Feed(*restyler, input, cuts);
+}
+
+Outcome UpsideDown(std::string_view input, const std::vector<std::size_t>& cuts = {}) {
+  auto restyler = MakeUpsideDownRestyler();
+  return Feed(*restyler, input, cuts);
+}
+
+#define S "\xCC\xB6"  // U+0336 COMBINING LONG STROKE OVERLAY
+
+struct Case {
+  const char* name;
+  std::string_view input;
+  std::string_view struck;
+};
+
+// One mark after each extended grapheme cluster; controls and line breaks take none.
+const Case markCases[] = {
+    {.name = "Empty", .input = "", .struck = ""},
+    {.name = "Letters", .input = "ab", .struck = "a" S "b" S},
+    {.name = "SpaceTakesAMark", .input = "a b", .struck = "a" S " " S "b" S},
+    {.name = "PrecomposedE", .input = "\xC3\xA9", .struck = "\xC3\xA9" S},
+    {.name = "CombiningAcute", .input = "e\xCC\x81x\n", .struck = "e\xCC\x81" S "x" S "\n"},
+    {.name = "SkinTone",
+     .input = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",
+     .struck = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" S},
+    {.name = "Flag",
+     .input = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",
+     .struck = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7" S},
+    {.name = "ThreeIndicatorsAreAFlagAndOne",
+     .input = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xAB",
+     .struck = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7" S "\xF0\x9F\x87\xAB" S},
+    {.name = "Family",
+     .input = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",
+     .struck = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7" S},
+    {.name = "CrLfIsOneClusterWithoutAMark", .input = "a\r\nb", .struck = "a" S "\r\nb" S},
+    {.name = "LoneCr", .input = "a\rb", .struck = "a" S "\rb" S},
+    {.name = "TabsAndControls",
+     .input = "a\tb\x01\x7F\xC2\x85",
+     .struck = "a" S "\tb" S "\x01\x7F\xC2\x85"},
+    {.name = "MarkAfterLineBreakStandsAlone", .input = "\n\xCC\x81", .struck = "\n\xCC\x81" S},
+    {.name = "HangulSyllableFromJamo",
+     .input = "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8",
+     .struck = "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8" S},
+    {.name = "PrependJoinsAscii",
+     .input = "\xD8\x80"
+              "1",
+     .struck = "\xD8\x80"
+               "1" S},
+    // Runs of printable ASCII past sixteen bytes, ended by each kind of byte.
+    {.name = "LongAsciiRunThenAcute",
+     .input = "The quick brown fox jumps\xCC\x81",
+     .struck = "T" S "h" S "e" S " " S "q" S "u" S "i" S "c" S "k" S " " S "b" S "r" S "o" S "w" S
+               "n" S " " S "f" S "o" S "x" S " " S "j" S "u" S "m" S "p" S "s\xCC\x81" S},
+    {.name = "LongAsciiRunThenTab",
+     .input = "0123456789abcdefghij\tk",
+     .struck = "0" S "1" S "2" S "3" S "4" S "5" S "6" S "7" S "8" S "9" S "a" S "b" S "c" S "d" S
+               "e" S "f" S "g" S "h" S "i" S "j" S "\tk" S},
+    {.name = "LongAsciiRunThenDelete",
+     .input = "0123456789abcdefghijklmnopqrstuvwxyzABCD\x7F",
+     .struck = "0" S "1" S "2" S "3" S "4" S "5" S "6" S "7" S "8" S "9" S "a" S "b" S "c" S "d" S
+               "e" S "f" S "g" S "h" S "i" S "j" S "k" S "l" S "m" S "n" S "o" S "p" S "q" S "r" S
+               "s" S "t" S "u" S "v" S "w" S "x" S "y" S "z" S "A" S "B" S "C" S "D" S "\x7F"},
+    {.name = "CjkAndDigits",
+     .input = "\xE4\xB8\xAD"
+              "1",
+     .struck = "\xE4\xB8\xAD" S "1" S},
+};
+
+class MarkCase : public testing::TestWithParam<Case> {};
+
+TEST_P(MarkCase, TakesOneMarkPerCluster) {
+  EXPECT_EQ(Strike(GetParam().input), Outcome{.bytes = std::string(GetParam().struck)});
+}
+
+// A piece may end anywhere, even inside a sequence or between a letter and its mark.
+TEST_P(MarkCase, SplitAtEveryByteIsTheSame) {
+  const Outcome whole = Strike(GetParam().input);
+  for (std::size_t cut = 0; cut <= GetParam().input.size(); ++cut) {
+    EXPECT_EQ(Strike(GetParam().input, {cut}), whole) << "cut at " << cut;
+    for (std::size_t second = cut; second <= GetParam().input.size(); ++second) {
+      EXPECT_EQ(Strike(GetParam().input, {cut, second}), whole) << cut << ", " << second;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, MarkCase, testing::ValuesIn(markCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(MarkRestyler, WritesItsOwnMark) {
+  auto restyler = MakeMarkRestyler(doubleOverlineMark);
+  EXPECT_EQ(Feed(*restyler, "a\n").bytes, "a\xCC\xBF\n");
+}
+
+// The output bound counts two bytes a mark.
+TEST(MarkRestyler, TakesOnlyMarksOfTwoBytes) {
+  EXPECT_EQ(MakeMarkRestyler(U'x'), nullptr);
+  EXPECT_EQ(MakeMarkRestyler(U'\u20DD'), nullptr);  // COMBINING ENCLOSING CIRCLE
+  EXPECT_NE(MakeMarkRestyler(U'\u0300'), nullptr);
+}
+
+struct BadCase {
+  const char* name;
+  std::string_view input;
+  std::string_view struck;  // the outcome of what comes before the bad byte
+  std::uint64_t offset;
+  unsigned byte;
+};
+
+const BadCase badCases[] = {
+    {.name = "StrayContinuation",
+     .input = "ab\x80"
+              "c",
+     .struck = "a" S "b" S,
+     .offset = 2,
+     .byte = 0x80},
+    {.name = "CutAtTheEnd", .input = "e\xCC", .struck = "e" S, .offset = 1, .byte = 0xCC},
+    {.name = "MarkThenBadByte",
+     .input = "e\xCC\x81\xFF",
+     .struck = "e\xCC\x81" S,
+     .offset = 3,
+     .byte = 0xFF},
+    {.name = "Overlong", .input = "x\xC0\xAF", .struck = "x" S, .offset = 1, .byte = 0xC0},
+    {.name = "Surrogate", .input = "x\xED\xA0\x80", .struck = "x" S, .offset = 1, .byte = 0xED},
+    {.name = "BadSecondOfFour",
+     .input = "\xF0\x9F"
+              "a",
+     .struck = "",
+     .offset = 0,
+     .byte = 0xF0},
+    {.name = "AboveU10FFFF",
+     .input = "\n\xF4\x90\x80\x80",
+     .struck = "\n",
+     .offset = 1,
+     .byte = 0xF4},
+};
+
+class BadUtf8 : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadUtf8, StopsWithTheOutcomeBeforeTheBadByteWhereverThePiecesEnd) {
+  const BadCase& bad = GetParam();
+  const Outcome expected{.bytes = std::string(bad.struck),
+                         .failed = true,
+                         .errorOffset = bad.offset,
+                         .errorByte = bad.byte};
+  for (std::size_t cut = 0; cut <= bad.input.size(); ++cut) {
+    EXPECT_EQ(Strike(bad.input, {cut}), expected) << "cut at " << cut;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadUtf8, testing::ValuesIn(badCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(MarkRestyler, WritesNothingMoreAfterAFailure) {
+  auto restyler = MakeMarkRestyler(strikeMark);
+  std::vector<char> out(restyler->MaxOutputBytes(4));
+  EXPECT_EQ(restyler->Restyle("a\xFF", 2, out.data()), 3U);
+  EXPECT_EQ(restyler->Restyle("bc", 2, out.data()), 0U);
+  EXPECT_EQ(restyler->Finish(out.data()), 0U);
+  EXPECT_EQ(restyler->ErrorOffset(), 1U);
+}
+
+// ASCII runs take the fast path; long ones must still end right at their edges.
+TEST(MarkRestyler, LongTextMatchesClusterByCluster) {
+  std::string input;
+  std::string struck;
+  for (int k = 0; k < 3000; ++k) {
+    input += "word \xC3\xA9t\xC3\xA9 e\xCC\x81\r\n\t";
+    struck +=
+        "w" S "o" S "r" S "d" S " " S "\xC3\xA9" S "t" S "\xC3\xA9" S " " S "e\xCC\x81" S "\r\n\t";
+    // Lines of every length from 0 to 99, some ending in a mark that joins the last letter.
+    const int length = k % 100;
+    for (int j = 0; j < length; ++j) {
+      input += static_cast<char>('a' + j % 26);
+      struck += static_cast<char>('a' + j % 26);
+      if (j + 1 < length || k % 3 != 0) struck += S;
+    }
+    if (k % 3 == 0) {
+      input += "\xCC\x81";
+      struck += "\xCC\x81" S;
+    }
+    input += "\n";
+    struck += "\n";
+  }
+  // Compared whole, not printed: a failure would print megabytes.
+  ASSERT_TRUE(Strike(input) == Outcome{.bytes = struck});
+  for (const std::size_t cut :
+       std::vector<std::size_t>{1, 7, 8, 15, 16, 17, 4096, 4097, 30000, 30001}) {
+    EXPECT_TRUE(Strike(input, {cut, cut + 16, cut + 40}) == Outcome{.bytes = struck}) << cut;
+  }
+}
+
+#undef S
+
+struct UpsideDownCase {
+  const char* name;
+  std::string_view input;
+  std::string_view turned;
+};
+
+const UpsideDownCase upsideDownCases[] = {
+    {.name = "Empty", .input = "", .turned = ""},
+    // LATIN SMALL LETTER TURNED E, TURNED H, TURNED A ...
+    {.name = "Word", .input = "hat\n", .turned = "\xCA\x87\xC9\x90\xC9\xA5\n"},
+    {.name = "ConventionalPairs", .input = "bdnu(6)", .turned = "(9)nupq"},
+    {.name = "DigitsAndPunctuation",
+     .input = "2!3?",
+     .turned = "\xC2\xBF\xE2\x86\x8B\xC2\xA1\xE2\x86\x8A"},
+    {.name = "LastLineWithoutLineEnd", .input = "ab\nxo", .turned = "q\xC9\x90\nox"},
+    {.name = "CrLfLineEnds", .input = "ox\r\nxz\r\n", .turned = "xo\r\nzx\r\n"},
+    {.name = "LoneCrEndsALine", .input = "ox\rxz", .turned = "xo\rzx"},
+    {.name = "CombiningMarkStaysOnItsLetter",
+     .input = "xe\xCC\x81o",
+     .turned = "o\xC7\x9D\xCC\x81x"},
+    {.name = "FlagsStayWhole",
+     .input = "x\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAAo",
+     .turned = "o\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7x"},
+    {.name = "EmojiSequencesStayWhole",
+     .input = "x\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9o",
+     .turned = "o\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBDx"},
+    {.name = "TurnedFormsTurnBack", .input = "\xC9\x90\xC7\x9D", .turned = "ea"},
+    {.name = "TabStaysInTheLine", .input = "o\tx\n", .turned = "x\to\n"},
+    {.name = "EmptyLines", .input = "\n\n\r\n", .turned = "\n\n\r\n"},
+};
+
+class UpsideDownExample : public testing::TestWithParam<UpsideDownCase> {};
+
+TEST_P(UpsideDownExample, TurnsAndReversesEachLine) {
+  EXPECT_EQ(UpsideDown(GetParam().input), Outcome{.bytes = std::string(GetParam().turned)});
+}
+
+TEST_P(UpsideDownExample, SplitAtEveryByteIsTheSame) {
+  const Outcome whole = UpsideDown(GetParam().input);
+  for (std::size_t cut = 0; cut <= GetParam().input.size(); ++cut) {
+    for (std::size_t second = cut; second <= GetParam().input.size(); ++second) {
+      EXPECT_EQ(UpsideDown(GetParam().input, {cut, second}), whole) << cut << ", " << second;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, UpsideDownExample, testing::ValuesIn(upsideDownCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(UpsideDown, BadByteEndsTheLineThere) {
+  const Outcome expected{.bytes = "xo", .failed = true, .errorOffset = 2, .errorByte = 0xFF};
+  for (std::size_t cut = 0; cut <= 4; ++cut) {
+    EXPECT_EQ(UpsideDown("ox\xFFzz", {cut}), expected) << "cut at " << cut;
+  }
+}
+
+// A line longer than the held bytes comes out in pieces, each whole clusters reversed, in the
+// order of the line, and before the line ends.
+TEST(UpsideDown, LongLineIsReversedWithinTheBound) {
+  // Ideographs of four bytes, none twice in a piece: which one tells where it stood.
+  constexpr char32_t first = 0x20000;
+  constexpr std::size_t distinct = 42720;
+  constexpr std::size_t count = 150000;
+  std::string input;
+  for (std::size_t k = 0; k < count; ++k) {
+    const char32_t point = first + static_cast<char32_t>(k % distinct);
+    input += static_cast<char>(0xF0 | (point >> 18));
+    input += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+    input += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    input += static_cast<char>(0x80 | (point & 0x3F));
+  }
+  input += '\n';
+  auto restyler = MakeUpsideDownRestyler();
+  std::string output;
+  std::vector<char> out(restyler->MaxOutputBytes(1000));
+  for (std::size_t at = 0; at < input.size(); at += 1000) {
+    const std::size_t size = std::min<std::size_t>(1000, input.size() - at);
+    output.append(out.data(), restyler->Restyle(input.data() + at, size, out.data()));
+    // Never more than the bound held back.
+    ASSERT_LE(std::min(at + size, input.size() - 1), output.size() + upsideDownHeldBytes);
+  }
+  output.append(out.data(), restyler->Finish(out.data()));
+  ASSERT_FALSE(restyler->Failed());
+  ASSERT_EQ(output.size(), input.size());
+  ASSERT_EQ(output.back(), '\n');
+
+  std::vector<std::size_t> places;
+  for (std::size_t at = 0; at + 1 < output.size(); at += 4) {
+    const char32_t point = (static_cast<char32_t>(output[at] & 0x07) << 18) |
+                           (static_cast<char32_t>(output[at + 1] & 0x3F) << 12) |
+                           (static_cast<char32_t>(output[at + 2] & 0x3F) << 6) |
+                           static_cast<char32_t>(output[at + 3] & 0x3F);
+    places.push_back(point - first);
+  }
+  // Undo the reversal run by run: a run counts down.
+  std::vector<std::size_t> order;
+  std::size_t runs = 0;
+  for (std::size_t k = 0; k < places.size();) {
+    std::size_t end = k + 1;
+    while (end < places.size() && (places[end] + 1) % distinct == places[end - 1]) ++end;
+    EXPECT_LE(4 * (end - k), upsideDownHeldBytes);
+    for (std::size_t j = end; j-- > k;) order.push_back(places[j]);
+    k = end;
+    ++runs;
+  }
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    ASSERT_EQ(order[k], k % distinct) << "at " << k;
+  }
+  EXPECT_GE(runs, 9U);
+}
+
+// Long ASCII lines take a path of their own: wherever the pieces end, the outcome is the same,
+// and turned back it holds every character of the line.
+TEST(UpsideDown, LongAsciiLineIsTheSameWhereverThePiecesEnd) {
+  std::string input;
+  while (input.size() < 3 * upsideDownHeldBytes) input += "hello world, bdpq! ";
+  input += "\r\nlast";
+  const Outcome whole = UpsideDown(input);
+  ASSERT_FALSE(whole.failed);
+  for (const std::size_t cut : std::vector<std::size_t>{1, 17, 65535, 65536, 65537, 131071}) {
+    EXPECT_TRUE(UpsideDown(input, {cut, cut + 1, cut + 30}) == whole) << cut;
+  }
+  std::multiset<char32_t> before;
+  for (const char c : input) before.insert(static_cast<char32_t>(c));
+  std::multiset<char32_t> after;
+  for (std::size_t at = 0; at < whole.bytes.size();) {
+    const auto lead = static_cast<unsigned char>(whole.bytes[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t point = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      point = (point << 6) | (static_cast<unsigned char>(whole.bytes[at + k]) & 0x3F);
+    }
+    after.insert(TurnCodePoint(point));
+    at += length;
+  }
+  EXPECT_TRUE(before == after);
+  // LATIN SMALL LETTER TURNED T, s, TURNED A, TURNED L
+  EXPECT_TRUE(whole.bytes.ends_with("\r\n\xCA\x87s\xC9\x90\xEA\x9E\x81"));
+}
+
+// A cluster too long to hold goes out in its own order once it fills the bound; the clusters
+// held before it go first, reversed.
+TEST(UpsideDown, OneClusterLongerThanTheBoundComesOutInItsOwnOrder) {
+  std::string marks;
+  while (marks.size() < upsideDownHeldBytes + 100) marks += "\xCC\x81";
+  const std::string input =
+      "ox"
+      "e" +
+      marks + "ox\n";
+  const std::string expected =
+      "xo"
+      "\xC7\x9D" +
+      marks + "xo\n";
+  // Compared whole, not printed: a failure would print megabytes.
+  EXPECT_TRUE(UpsideDown(input) == Outcome{.bytes = expected});
+  // One cut inside a mark's sequence.
+  EXPECT_TRUE(UpsideDown(input, {3, 40000}) == Outcome{.bytes = expected});
+}
+
+TEST(TurnedForms, AreInCodeOrderAndLookedUp) {
+  const auto forms = TurnedForms();
+  ASSERT_FALSE(forms.empty());
+  for (std::size_t k = 0; k < forms.size(); ++k) {
+    if (k > 0) {
+      EXPECT_LT(forms[k - 1].from, forms[k].from);
+    }
+    EXPECT_EQ(TurnCodePoint(forms[k].from), forms[k].to);
+    EXPECT_NE(forms[k].from, forms[k].to);
+  }
+  EXPECT_EQ(TurnCodePoint(U'x'), U'x');
+  EXPECT_EQ(TurnCodePoint(0x1F600), char32_t{0x1F600});
+}
+
+#ifdef QUILLORA_UNICODE_DATA
+std::map<char32_t, std::string> ReadNames() {
+  std::map<char32_t, std::string> names;
+  std::ifstream file(QUILLORA_UNICODE_DATA);
+  std::string line;
+  while (std::getline(file, line)) {
+    const std::size_t semicolon = line.find(';');
+    const std::size_t end = line.find(';', semicolon + 1);
+    names[static_cast<char32_t>(std::stoul(line.substr(0, semicolon), nullptr, 16))] =
+        line.substr(semicolon + 1, end - semicolon - 1);
+  }
+  return names;
+}
+
+// Whether `turned` names the turned (or inverted) form of `plain`: the same name with TURNED or
+// INVERTED added before the letter, as LATIN SMALL LETTER TURNED A is to LATIN SMALL LETTER A.
+// "TURNED CAPITAL F" and "TURNED SANS-SERIF CAPITAL G" stand for the Latin letters.
+bool NamesTurnedForm(std::string turned, const std::string& plain) {
+  for (const std::string word : {"TURNED ", "INVERTED "}) {
+    const std::size_t at = turned.find(word);
+    if (at == std::string::npos) continue;
+    std::string rest = turned;
+    rest.erase(at, word.size());
+    if (rest == plain) return true;
+    for (const std::string style : {"", "SANS-SERIF "}) {
+      for (const std::string size : {"CAPITAL", "SMALL"}) {
+        const std::string short_ = style + size + " ";
+        if (rest.size() == short_.size() + 1 && rest.starts_with(short_) &&
+            plain == "LATIN " + size + " LETTER " + rest.back()) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+// Each output is what it claims: a form Unicode names as turned (either way round), or one of
+// the few conventional pairs, which go both ways between assigned characters.
+TEST(TurnedForms, AreWhatTheirUnicodeNamesSay) {
+  const std::map<char32_t, std::string> names = ReadNames();
+  ASSERT_GT(names.size(), 30000U);
+  std::size_t conventional = 0;
+  for (const TurnedForm& form : TurnedForms()) {
+    ASSERT_TRUE(names.contains(form.from));
+    ASSERT_TRUE(names.contains(form.to));
+    const std::string& from = names.at(form.from);
+    const std::string& to = names.at(form.to);
+    if (form.conventional) {
+      ++conventional;
+      EXPECT_FALSE(NamesTurnedForm(to, from) || NamesTurnedForm(from, to)) << from;
+      // Back the other way, unless Unicode names a turned form for that side.
+      const auto back = std::find_if(TurnedForms().begin(), TurnedForms().end(),
+                                     [&](const TurnedForm& f) { return f.from == form.to; });
+      ASSERT_NE(back, TurnedForms().end()) << to;
+      EXPECT_TRUE(back->to == form.from || !back->conventional) << from;
+    } else {
+      EXPECT_TRUE(NamesTurnedForm(to, from) || NamesTurnedForm(from, to)) << from << " -> " << to;
+    }
+  }
+  // A short list, not a second table.
+  EXPECT_LE(conventional, 32U);
+  EXPECT_EQ(names.at(TurnCodePoint(U'a')), "LATIN SMALL LETTER TURNED A");
+  EXPECT_EQ(names.at(TurnCodePoint(U'2')), "TURNED DIGIT TWO");
+  EXPECT_EQ(names.at(TurnCodePoint(U'!')), "INVERTED EXCLAMATION MARK");
+  // The mark of "A WITH INVERTED BREVE" is inverted, not the letter.
+  EXPECT_EQ(TurnCodePoint(0x0103), char32_t{0x0103});
+}
+#endif
+
+}  // namespace
+}  // namespace quillora::styles

@@ -1,0 +1,384 @@
+#include "styles/styles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/styles/restyleinpieces.h"
+#include "text/utf8codec.h"
+
+namespace quillora::styles {
+namespace {
+
+struct Outcome {
+  std::string bytes;
+  bool failed = false;
+  std::uint64_t errorOffset = 0;
+
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& outcome, std::ostream* out) {
+  *out << '"' << outcome.bytes << '"';
+  if (outcome.failed) *out << ", bad byte at " << outcome.errorOffset;
+}
+
+template <typename Bound>
+Outcome Feed(StreamRestyler& restyler, Bound bound, std::string_view input,
+             const std::vector<std::size_t>& cuts = {}) {
+  Outcome outcome;
+  outcome.bytes = RestyleInPieces(restyler, bound, input, cuts);
+  outcome.failed = restyler.Failed();
+  outcome.errorOffset = restyler.ErrorOffset();
+  return outcome;
+}
+
+Outcome Restyled(std::string_view name, std::string_view input,
+                 const std::vector<std::size_t>& cuts = {}) {
+  const Style* style = FindStyle(name);
+  EXPECT_NE(style, nullptr) << name;
+  if (style == nullptr) return {};
+  const auto restyler = MakeStyleRestyler(*style);
+  return Feed(
+      *restyler, [style](std::size_t count) { return StyleMaxBytes(*style, count); }, input, cuts);
+}
+
+// The one code point `bytes` holds, or 0 when it holds none or more.
+char32_t OnlyPoint(const std::string& bytes) {
+  text::Utf8Decoder decoder;
+  std::u16string units(text::Utf8Decoder::MaxUnits(bytes.size()), u'\0');
+  units.resize(decoder.Decode(bytes.data(), bytes.size(), units.data()));
+  if (units.size() == 1) return units[0];
+  if (units.size() == 2 && units[0] >= 0xD800 && units[0] < 0xDC00) {
+    return 0x10000 + ((char32_t{units[0]} - 0xD800) << 10) + (units[1] - 0xDC00);
+  }
+  return 0;
+}
+
+TEST(Styles, AreListedByTheirNamesInOrder) {
+  const std::vector<std::string_view> expected = {"bold",
+                                                  "italic",
+                                                  "bold-italic",
+                                                  "script",
+                                                  "bold-script",
+                                                  "fraktur",
+                                                  "bold-fraktur",
+                                                  "double-struck",
+                                                  "sans",
+                                                  "sans-bold",
+                                                  "sans-italic",
+                                                  "sans-bold-italic",
+                                                  "monospace",
+                                                  "fullwidth",
+                                                  "circled",
+                                                  "negative-circled",
+                                                  "parenthesized",
+                                                  "squared",
+                                                  "negative-squared",
+                                                  "regional-indicator",
+                                                  "small-caps",
+                                                  "superscript",
+                                                  "subscript",
+                                                  "strike",
+                                                  "short-strike",
+                                                  "slash",
+                                                  "short-slash",
+                                                  "underline",
+                                                  "double-underline",
+                                                  "overline",
+                                                  "double-overline",
+                                                  "upside-down"};
+  std::vector<std::string_view> names;
+  for (const Style& style : Styles()) {
+    names.push_back(style.name);
+    EXPECT_EQ(FindStyle(style.name), &style);
+    EXPECT_NE(StyleSample(style), StyleSampleText) << style.name;
+  }
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(FindStyle("Bold"), nullptr);
+  EXPECT_EQ(FindStyle("bol"), nullptr);
+  EXPECT_EQ(StyleSample(*FindStyle("bold")), "𝐐𝐮𝐢𝐥𝐥𝐨𝐫𝐚 𝟐𝟎𝟐𝟔");
+}
+
+// What Unicode names each letter-set style's characters, "{}" standing for the letter or the
+// digit's name.
+struct NameRule {
+  std::string_view style;
+  std::vector<std::string> capital = {};
+  std::vector<std::string> small = {};
+  std::vector<std::string> digit = {};
+  bool capitalsOnly = false;
+};
+
+std::vector<NameRule> NameRules() {
+  std::vector<NameRule> rules;
+  const auto math = [&rules](std::string_view style, const std::string& words, bool digits) {
+    const std::string prefix = "MATHEMATICAL " + words;
+    rules.push_back({.style = style,
+                     .capital = {prefix + " CAPITAL {}"},
+                     .small = {prefix + " SMALL {}"},
+                     .digit = digits ? std::vector<std::string>{prefix + " DIGIT {}"}
+                                     : std::vector<std::string>{}});
+  };
+  math("bold", "BOLD", true);
+  math("italic", "ITALIC", false);
+  math("bold-italic", "BOLD ITALIC", false);
+  math("script", "SCRIPT", false);
+  math("bold-script", "BOLD SCRIPT", false);
+  math("fraktur", "FRAKTUR", false);
+  math("bold-fraktur", "BOLD FRAKTUR", false);
+  math("double-struck", "DOUBLE-STRUCK", true);
+  math("sans", "SANS-SERIF", true);
+  math("sans-bold", "SANS-SERIF BOLD", true);
+  math("sans-italic", "SANS-SERIF ITALIC", false);
+  math("sans-bold-italic", "SANS-SERIF BOLD ITALIC", false);
+  math("monospace", "MONOSPACE", true);
+  rules.push_back({.style = "circled",
+                   .capital = {"CIRCLED LATIN CAPITAL LETTER {}"},
+                   .small = {"CIRCLED LATIN SMALL LETTER {}"},
+                   .digit = {"CIRCLED DIGIT {}"}});
+  rules.push_back({.style = "negative-circled",
+                   .capital = {"NEGATIVE CIRCLED LATIN CAPITAL LETTER {}"},
+                   .digit = {"NEGATIVE CIRCLED DIGIT {}", "DINGBAT NEGATIVE CIRCLED DIGIT {}"},
+                   .capitalsOnly = true});
+  rules.push_back({.style = "parenthesized",
+                   .capital = {"PARENTHESIZED LATIN CAPITAL LETTER {}"},
+                   .small = {"PARENTHESIZED LATIN SMALL LETTER {}"},
+                   .digit = {"PARENTHESIZED DIGIT {}"}});
+  rules.push_back(
+      {.style = "squared", .capital = {"SQUARED LATIN CAPITAL LETTER {}"}, .capitalsOnly = true});
+  rules.push_back({.style = "negative-squared",
+                   .capital = {"NEGATIVE SQUARED LATIN CAPITAL LETTER {}"},
+                   .capitalsOnly = true});
+  rules.push_back({.style = "regional-indicator",
+                   .capital = {"REGIONAL INDICATOR SYMBOL LETTER {}"},
+                   .capitalsOnly = true});
+  rules.push_back({.style = "small-caps", .small = {"LATIN LETTER SMALL CAPITAL {}"}});
+  rules.push_back({.style = "superscript",
+                   .capital = {"MODIFIER LETTER CAPITAL {}"},
+                   .small = {"MODIFIER LETTER SMALL {}", "SUPERSCRIPT LATIN SMALL LETTER {}"},
+                   .digit = {"SUPERSCRIPT {}"}});
+  rules.push_back({.style = "subscript",
+                   .small = {"LATIN SUBSCRIPT SMALL LETTER {}"},
+                   .digit = {"SUBSCRIPT {}"}});
+  return rules;
+}
+
+std::string Filled(std::string rule, std::string_view word) {
+  return rule.replace(rule.find("{}"), 2, word);
+}
+
+// A hole of the mathematical letters lies in Letterlike Symbols, named without MATHEMATICAL,
+// with fraktur as black-letter; the italic h is the Planck constant.
+std::string LetterlikeName(std::string name) {
+  if (name == "MATHEMATICAL ITALIC SMALL H") return "PLANCK CONSTANT";
+  if (!name.starts_with("MATHEMATICAL ")) return {};
+  name.erase(0, 13);
+  if (name.starts_with("FRAKTUR")) name.replace(0, 7, "BLACK-LETTER");
+  return name;
+}
+
+class StyleNamesTest : public ::testing::TestWithParam<NameRule> {
+ protected:
+  static void SetUpTestSuite() {
+    std::ifstream data(QUILLORA_UNICODE_DATA);
+    std::string line;
+    while (std::getline(data, line)) {
+      const std::size_t semicolon = line.find(';');
+      const std::size_t end = line.find(';', semicolon + 1);
+      const auto point = static_cast<char32_t>(std::stoul(line.substr(0, semicolon), nullptr, 16));
+      const std::string name = line.substr(semicolon + 1, end - semicolon - 1);
+      names()[point] = name;
+      points()[name] = point;
+    }
+  }
+  static std::map<char32_t, std::string>& names() {
+    static std::map<char32_t, std::string> map;
+    return map;
+  }
+  static std::map<std::string, char32_t>& points() {
+    static std::map<std::string, char32_t> map;
+    return map;
+  }
+};
+
+// Each character comes out as the first of its names Unicode has (for a mathematical letter,
+// else its Letterlike hole), or stays when Unicode has none.
+TEST_P(StyleNamesTest, EachCharacterIsUnicodesOwnForm) {
+  if (names().empty()) GTEST_SKIP() << "no " << QUILLORA_UNICODE_DATA;
+  const NameRule& rule = GetParam();
+  static const char* const Digits[] = {"ZERO", "ONE", "TWO",   "THREE", "FOUR",
+                                       "FIVE", "SIX", "SEVEN", "EIGHT", "NINE"};
+  for (char c = ' '; c <= '~'; ++c) {
+    std::vector<std::string> wanted;
+    if (c >= 'A' && c <= 'Z') {
+      for (const std::string& r : rule.capital) wanted.push_back(Filled(r, std::string(1, c)));
+    } else if (c >= 'a' && c <= 'z') {
+      const char capital = static_cast<char>(c - 32);
+      for (const std::string& r : rule.capitalsOnly ? rule.capital : rule.small) {
+        wanted.push_back(Filled(r, std::string(1, capital)));
+      }
+    } else if (c >= '0' && c <= '9') {
+      for (const std::string& r : rule.digit) wanted.push_back(Filled(r, Digits[c - '0']));
+    }
+    std::string expected;
+    for (const std::string& name : wanted) {
+      if (points().contains(name)) {
+        expected = name;
+        break;
+      }
+      const std::string hole = LetterlikeName(name);
+      if (points().contains(hole) && points()[hole] >= 0x2100 && points()[hole] <= 0x214F) {
+        expected = hole;
+        break;
+      }
+    }
+    const std::string out = Restyled(rule.style, std::string(1, c)).bytes;
+    const std::string got = out == std::string(1, c) ? "" : names()[OnlyPoint(out)];
+    EXPECT_EQ(got, expected) << rule.style << " of '" << c << "'";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LetterSets, StyleNamesTest, ::testing::ValuesIn(NameRules()),
+                         [](const ::testing::TestParamInfo<NameRule>& rule) {
+                           std::string name(rule.param.style);
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+TEST(StyleNames, FullwidthTakesEveryPrintableAsciiCharacter) {
+  std::map<char32_t, std::string> names;
+  std::ifstream data(QUILLORA_UNICODE_DATA);
+  if (!data) GTEST_SKIP() << "no " << QUILLORA_UNICODE_DATA;
+  std::string line;
+  while (std::getline(data, line)) {
+    const std::size_t semicolon = line.find(';');
+    names[static_cast<char32_t>(std::stoul(line.substr(0, semicolon), nullptr, 16))] =
+        line.substr(semicolon + 1, line.find(';', semicolon + 1) - semicolon - 1);
+  }
+  EXPECT_EQ(names[OnlyPoint(Restyled("fullwidth", " ").bytes)], "IDEOGRAPHIC SPACE");
+  for (char c = '!'; c <= '~'; ++c) {
+    EXPECT_EQ(names[OnlyPoint(Restyled("fullwidth", std::string(1, c)).bytes)],
+              "FULLWIDTH " + names[static_cast<char32_t>(c)]);
+  }
+}
+
+// Whatever the cuts, each style writes what it writes for the whole text: cut at every byte,
+// the letter sets take no two bytes together.
+TEST(Styles, CutsChangeNothing) {
+  const std::string text =
+      "Ab9 \xC3\xA9\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 abcdefghij klmnop, QRSTUVWXYZ 0123456789 "
+      "qrstuvwxyz {~} ABCDEFGHIJKLMNOP\n";
+  for (const Style& style : Styles()) {
+    const Outcome whole = Restyled(style.name, text);
+    std::vector<std::size_t> everyByte;
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      EXPECT_EQ(Restyled(style.name, text, {cut}), whole) << style.name << " cut at " << cut;
+      everyByte.push_back(cut);
+    }
+    EXPECT_EQ(Restyled(style.name, text, everyByte), whole) << style.name;
+  }
+}
+
+struct BadInput {
+  std::string_view input;
+  Outcome outcome;
+};
+
+class StyleBadInputTest : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(StyleBadInputTest, StopsBeforeTheBadByteWhateverTheCuts) {
+  const auto& [input, outcome] = GetParam();
+  EXPECT_EQ(Restyled("bold", input), outcome);
+  for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+    EXPECT_EQ(Restyled("bold", input, {cut}), outcome) << "cut at " << cut;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StyleBadInputTest,
+    ::testing::Values(BadInput{"ab\xFF", {.bytes = "𝐚𝐛", .failed = true, .errorOffset = 2}},
+                      BadInput{"a\xE2\x28z", {.bytes = "𝐚", .failed = true, .errorOffset = 1}},
+                      BadInput{"a\xC3\xA9\x80", {.bytes = "𝐚é", .failed = true, .errorOffset = 3}},
+                      BadInput{"ab\xE2\x82", {.bytes = "𝐚𝐛", .failed = true, .errorOffset = 2}},
+                      BadInput{"\xED\xA0\x80z", {.bytes = "", .failed = true, .errorOffset = 0}},
+                      BadInput{"z\xF0\x9F\x98", {.bytes = "𝐳", .failed = true, .errorOffset = 1}}));
+
+// Regional indicators the style makes side by side get an invisible separator; those it
+// finds stay as they are, and nothing comes between them and the ones it makes.
+TEST(Styles, RegionalIndicatorsMakeNoFlags) {
+  const std::string sep = "\u2063";
+  EXPECT_EQ(Restyled("regional-indicator", "Fr a\nb").bytes, "🇫" + sep + "🇷 🇦\n🇧");
+  EXPECT_EQ(Restyled("regional-indicator", "🇫🇷ab🇫").bytes, "🇫🇷🇦" + sep + "🇧🇫");
+  EXPECT_EQ(Restyled("regional-indicator", "a9b").bytes, "🇦9🇧");
+  EXPECT_EQ(Restyled("regional-indicator", "abc", {1, 2}).bytes, "🇦" + sep + "🇧" + sep + "🇨");
+}
+
+std::u16string Utf16(char32_t point) {
+  if (point < 0x10000) return std::u16string(1, static_cast<char16_t>(point));
+  return {static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10)),
+          static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF))};
+}
+
+Outcome RestyledCustom(const CustomStyle& style, std::string_view input) {
+  const auto restyler = style.MakeRestyler();
+  return Feed(
+      *restyler, [&style](std::size_t count) { return style.MaxBytes(count); }, input);
+}
+
+TEST(CustomStyles, PositionsCountCodePoints) {
+  std::u16string bold;
+  for (char32_t k = 0; k < 52; ++k) bold += Utf16(0x1D400 + k);
+  for (char32_t k = 0; k < 10; ++k) bold += Utf16(0x1D7CE + k);
+  std::string error;
+  const std::optional<CustomStyle> style = StyleFromText(bold, error);
+  ASSERT_TRUE(style) << error;
+  const std::string text = "Hello, 2026 world!\n";
+  EXPECT_EQ(RestyledCustom(*style, text), Restyled("bold", text));
+}
+
+TEST(CustomStyles, AShortTextStylesWhatItReaches) {
+  std::string error;
+  const std::optional<CustomStyle> style = StyleFromText(u"x\u00E9\U0001F1E6\U0001F1E7", error);
+  ASSERT_TRUE(style) << error;
+  EXPECT_EQ(RestyledCustom(*style, "ABCDE abc").bytes, "xé🇦\u2063🇧E abc");
+}
+
+struct BadStyleText {
+  std::u16string text;
+  std::string error;
+};
+
+class BadStyleTextTest : public ::testing::TestWithParam<BadStyleText> {};
+
+TEST_P(BadStyleTextTest, IsRefusedWithASentence) {
+  std::string error;
+  EXPECT_FALSE(StyleFromText(GetParam().text, error));
+  EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadStyleTextTest,
+    ::testing::Values(
+        BadStyleText{u"", "--style-text is empty; it takes up to 62 characters (A-Z, a-z, 0-9)"},
+        BadStyleText{std::u16string(63, u'x'),
+                     "--style-text has 63 characters; a style takes at most 62 (A-Z, a-z, 0-9)"},
+        BadStyleText{u"ab\xD800z", "--style-text has a lone surrogate at position 3"},
+        BadStyleText{u"\xDC00", "--style-text has a lone surrogate at position 1"}));
+
+TEST(Styles, Examples) {
+  EXPECT_EQ(Restyled("bold", "Hi 9").bytes, "𝐇𝐢 𝟗");
+  EXPECT_EQ(Restyled("italic", "hé").bytes, "ℎé");
+  EXPECT_EQ(Restyled("regional-indicator", "ab c").bytes, "🇦\u2063🇧 🇨");
+}
+
+TEST(Styles, InvalidUtf8StopsBeforeTheBadByte) {
+  EXPECT_EQ(Restyled("bold", "ab\xff"), (Outcome{.bytes = "𝐚𝐛", .failed = true, .errorOffset = 2}));
+}
+
+}  // namespace
+}  // namespace quillora::styles

@@ -1,0 +1,184 @@
+#include "text/graphemes.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if QUILLORA_HAVE_ICU
+#include <unicode/ubrk.h>
+#endif
+
+namespace quillora::text {
+namespace {
+
+struct BreakCase {
+  std::string line;
+  std::vector<char32_t> points;
+  // breaks[i]: a cluster begins at points[i].
+  std::vector<bool> breaks;
+};
+
+std::vector<BreakCase> ReadBreakTest() {
+  std::vector<BreakCase> cases;
+  std::ifstream file(QUILLORA_GRAPHEME_BREAK_TEST);
+  std::string line;
+  while (std::getline(file, line)) {
+    BreakCase row;
+    row.line = line;
+    std::istringstream fields(line.substr(0, line.find('#')));
+    std::string field;
+    bool breakHere = false;
+    while (fields >> field) {
+      if (field == "\xC3\xB7") {  // DIVISION SIGN: a boundary
+        breakHere = true;
+      } else if (field == "\xC3\x97") {  // MULTIPLICATION SIGN: none
+        breakHere = false;
+      } else {
+        row.points.push_back(static_cast<char32_t>(std::stoul(field, nullptr, 16)));
+        row.breaks.push_back(breakHere);
+      }
+    }
+    if (!row.points.empty()) cases.push_back(std::move(row));
+  }
+  return cases;
+}
+
+template <typename Lookup>
+void ExpectConformance(Lookup lookUp) {
+  const std::vector<BreakCase> cases = ReadBreakTest();
+  ASSERT_GT(cases.size(), 600U);
+  for (const BreakCase& row : cases) {
+    GraphemeBreaker breaker;
+    std::vector<bool> got;
+    for (char32_t point : row.points) got.push_back(breaker.Next(lookUp(point)));
+    EXPECT_EQ(got, row.breaks) << row.line;
+  }
+}
+
+TEST(GraphemeBreakTest, PassesWithThePlatformsProperties) {
+  ExpectConformance(LookUpGraphemeProperties);
+}
+
+TEST(GraphemeBreakTest, PassesWithTheGeneratedTable) { ExpectConformance(TableGraphemeProperties); }
+
+#if QUILLORA_HAVE_ICU
+TEST(GraphemeProperties, TableIsTheLibraryForEveryCodePoint) {
+  for (char32_t point = 0; point < 0x110000; ++point) {
+    const GraphemeProperties library = LookUpGraphemeProperties(point);
+    const GraphemeProperties table = TableGraphemeProperties(point);
+    ASSERT_EQ(library.property, table.property) << std::hex << static_cast<unsigned>(point);
+    ASSERT_EQ(library.extendedPictographic, table.extendedPictographic)
+        << std::hex << static_cast<unsigned>(point);
+  }
+}
+
+// The boundaries ICU's own iterator finds: breaks[i] for a cluster at points[i].
+class IcuClusters {
+ public:
+  IcuClusters() {
+    UErrorCode status = U_ZERO_ERROR;
+    iterator = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  }
+  ~IcuClusters() { ubrk_close(iterator); }
+  IcuClusters(const IcuClusters&) = delete;
+  IcuClusters& operator=(const IcuClusters&) = delete;
+
+  std::vector<bool> Breaks(const std::vector<char32_t>& points) {
+    text.clear();
+    starts.clear();
+    for (char32_t point : points) {
+      starts.push_back(text.size());
+      if (point >= 0x10000) {
+        text += static_cast<char16_t>(0xD7C0 + (point >> 10));
+        text += static_cast<char16_t>(0xDC00 | (point & 0x3FF));
+      } else {
+        text += static_cast<char16_t>(point);
+      }
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    ubrk_setText(iterator, text.data(), static_cast<std::int32_t>(text.size()), &status);
+    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    boundary.assign(text.size() + 1, false);
+    for (std::int32_t at = ubrk_first(iterator); at != UBRK_DONE; at = ubrk_next(iterator)) {
+      boundary[static_cast<std::size_t>(at)] = true;
+    }
+    std::vector<bool> breaks;
+    for (std::size_t start : starts) breaks.push_back(boundary[start]);
+    return breaks;
+  }
+
+ private:
+  UBreakIterator* iterator = nullptr;
+  std::u16string text;
+  std::vector<std::size_t> starts;
+  std::vector<bool> boundary;
+};
+
+std::vector<bool> OurBreaks(const std::vector<char32_t>& points) {
+  GraphemeBreaker breaker;
+  std::vector<bool> breaks;
+  for (char32_t point : points) breaks.push_back(breaker.Next(point));
+  return breaks;
+}
+
+// One code point of each kind the rules tell apart.
+constexpr char32_t kinds[] = {
+    U'a',
+    U'\r',
+    U'\n',
+    U'\t',
+    0x0301 /* Extend */,
+    0x200D /* ZWJ */,
+    0x1F1EB /* regional indicator */,
+    0x0600 /* Prepend */,
+    0x0903 /* SpacingMark */,
+    0x1100 /* L */,
+    0x1161 /* V */,
+    0x11A8 /* T */,
+    0xAC00 /* LV */,
+    0xAC01 /* LVT */,
+    0x1F600 /* Extended_Pictographic */,
+    0x00A9 /* one of Latin-1 */,
+};
+
+// The rules over the library's properties find what the library's own iterator finds, for
+// every sequence of up to four kinds (so every context the rules look back over).
+TEST(GraphemeBreaker, AgreesWithTheLibrarysIteratorOnEverySequenceOfKinds) {
+  IcuClusters icu;
+  constexpr std::size_t n = std::size(kinds);
+  for (std::size_t length = 1; length <= 4; ++length) {
+    std::vector<std::size_t> digits(length, 0);
+    for (;;) {
+      std::vector<char32_t> text;
+      for (std::size_t d : digits) text.push_back(kinds[d]);
+      ASSERT_EQ(OurBreaks(text), icu.Breaks(text)) << testing::PrintToString(text);
+      std::size_t k = 0;
+      while (k < length && ++digits[k] == n) digits[k++] = 0;
+      if (k == length) break;
+    }
+  }
+}
+
+// And every code point between two of each kind that matter most.
+TEST(GraphemeBreaker, AgreesWithTheLibrarysIteratorForEveryCodePoint) {
+  IcuClusters icu;
+  const std::vector<std::vector<char32_t>> around = {
+      {U'a', U'a'}, {0x1F600, 0x200D, 0x1F600}, {0x1F1EB, 0x1F1EB}, {0x1100, 0x11A8}};
+  for (char32_t point = 0; point < 0x110000; ++point) {
+    if (point >= 0xD800 && point < 0xE000) continue;
+    for (const std::vector<char32_t>& pair : around) {
+      std::vector<char32_t> text = pair;
+      text.insert(text.end() - 1, point);
+      ASSERT_EQ(OurBreaks(text), icu.Breaks(text)) << std::hex << static_cast<unsigned>(point);
+    }
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace quillora::text
