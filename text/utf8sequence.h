@@ -32,6 +32,14 @@ inline std::size_t PutUtf8(char32_t point, char* out) {
   return 4;
 }
 
+/// The code point of one whole, valid sequence of `length` bytes (1 to 4).
+constexpr char32_t DecodeUtf8Sequence(const unsigned char* bytes, std::size_t length) {
+  if (length == 1) return bytes[0];
+  char32_t point = bytes[0] & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) point = (point << 6) | (bytes[k] & 0x3F);
+  return point;
+}
+
 /// Whether the first `count` bytes of a sequence, such as one cut off by the end of a piece,
 /// are right so far (the lead byte itself is not judged).
 inline bool Utf8ValidSoFar(const unsigned char* bytes, std::size_t count) {
