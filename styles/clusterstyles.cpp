@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "cpu/cpu.h"
 #include "text/graphemes.h"
 #include "text/utf8sequence.h"
 #include "text/utf8validate.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if QUILLORA_CPU_X86
 #include <immintrin.h>
-#define QUILLORA_CLI_X86 1
-#else
-#define QUILLORA_CLI_X86 0
 #endif
 
 namespace quillora::styles {
@@ -26,13 +24,6 @@ namespace {
 constexpr TurnedForm turnedForms[] = {
 #include "styles/turnedforms.inc"
 };
-
-char32_t DecodeSequence(const unsigned char* bytes, std::size_t length) {
-  if (length == 1) return bytes[0];
-  char32_t point = bytes[0] & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) point = (point << 6) | (bytes[k] & 0x3F);
-  return point;
-}
 
 // The properties of ASCII characters, without a call into the library.
 text::GraphemeProperties AsciiProperties(unsigned char byte) {
@@ -71,10 +62,10 @@ inline bool IsPrintableAscii(unsigned char byte) {
   return static_cast<unsigned char>(byte - 0x20) < 0x5F;
 }
 
-#if QUILLORA_CLI_X86
+#if QUILLORA_CPU_X86
 // Where each of 48 output bytes comes from: a byte of 16 input bytes, or the mark (0x80 makes
 // the shuffle write 0, which the mark's bytes fill).
-constexpr std::array<unsigned char, 48> expandIndex = [] {
+constexpr std::array<unsigned char, 48> ExpandIndex = [] {
   std::array<unsigned char, 48> index{};
   for (std::size_t k = 0; k < 48; ++k) {
     index[k] = k % 3 == 2 ? static_cast<unsigned char>(k / 3) : 0x80;
@@ -90,7 +81,7 @@ __attribute__((target("ssse3"))) std::size_t ExpandSsse3(const unsigned char* in
   __m128i shuffles[3];
   __m128i fills[3];
   for (int v = 0; v < 3; ++v) {
-    shuffles[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(expandIndex.data() + 16 * v));
+    shuffles[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ExpandIndex.data() + 16 * v));
     fills[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fill + 16 * v));
   }
   // Signed: bytes from 0x80 up are below 0x20.
@@ -130,36 +121,32 @@ class CodePointRestyler : public StreamRestyler {
     consumed += count;
     char* o = out;
     const unsigned char* p = in;
-    if (carryCount != 0) {
-      const std::size_t need = text::Utf8SequenceLength(carry[0]);
-      while (carryCount < need && p < end) {
-        if (!text::Utf8ValidContinuation(carry[0], carryCount, *p)) {
-          return Gap(out, Stop(carryOffset, carry[0], o));
-        }
-        carry[carryCount++] = *p++;
+    if (carry.count != 0) {
+      std::size_t taken = 0;
+      const text::Utf8Carry::Step step = carry.Complete(in, count, taken);
+      if (step == text::Utf8Carry::Step::Bad) {
+        return Gap(out, Stop(pieceStart + taken - carry.count, carry.bytes[0], o));
       }
-      if (carryCount < need) return 0;
-      o = Self().Put(DecodeSequence(carry, need), carry, need, o);
-      carryCount = 0;
+      if (step == text::Utf8Carry::Step::Open) return 0;
+      o = Self().Put(text::DecodeUtf8Sequence(carry.bytes, carry.count), carry.bytes, carry.count,
+                     o);
+      carry.count = 0;
+      p += taken;
     }
     while (p < end) {
       p = Self().Run(p, end, o);
       if (p == end) break;
       const std::size_t length = text::Utf8SequenceLength(*p);
-      if (length == 0) return Gap(out, Stop(pieceStart + Gap(in, p), *p, o));
-      const std::size_t available = std::min(length, Gap(p, end));
-      for (std::size_t k = 1; k < available; ++k) {
-        if (!text::Utf8ValidContinuation(*p, k, p[k])) {
-          return Gap(out, Stop(pieceStart + Gap(in, p), *p, o));
-        }
+      const std::size_t left = Gap(p, end);
+      if (length > left) {
+        // The sequence waits for the rest of it in the next piece.
+        if (carry.KeepRest(p, left, 0, 0) == left) break;
+        return Gap(out, Stop(pieceStart + Gap(in, p), *p, o));
       }
-      if (available < length) {
-        std::memcpy(carry, p, available);
-        carryCount = available;
-        carryOffset = pieceStart + Gap(in, p);
-        break;
+      if (length == 0 || !text::Utf8ValidSoFar(p, length)) {
+        return Gap(out, Stop(pieceStart + Gap(in, p), *p, o));
       }
-      o = Self().Put(DecodeSequence(p, length), p, length, o);
+      o = Self().Put(text::DecodeUtf8Sequence(p, length), p, length, o);
       p += length;
     }
     return Gap(out, o);
@@ -167,7 +154,7 @@ class CodePointRestyler : public StreamRestyler {
 
   std::size_t Finish(char* out) final {
     if (failed) return 0;
-    if (carryCount != 0) return Gap(out, Stop(carryOffset, carry[0], out));
+    if (carry.count != 0) return Gap(out, Stop(consumed - carry.count, carry.bytes[0], out));
     return Gap(out, Self().End(out));
   }
 
@@ -176,19 +163,18 @@ class CodePointRestyler : public StreamRestyler {
 
   char* Stop(std::uint64_t offset, unsigned char byte, char* out) {
     Fail(offset, byte);
-    carryCount = 0;
+    carry.count = 0;
     return Self().End(out);
   }
 
-  unsigned char carry[4] = {};
-  std::size_t carryCount = 0;
-  std::uint64_t carryOffset = 0;
+  // A sequence cut by the end of the last piece.
+  text::Utf8Carry carry;
   std::uint64_t consumed = 0;
 };
 
 class MarkRestyler final : public CodePointRestyler<MarkRestyler> {
  public:
-  explicit MarkRestyler(char32_t mark) {
+  MarkRestyler(char32_t mark, MarkPass markPass) : pass(markPass) {
     char bytes[4] = {};
     text::PutUtf8(mark, bytes);
     markBytes[0] = bytes[0];
@@ -210,8 +196,8 @@ class MarkRestyler final : public CodePointRestyler<MarkRestyler> {
       if (!breaker.AfterOther()) return p;
     }
     char* o = out;
-#if QUILLORA_CLI_X86
-    if (useSsse3) {
+#if QUILLORA_CPU_X86
+    if (pass == MarkPass::Ssse3) {
       const std::size_t done = ExpandSsse3(p, Gap(p, end), fill.data(), o);
       p += done;
       o += 3 * done;
@@ -256,9 +242,7 @@ class MarkRestyler final : public CodePointRestyler<MarkRestyler> {
   text::GraphemeBreaker breaker;
   PropertyCache lookUp;
   char markBytes[2] = {};
-#if QUILLORA_CLI_X86
-  bool useSsse3 = __builtin_cpu_supports("ssse3") != 0;
-#endif
+  MarkPass pass;
   // The mark's bytes where ExpandSsse3 puts them.
   std::array<unsigned char, 48> fill{};
   // The open cluster takes a mark when it ends.
@@ -399,10 +383,37 @@ char32_t TurnCodePoint(char32_t point) {
   return found != std::end(turnedForms) && found->from == point ? found->to : point;
 }
 
-std::unique_ptr<StreamRestyler> MakeMarkRestyler(char32_t mark) {
+std::string_view MarkPassName(MarkPass pass) {
+  switch (pass) {
+    case MarkPass::Ssse3:
+      return "mark run (SSSE3)";
+    case MarkPass::Scalar:
+      return "mark run (scalar)";
+  }
+  return "unknown";
+}
+
+bool CanRun(MarkPass pass) {
+  switch (pass) {
+    case MarkPass::Ssse3:
+      return cpu::Has(cpu::Feature::Ssse3);
+    case MarkPass::Scalar:
+      return true;
+  }
+  return false;
+}
+
+MarkPass ChooseMarkPass() {
+  for (const MarkPass pass : AllMarkPasses) {
+    if (CanRun(pass)) return pass;
+  }
+  return MarkPass::Scalar;
+}
+
+std::unique_ptr<StreamRestyler> MakeMarkRestyler(char32_t mark, MarkPass pass) {
   // MarkMaxBytes counts two bytes a mark.
   if (mark < 0x80 || mark > 0x7FF) return nullptr;
-  return std::make_unique<MarkRestyler>(mark);
+  return std::make_unique<MarkRestyler>(mark, pass);
 }
 
 std::unique_ptr<StreamRestyler> MakeUpsideDownRestyler() {

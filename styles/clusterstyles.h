@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "styles/streamrestyler.h"
 
@@ -21,11 +23,30 @@ inline constexpr char32_t doubleUnderlineMark = U'\u0333';
 inline constexpr char32_t overlineMark = U'\u0305';
 inline constexpr char32_t doubleOverlineMark = U'\u033F';
 
+/// The ways the mark restyler writes a run of printable ASCII, where each byte is a cluster of
+/// its own. All give the same bytes; ChooseMarkPass picks the fastest this processor can run.
+enum class MarkPass {
+  Ssse3,   // sixteen bytes a round, spread by three shuffles
+  Scalar,  // one byte and its mark a step: the reference
+};
+
+/// Every pass, in the order ChooseMarkPass prefers them.
+inline constexpr std::array AllMarkPasses = {MarkPass::Ssse3, MarkPass::Scalar};
+
+/// The name benchmarks and test failures show, e.g. "mark run (SSSE3)".
+std::string_view MarkPassName(MarkPass pass);
+
+/// Whether this build and processor run `pass`.
+bool CanRun(MarkPass pass);
+
+/// The one choice of pass: the first of AllMarkPasses that CanRun.
+MarkPass ChooseMarkPass();
+
 /// Writes `mark` (a code point of U+0080 to U+07FF, two bytes of UTF-8) after each extended
 /// grapheme cluster that does not begin with a control, CR or LF. A cluster's mark is written
 /// once the next code point shows that the cluster has ended, or at Finish. nullptr for a mark
-/// outside that range.
-std::unique_ptr<StreamRestyler> MakeMarkRestyler(char32_t mark);
+/// outside that range. `pass` (which must CanRun) writes the runs of printable ASCII.
+std::unique_ptr<StreamRestyler> MakeMarkRestyler(char32_t mark, MarkPass pass = ChooseMarkPass());
 
 /// Most bytes a mark restyler writes for `count` input bytes.
 constexpr std::size_t MarkMaxBytes(std::size_t count) { return 3 * count + 32; }
