@@ -9,9 +9,14 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "tests/common/pathtestname.h"
+#include "tests/common/requiredpaths.h"
 #include "tests/styles/restyleinpieces.h"
+#include "text/graphemes.h"
+#include "text/utf8sequence.h"
 
 namespace quillora::styles {
 namespace {
@@ -50,8 +55,9 @@ Outcome Feed(StreamRestyler& restyler, std::string_view input,
   return outcome;
 }
 
-Outcome Strike(std::string_view input, const std::vector<std::size_t>& cuts = {}) {
-  auto restyler = MakeMarkRestyler(strikeMark);
+Outcome Strike(std::string_view input, const std::vector<std::size_t>& cuts = {},
+               MarkPass pass = ChooseMarkPass()) {
+  auto restyler = MakeMarkRestyler(strikeMark, pass);
   return Feed(*restyler, input, cuts);
 }
 
@@ -67,6 +73,8 @@ struct Case {
   std::string_view input;
   std::string_view struck;
 };
+
+void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }
 
 // One mark after each extended grapheme cluster; controls and line breaks take none.
 const Case markCases[] = {
@@ -121,25 +129,48 @@ const Case markCases[] = {
      .struck = "\xE4\xB8\xAD" S "1" S},
 };
 
-class MarkCase : public testing::TestWithParam<Case> {};
+// Each case through each pass; a pass this machine cannot run is skipped by name.
+class MarkCase : public ::testing::TestWithParam<std::tuple<Case, MarkPass>> {
+ protected:
+  void SetUp() override { QUILLORA_SKIP_UNLESS_RUNNABLE(CanRun(pass), MarkPassName(pass)); }
+
+  const Case& example = std::get<0>(GetParam());
+  const MarkPass pass = std::get<1>(GetParam());
+};
 
 TEST_P(MarkCase, TakesOneMarkPerCluster) {
-  EXPECT_EQ(Strike(GetParam().input), Outcome{.bytes = std::string(GetParam().struck)});
+  EXPECT_EQ(Strike(example.input, {}, pass), Outcome{.bytes = std::string(example.struck)});
 }
 
 // A piece may end anywhere, even inside a sequence or between a letter and its mark.
 TEST_P(MarkCase, SplitAtEveryByteIsTheSame) {
-  const Outcome whole = Strike(GetParam().input);
-  for (std::size_t cut = 0; cut <= GetParam().input.size(); ++cut) {
-    EXPECT_EQ(Strike(GetParam().input, {cut}), whole) << "cut at " << cut;
-    for (std::size_t second = cut; second <= GetParam().input.size(); ++second) {
-      EXPECT_EQ(Strike(GetParam().input, {cut, second}), whole) << cut << ", " << second;
+  const Outcome whole = Strike(example.input, {}, pass);
+  for (std::size_t cut = 0; cut <= example.input.size(); ++cut) {
+    EXPECT_EQ(Strike(example.input, {cut}, pass), whole) << "cut at " << cut;
+    for (std::size_t second = cut; second <= example.input.size(); ++second) {
+      EXPECT_EQ(Strike(example.input, {cut, second}, pass), whole) << cut << ", " << second;
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, MarkCase, testing::ValuesIn(markCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Examples, MarkCase,
+                         ::testing::Combine(::testing::ValuesIn(markCases),
+                                            ::testing::ValuesIn(AllMarkPasses)),
+                         [](const auto& row) {
+                           return std::string(std::get<0>(row.param).name) + "_" +
+                                  quillora::testing::PathTestName(
+                                      MarkPassName(std::get<1>(row.param)));
+                         });
+
+TEST(MarkPasses, TheChoiceIsTheFirstThatRuns) {
+  for (const MarkPass pass : AllMarkPasses) {
+    if (CanRun(pass)) {
+      EXPECT_EQ(ChooseMarkPass(), pass) << MarkPassName(pass);
+      break;
+    }
+  }
+  EXPECT_TRUE(CanRun(MarkPass::Scalar));
+}
 
 TEST(MarkRestyler, WritesItsOwnMark) {
   auto restyler = MakeMarkRestyler(doubleOverlineMark);
@@ -160,6 +191,8 @@ struct BadCase {
   std::uint64_t offset;
   unsigned byte;
 };
+
+void PrintTo(const BadCase& row, std::ostream* out) { *out << row.name; }
 
 const BadCase badCases[] = {
     {.name = "StrayContinuation",
@@ -189,21 +222,28 @@ const BadCase badCases[] = {
      .byte = 0xF4},
 };
 
-class BadUtf8 : public testing::TestWithParam<BadCase> {};
+class BadUtf8 : public ::testing::TestWithParam<std::tuple<BadCase, MarkPass>> {};
 
 TEST_P(BadUtf8, StopsWithTheOutcomeBeforeTheBadByteWhereverThePiecesEnd) {
-  const BadCase& bad = GetParam();
+  const auto& [bad, pass] = GetParam();
+  QUILLORA_SKIP_UNLESS_RUNNABLE(CanRun(pass), MarkPassName(pass));
   const Outcome expected{.bytes = std::string(bad.struck),
                          .failed = true,
                          .errorOffset = bad.offset,
                          .errorByte = bad.byte};
   for (std::size_t cut = 0; cut <= bad.input.size(); ++cut) {
-    EXPECT_EQ(Strike(bad.input, {cut}), expected) << "cut at " << cut;
+    EXPECT_EQ(Strike(bad.input, {cut}, pass), expected) << "cut at " << cut;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadUtf8, testing::ValuesIn(badCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BadUtf8,
+                         ::testing::Combine(::testing::ValuesIn(badCases),
+                                            ::testing::ValuesIn(AllMarkPasses)),
+                         [](const auto& row) {
+                           return std::string(std::get<0>(row.param).name) + "_" +
+                                  quillora::testing::PathTestName(
+                                      MarkPassName(std::get<1>(row.param)));
+                         });
 
 TEST(MarkRestyler, WritesNothingMoreAfterAFailure) {
   auto restyler = MakeMarkRestyler(strikeMark);
@@ -214,8 +254,15 @@ TEST(MarkRestyler, WritesNothingMoreAfterAFailure) {
   EXPECT_EQ(restyler->ErrorOffset(), 1U);
 }
 
+class MarkPassTest : public ::testing::TestWithParam<MarkPass> {
+ protected:
+  void SetUp() override { QUILLORA_SKIP_UNLESS_RUNNABLE(CanRun(pass), MarkPassName(pass)); }
+
+  const MarkPass pass = GetParam();
+};
+
 // ASCII runs take the fast path; long ones must still end right at their edges.
-TEST(MarkRestyler, LongTextMatchesClusterByCluster) {
+TEST_P(MarkPassTest, LongTextMatchesClusterByCluster) {
   std::string input;
   std::string struck;
   for (int k = 0; k < 3000; ++k) {
@@ -237,12 +284,17 @@ TEST(MarkRestyler, LongTextMatchesClusterByCluster) {
     struck += "\n";
   }
   // Compared whole, not printed: a failure would print megabytes.
-  ASSERT_TRUE(Strike(input) == Outcome{.bytes = struck});
+  ASSERT_TRUE(Strike(input, {}, pass) == Outcome{.bytes = struck});
   for (const std::size_t cut :
        std::vector<std::size_t>{1, 7, 8, 15, 16, 17, 4096, 4097, 30000, 30001}) {
-    EXPECT_TRUE(Strike(input, {cut, cut + 16, cut + 40}) == Outcome{.bytes = struck}) << cut;
+    EXPECT_TRUE(Strike(input, {cut, cut + 16, cut + 40}, pass) == Outcome{.bytes = struck}) << cut;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Passes, MarkPassTest, ::testing::ValuesIn(AllMarkPasses),
+                         [](const auto& row) {
+                           return quillora::testing::PathTestName(MarkPassName(row.param));
+                         });
 
 #undef S
 
@@ -277,7 +329,7 @@ const UpsideDownCase upsideDownCases[] = {
     {.name = "EmptyLines", .input = "\n\n\r\n", .turned = "\n\n\r\n"},
 };
 
-class UpsideDownExample : public testing::TestWithParam<UpsideDownCase> {};
+class UpsideDownExample : public ::testing::TestWithParam<UpsideDownCase> {};
 
 TEST_P(UpsideDownExample, TurnsAndReversesEachLine) {
   EXPECT_EQ(UpsideDown(GetParam().input), Outcome{.bytes = std::string(GetParam().turned)});
@@ -292,7 +344,7 @@ TEST_P(UpsideDownExample, SplitAtEveryByteIsTheSame) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, UpsideDownExample, testing::ValuesIn(upsideDownCases),
+INSTANTIATE_TEST_SUITE_P(Examples, UpsideDownExample, ::testing::ValuesIn(upsideDownCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(UpsideDown, BadByteEndsTheLineThere) {
@@ -404,6 +456,181 @@ TEST(UpsideDown, OneClusterLongerThanTheBoundComesOutInItsOwnOrder) {
   // One cut inside a mark's sequence.
   EXPECT_TRUE(UpsideDown(input, {3, 40000}) == Outcome{.bytes = expected});
 }
+
+// The clusters the rules find code point by code point, with no path of their own for ASCII.
+struct ReferenceCluster {
+  std::string bytes;
+  std::vector<char32_t> points;
+};
+
+std::vector<ReferenceCluster> ReferenceClusters(std::string_view utf8) {
+  std::vector<ReferenceCluster> clusters;
+  text::GraphemeBreaker breaker;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data() + at);
+    const std::size_t length = text::Utf8SequenceLength(bytes[0]);
+    const char32_t point = text::DecodeUtf8Sequence(bytes, length);
+    if (breaker.Next(point)) clusters.emplace_back();
+    clusters.back().bytes.append(utf8.substr(at, length));
+    clusters.back().points.push_back(point);
+    at += length;
+  }
+  return clusters;
+}
+
+text::GraphemeBreak FirstProperty(const ReferenceCluster& cluster) {
+  return text::LookUpGraphemeProperties(cluster.points.front()).property;
+}
+
+std::string ReferenceStrike(std::string_view input) {
+  std::string struck;
+  for (const ReferenceCluster& cluster : ReferenceClusters(input)) {
+    struck += cluster.bytes;
+    const text::GraphemeBreak first = FirstProperty(cluster);
+    if (first != text::GraphemeBreak::Control && first != text::GraphemeBreak::CR &&
+        first != text::GraphemeBreak::LF) {
+      struck += "\xCC\xB6";
+    }
+  }
+  return struck;
+}
+
+std::string ReferenceUpsideDown(std::string_view input) {
+  std::string turned;
+  std::vector<std::string> line;
+  const auto endLine = [&] {
+    for (auto cluster = line.rbegin(); cluster != line.rend(); ++cluster) turned += *cluster;
+    line.clear();
+  };
+  for (const ReferenceCluster& cluster : ReferenceClusters(input)) {
+    const text::GraphemeBreak first = FirstProperty(cluster);
+    if (first == text::GraphemeBreak::CR || first == text::GraphemeBreak::LF) {
+      endLine();
+      turned += cluster.bytes;
+      continue;
+    }
+    std::string points;
+    for (const char32_t point : cluster.points) {
+      char bytes[4];
+      points.append(bytes, text::PutUtf8(TurnCodePoint(point), bytes));
+    }
+    line.push_back(points);
+  }
+  endLine();
+  return turned;
+}
+
+// A state the rules can be in where a run of printable ASCII begins, and text that leaves them
+// in it.
+struct RunState {
+  const char* name;
+  std::string_view before;
+};
+
+void PrintTo(const RunState& row, std::ostream* out) { *out << row.name; }
+
+constexpr RunState RunStates[] = {
+    {.name = "TextStart", .before = ""},
+    {.name = "Ascii", .before = "x"},
+    {.name = "OtherLetter", .before = "\xC3\xA9"},
+    {.name = "Pictograph", .before = "\xF0\x9F\x98\x80"},
+    {.name = "PictographOfTwoBytes", .before = "\xC2\xA9"},
+    {.name = "PictographAndExtend", .before = "\xF0\x9F\x98\x80\xCC\x81"},
+    {.name = "PictographAndModifier", .before = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"},
+    {.name = "PictographAndZwj", .before = "\xF0\x9F\x98\x80\xE2\x80\x8D"},
+    {.name = "ZwjAfterALetter", .before = "a\xE2\x80\x8D"},
+    {.name = "Extend", .before = "e\xCC\x81"},
+    {.name = "OneIndicator", .before = "\xF0\x9F\x87\xAB"},
+    {.name = "TwoIndicators", .before = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"},
+    {.name = "ThreeIndicators", .before = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9"},
+    {.name = "Prepend", .before = "\xD8\x80"},
+    {.name = "SpacingMark", .before = "\xE0\xA4\x95\xE0\xA4\xBF"},
+    {.name = "LeadingJamo", .before = "\xE1\x84\x80"},
+    {.name = "VowelJamo", .before = "\xE1\x85\xA1"},
+    {.name = "TrailingJamo", .before = "\xE1\x86\xA8"},
+    {.name = "SyllableLV", .before = "\xEA\xB0\x80"},
+    {.name = "SyllableLVT", .before = "\xEA\xB0\x81"},
+    {.name = "Cr", .before = "\r"},
+    {.name = "Lf", .before = "\n"},
+    {.name = "CrLf", .before = "\r\n"},
+    {.name = "Control", .before = "\t"},
+    {.name = "Delete", .before = "\x7F"},
+    {.name = "NextLine", .before = "\xC2\x85"},
+};
+
+// The state, runs of printable ASCII of several lengths (up to the vector paths' rounds and
+// past them), then each kind of code point the state after the run tells apart.
+std::vector<std::string> RunInputs(std::string_view before) {
+  static constexpr std::string_view Followers[] = {
+      "",
+      "\xE2\x80\x8D\xF0\x9F\x98\x80y",  // ZWJ, a pictograph: joined only after a pictograph
+      "\xF0\x9F\x98\x80y",
+      "\xE2\x80\x8Dy",
+      "\xCC\x81y",
+      "\xF0\x9F\x87\xABy",
+      "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7y",
+      "\xE1\x84\x80y",
+      "\xE1\x85\xA1y",
+      "\xE1\x86\xA8y",
+      "\xEA\xB0\x80y",
+      "\xE0\xA4\xBFy",
+      "\xD8\x80y",
+      "\r\ny",
+      "\ny",
+      "\ty",
+  };
+  // The edges of printable ASCII among letters.
+  constexpr std::string_view RunBytes = " ab~cd!09";
+  std::vector<std::string> inputs;
+  for (const std::size_t length : {1U, 2U, 16U, 17U, 40U}) {
+    std::string run;
+    for (std::size_t k = 0; k < length; ++k) run += RunBytes[k % RunBytes.size()];
+    for (const std::string_view follower : Followers) {
+      inputs.push_back(std::string(before) + run + std::string(follower));
+    }
+  }
+  return inputs;
+}
+
+std::string RunStateName(const RunState& state) { return state.name; }
+
+// The ASCII run paths skip the rules while they run: from every state a run can begin in, they
+// must leave the rules as the run's characters would, wherever the pieces end.
+class MarkAsciiRunAfter : public ::testing::TestWithParam<std::tuple<RunState, MarkPass>> {};
+
+TEST_P(MarkAsciiRunAfter, MarksTheClustersOfTheRules) {
+  const auto& [state, pass] = GetParam();
+  QUILLORA_SKIP_UNLESS_RUNNABLE(CanRun(pass), MarkPassName(pass));
+  for (const std::string& input : RunInputs(state.before)) {
+    const Outcome expected{.bytes = ReferenceStrike(input)};
+    for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+      ASSERT_EQ(Strike(input, {cut}, pass), expected) << "cut at " << cut << " of " << input;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, MarkAsciiRunAfter,
+                         ::testing::Combine(::testing::ValuesIn(RunStates),
+                                            ::testing::ValuesIn(AllMarkPasses)),
+                         [](const auto& row) {
+                           return RunStateName(std::get<0>(row.param)) + "_" +
+                                  quillora::testing::PathTestName(
+                                      MarkPassName(std::get<1>(row.param)));
+                         });
+
+class UpsideDownAsciiRunAfter : public ::testing::TestWithParam<RunState> {};
+
+TEST_P(UpsideDownAsciiRunAfter, TurnsTheClustersOfTheRules) {
+  for (const std::string& input : RunInputs(GetParam().before)) {
+    const Outcome expected{.bytes = ReferenceUpsideDown(input)};
+    for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+      ASSERT_EQ(UpsideDown(input, {cut}), expected) << "cut at " << cut << " of " << input;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, UpsideDownAsciiRunAfter, ::testing::ValuesIn(RunStates),
+                         [](const auto& row) { return RunStateName(row.param); });
 
 TEST(TurnedForms, AreInCodeOrderAndLookedUp) {
   const auto forms = TurnedForms();
