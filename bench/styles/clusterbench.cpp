@@ -1,10 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/common/englishtext.h"
@@ -80,6 +82,31 @@ void BM_Strike(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
+// The chosen pass's row above, forced to each pass.
+void BM_StrikePass(benchmark::State& state, quillora::styles::MarkPass pass) {
+  const std::string& text = EnglishText();
+  std::vector<char> out(quillora::styles::MarkMaxBytes(PieceBytes));
+  for (auto _ : state) {
+    auto restyler = quillora::styles::MakeMarkRestyler(quillora::styles::strikeMark, pass);
+    benchmark::DoNotOptimize(RunRestyler(*restyler, text, out));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+// "mark run (SSSE3)" becomes "BM_Strike/mark_run_SSSE3".
+std::string PassBenchmark(std::string_view pass) {
+  std::string name = "BM_Strike/";
+  for (const char c : pass) {
+    if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+      name += c;
+    } else if (name.back() != '_' && name.back() != '/') {
+      name += '_';
+    }
+  }
+  if (name.back() == '_') name.pop_back();
+  return name;
+}
+
 void BM_StrikeMixed(benchmark::State& state) {
   const std::string& text = MixedText();
   std::vector<char> out(quillora::styles::MarkMaxBytes(PieceBytes));
@@ -123,14 +150,24 @@ BENCHMARK(BM_CopyOutcome)->Arg(3)->Arg(2)->Unit(benchmark::kMillisecond)->Repeti
 }  // namespace
 
 int main(int argc, char** argv) {
-  return quillora::bench::RunAndPrintRatios(
-      argc, argv, {},
-      {
-          {"strike, 64 MB of English text, against copying its outcome", "BM_Strike",
-           "BM_CopyOutcome/3", 5.0},
-          {"strike, 64 MB of mixed text, against copying three times its size", "BM_StrikeMixed",
-           "BM_CopyOutcome/3", 0},
-          {"upside-down, 64 MB of English text, against copying twice its size", "BM_UpsideDown",
-           "BM_CopyOutcome/2", 0},
-      });
+  std::vector<quillora::bench::FloorRatio> floors = {
+      {"strike, 64 MB of English text, against copying its outcome", "BM_Strike",
+       "BM_CopyOutcome/3", 5.0},
+      {"strike, 64 MB of mixed text, against copying three times its size", "BM_StrikeMixed",
+       "BM_CopyOutcome/3", 0},
+      {"upside-down, 64 MB of English text, against copying twice its size", "BM_UpsideDown",
+       "BM_CopyOutcome/2", 0},
+  };
+  for (const quillora::styles::MarkPass pass : quillora::styles::AllMarkPasses) {
+    if (!quillora::styles::CanRun(pass)) continue;
+    const std::string_view name = quillora::styles::MarkPassName(pass);
+    const std::string bench = PassBenchmark(name);
+    benchmark::RegisterBenchmark(bench.c_str(), BM_StrikePass, pass)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
+    floors.push_back(
+        {"strike, " + std::string(name) + ", English text, against copying its outcome", bench,
+         "BM_CopyOutcome/3", 0});
+  }
+  return quillora::bench::RunAndPrintRatios(argc, argv, {}, floors);
 }
