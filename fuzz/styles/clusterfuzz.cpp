@@ -112,8 +112,8 @@ std::string ExpectedUpsideDown(const std::u16string& units) {
 
 }  // namespace
 
-// Both cluster styles, whole and cut in three, against each other and against what ICU's
-// break iterator says of the valid part of the input.
+// Both cluster styles, whole and cut in three (the mark style through each of its passes),
+// against each other and against what ICU's break iterator says of the valid part of the input.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::vector<std::size_t> cuts = {
@@ -121,10 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       size < 3 ? size : data[0] % (size + 1) + data[1] % 17 + data[2] % 5};
   const testing::ReferenceDecoded decoded = testing::ReferenceDecode(bytes);
 
-  auto whole = styles::MakeMarkRestyler(styles::strikeMark);
-  auto cut = styles::MakeMarkRestyler(styles::strikeMark);
+  auto whole = styles::MakeMarkRestyler(styles::strikeMark, styles::MarkPass::Scalar);
   const Outcome struck = Run(*whole, bytes, {});
-  Check(Run(*cut, bytes, cuts) == struck);
+  for (const styles::MarkPass pass : styles::AllMarkPasses) {
+    if (!styles::CanRun(pass)) continue;
+    auto cut = styles::MakeMarkRestyler(styles::strikeMark, pass);
+    Check(Run(*cut, bytes, cuts) == struck);
+  }
   Check(struck.failed == !decoded.ok);
   if (struck.failed) Check(struck.errorOffset == decoded.errorOffset);
   Check(struck.bytes == ExpectedStrike(decoded.units));
