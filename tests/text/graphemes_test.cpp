@@ -65,6 +65,68 @@ TEST(GraphemeBreakTest, PassesWithThePlatformsProperties) {
 
 TEST(GraphemeBreakTest, PassesWithTheGeneratedTable) { ExpectConformance(TableGraphemeProperties); }
 
+// One code point of each kind the rules tell apart.
+constexpr char32_t kinds[] = {
+    U'a',
+    U'\r',
+    U'\n',
+    U'\t',
+    0x0301 /* Extend */,
+    0x200D /* ZWJ */,
+    0x1F1EB /* regional indicator */,
+    0x0600 /* Prepend */,
+    0x0903 /* SpacingMark */,
+    0x1100 /* L */,
+    0x1161 /* V */,
+    0x11A8 /* T */,
+    0xAC00 /* LV */,
+    0xAC01 /* LVT */,
+    0x1F600 /* Extended_Pictographic */,
+    0x00A9 /* one of Latin-1 */,
+};
+
+// Every sequence of up to `length` kinds, the empty one first.
+std::vector<std::vector<char32_t>> SequencesOfKinds(std::size_t length) {
+  std::vector<std::vector<char32_t>> sequences = {{}};
+  for (std::size_t from = 0; length-- > 0;) {
+    const std::size_t to = sequences.size();
+    for (; from < to; ++from) {
+      for (const char32_t kind : kinds) {
+        std::vector<char32_t> longer = sequences[from];
+        longer.push_back(kind);
+        sequences.push_back(std::move(longer));
+      }
+    }
+  }
+  return sequences;
+}
+
+// The cluster styles take runs of printable ASCII without the rules while AfterOther holds:
+// there one more character of property Other must begin a cluster and leave the rules as they
+// were for whatever follows.
+TEST(GraphemeBreaker, AnOtherCharacterAfterOtherChangesNothing) {
+  const std::vector<std::vector<char32_t>> followers = SequencesOfKinds(2);
+  std::size_t states = 0;
+  for (const std::vector<char32_t>& before : SequencesOfKinds(3)) {
+    GraphemeBreaker breaker;
+    for (const char32_t point : before) breaker.Next(point);
+    if (!breaker.AfterOther()) continue;
+    ++states;
+    GraphemeBreaker withOther = breaker;
+    ASSERT_TRUE(withOther.Next(U'a')) << testing::PrintToString(before);
+    for (const std::vector<char32_t>& after : followers) {
+      GraphemeBreaker without = breaker;
+      GraphemeBreaker with = withOther;
+      for (const char32_t point : after) {
+        ASSERT_EQ(without.Next(point), with.Next(point))
+            << testing::PrintToString(before) << " then " << testing::PrintToString(after);
+      }
+    }
+  }
+  // Not only the trivial ones.
+  EXPECT_GT(states, 100U);
+}
+
 #if QUILLORA_HAVE_ICU
 TEST(GraphemeProperties, TableIsTheLibraryForEveryCodePoint) {
   for (char32_t point = 0; point < 0x110000; ++point) {
@@ -125,26 +187,6 @@ std::vector<bool> OurBreaks(const std::vector<char32_t>& points) {
   for (char32_t point : points) breaks.push_back(breaker.Next(point));
   return breaks;
 }
-
-// One code point of each kind the rules tell apart.
-constexpr char32_t kinds[] = {
-    U'a',
-    U'\r',
-    U'\n',
-    U'\t',
-    0x0301 /* Extend */,
-    0x200D /* ZWJ */,
-    0x1F1EB /* regional indicator */,
-    0x0600 /* Prepend */,
-    0x0903 /* SpacingMark */,
-    0x1100 /* L */,
-    0x1161 /* V */,
-    0x11A8 /* T */,
-    0xAC00 /* LV */,
-    0xAC01 /* LVT */,
-    0x1F600 /* Extended_Pictographic */,
-    0x00A9 /* one of Latin-1 */,
-};
 
 // The rules over the library's properties find what the library's own iterator finds, for
 // every sequence of up to four kinds (so every context the rules look back over).
