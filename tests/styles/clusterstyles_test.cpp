@@ -559,7 +559,8 @@ constexpr RunState RunStates[] = {
 };
 
 // The state, runs of printable ASCII of several lengths (up to the vector paths' rounds and
-// past them), then each kind of code point the state after the run tells apart.
+// past them), then each kind of code point the state after the run tells apart, then a run long
+// enough for a vector round to meet that code point wherever the pieces end.
 std::vector<std::string> RunInputs(std::string_view before) {
   static constexpr std::string_view Followers[] = {
       "",
@@ -578,6 +579,7 @@ std::vector<std::string> RunInputs(std::string_view before) {
       "\r\ny",
       "\ny",
       "\ty",
+      "\x7Fy",
   };
   // The edges of printable ASCII among letters.
   constexpr std::string_view RunBytes = " ab~cd!09";
@@ -586,7 +588,8 @@ std::vector<std::string> RunInputs(std::string_view before) {
     std::string run;
     for (std::size_t k = 0; k < length; ++k) run += RunBytes[k % RunBytes.size()];
     for (const std::string_view follower : Followers) {
-      inputs.push_back(std::string(before) + run + std::string(follower));
+      inputs.push_back(std::string(before) + run + std::string(follower) +
+                       (follower.empty() ? "" : "0123456789abcdef"));
     }
   }
   return inputs;
