@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "styles/clusterstyles.h"
+#include "styles/styles.h"
 #include "tests/styles/restyleinpieces.h"
 #include "tests/text/utf8reference.h"
 
@@ -121,8 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       size < 3 ? size : data[0] % (size + 1) + data[1] % 17 + data[2] % 5};
   const testing::ReferenceDecoded decoded = testing::ReferenceDecode(bytes);
 
-  auto whole = styles::MakeMarkRestyler(styles::strikeMark);
-  auto cut = styles::MakeMarkRestyler(styles::strikeMark);
+  auto whole = styles::MakeMarkRestyler(styles::FindStyle("strike")->mark);
+  auto cut = styles::MakeMarkRestyler(styles::FindStyle("strike")->mark);
   const Outcome struck = Run(*whole, bytes, {});
   Check(Run(*cut, bytes, cuts) == struck);
   Check(struck.failed == !decoded.ok);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "styles/styles.h"
 #include "tests/styles/restyleinpieces.h"
 
 namespace quillora::styles {
@@ -51,7 +52,7 @@ Outcome Feed(StreamRestyler& restyler, std::string_view input,
 }
 
 Outcome Strike(std::string_view input, const std::vector<std::size_t>& cuts = {}) {
-  auto restyler = MakeMarkRestyler(strikeMark);
+  auto restyler = MakeMarkRestyler(FindStyle("strike")->mark);
   return Feed(*restyler, input, cuts);
 }
 
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, MarkCase, testing::ValuesIn(markCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(MarkRestyler, WritesItsOwnMark) {
-  auto restyler = MakeMarkRestyler(doubleOverlineMark);
+  auto restyler = MakeMarkRestyler(FindStyle("double-overline")->mark);
   EXPECT_EQ(Feed(*restyler, "a\n").bytes, "a\xCC\xBF\n");
 }
 
@@ -206,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadUtf8, testing::ValuesIn(badCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(MarkRestyler, WritesNothingMoreAfterAFailure) {
-  auto restyler = MakeMarkRestyler(strikeMark);
+  auto restyler = MakeMarkRestyler(FindStyle("strike")->mark);
   std::vector<char> out(restyler->MaxOutputBytes(4));
   EXPECT_EQ(restyler->Restyle("a\xFF", 2, out.data()), 3U);
   EXPECT_EQ(restyler->Restyle("bc", 2, out.data()), 0U);
