@@ -229,7 +229,8 @@ void AsciiStreamRestyler::Build(const std::array<char32_t, 128>& points) {
       regional[byte] = true;
       anyRegional = true;
       unsigned char length = 0;
-      afterRegionalWords[byte] = WordOf(InvisibleSeparator, length) | words[byte] << (8 * length);
+      const std::uint64_t separator = WordOf(InvisibleSeparator, length);
+      afterRegionalWords[byte] = separator | words[byte] << (8 * length);
       afterRegionalLengths[byte] = static_cast<unsigned char>(length + lengths[byte]);
     }
   }
