@@ -31,16 +31,30 @@ constexpr std::size_t PairIndex(std::size_t first, std::size_t second) {
 
 constexpr std::size_t PairCount = PairIndex(127, 127) + 1;
 
+// Where the pairs after a regional indicator begin: a power of two, a shift away.
+constexpr std::size_t AfterRegionalPairs = std::size_t{1} << 15;
+static_assert(AfterRegionalPairs >= PairCount);
+
 // Every eight-byte word of ASCII; a word with another byte is taken a byte at a time.
 constexpr std::uint64_t NotAscii = 0x8080808080808080;
 
-// The UTF-8 of `point` as the low bytes of a word, and their count.
-std::uint64_t WordOf(char32_t point, unsigned char& length) {
+// An entry: the UTF-8 of `point` in the low bytes of a word, their count in the top byte.
+std::uint64_t EntryOf(char32_t point) {
   char utf8[8] = {};
-  length = static_cast<unsigned char>(text::PutUtf8(point, utf8));
-  std::uint64_t word = 0;
-  std::memcpy(&word, utf8, 8);
-  return word;
+  utf8[7] = static_cast<char>(text::PutUtf8(point, utf8));
+  std::uint64_t entry = 0;
+  std::memcpy(&entry, utf8, 8);
+  return entry;
+}
+
+constexpr std::size_t Length(std::uint64_t entry) { return entry >> 56; }
+
+constexpr std::uint64_t Bytes(std::uint64_t entry) { return entry & 0x00FFFFFFFFFFFFFF; }
+
+// `second` written right after `first`, as one entry of at most seven bytes.
+constexpr std::uint64_t Joined(std::uint64_t first, std::uint64_t second) {
+  return Bytes(first) | Bytes(second) << (8 * Length(first)) |
+         static_cast<std::uint64_t>(Length(first) + Length(second)) << 56;
 }
 
 void MapBytes(const std::array<unsigned char, 256>& bytes, const unsigned char* in,
@@ -191,31 +205,31 @@ std::array<char32_t, 128> FormOutcomes(std::span<const char32_t, 128> forms) {
 
 }  // namespace
 
+// The alphabets' text is any script, where a word of eight ASCII bytes is no safe bet: their
+// bytes go one by one. The letter sets' text is mostly ASCII: its bytes go two by two.
 AsciiStreamRestyler::AsciiStreamRestyler(const CompiledAlphabet& mapping, BytePass pass)
     : bytePass(pass) {
-  Build(AlphabetOutcomes(mapping));
+  Build(AlphabetOutcomes(mapping), false);
 }
 
 AsciiStreamRestyler::AsciiStreamRestyler(std::span<const char32_t, 128> forms, BytePass pass)
     : bytePass(pass) {
-  Build(FormOutcomes(forms));
+  Build(FormOutcomes(forms), true);
 }
 
-void AsciiStreamRestyler::Build(const std::array<char32_t, 128>& points) {
+void AsciiStreamRestyler::Build(const std::array<char32_t, 128>& points, bool pairs) {
   bytesToBytes = true;
   for (unsigned byte = 0; byte < 256; ++byte) {
     const char32_t point = byte < 128 ? points[byte] : byte;
     bytes[byte] = static_cast<unsigned char>(byte);
     if (byte >= 0x80) {
       // Valid UTF-8 is checked before it gets here: its other bytes are copied as they are.
-      words[byte] = byte;
-      lengths[byte] = 1;
+      entries[byte] = byte | std::uint64_t{1} << 56;
     } else if (point < 0x10000 && text::utf16::IsSurrogate(static_cast<char16_t>(point))) {
       halves[byte] = static_cast<char16_t>(point);
-      lengths[byte] = 0;
       anyHalves = true;
     } else {
-      words[byte] = WordOf(point, lengths[byte]);
+      entries[byte] = EntryOf(point);
     }
     if (byte >= 0x80 || (point < 0x80 && (byte >= 0x40 || point == byte))) {
       bytes[byte] = static_cast<unsigned char>(point);
@@ -223,47 +237,45 @@ void AsciiStreamRestyler::Build(const std::array<char32_t, 128>& points) {
       // The byte passes change only U+0040 to U+007F, each into one byte.
       bytesToBytes = false;
     }
-    afterRegionalWords[byte] = words[byte];
-    afterRegionalLengths[byte] = lengths[byte];
+    afterRegional[byte] = entries[byte];
     if (IsRegionalIndicator(point)) {
       regional[byte] = true;
       anyRegional = true;
-      unsigned char length = 0;
-      const std::uint64_t separator = WordOf(InvisibleSeparator, length);
-      afterRegionalWords[byte] = separator | words[byte] << (8 * length);
-      afterRegionalLengths[byte] = static_cast<unsigned char>(length + lengths[byte]);
+      afterRegional[byte] = Joined(EntryOf(InvisibleSeparator), entries[byte]);
     }
   }
   if (anyRegional) mostPerByte = 7;
-  if (bytesToBytes || anyHalves) return;
+  twoByTwo = pairs && !bytesToBytes && !anyHalves;
+  if (!twoByTwo) return;
   if (!anyRegional) {
-    pairWords.resize(PairCount);
+    pairBytes.resize(PairCount);
     pairLengths.resize(PairCount);
     for (std::size_t first = 0; first < 128; ++first) {
       for (std::size_t second = 0; second < 128; ++second) {
-        const std::size_t index = PairIndex(first, second);
         // Two outcomes of at most four bytes each.
-        pairWords[index] = words[first] | words[second] << (8 * lengths[first]);
-        pairLengths[index] = static_cast<unsigned char>(lengths[first] + lengths[second]);
+        const std::size_t index = PairIndex(first, second);
+        pairBytes[index] = Bytes(entries[first]) | Bytes(entries[second])
+                                                       << (8 * Length(entries[first]));
+        pairLengths[index] =
+            static_cast<unsigned char>(Length(entries[first]) + Length(entries[second]));
       }
     }
     return;
   }
   // The same for each state: whether a regional indicator this restyler made comes first.
-  regionalPairs.resize(2 * PairCount);
-  regionalPairLengths.resize(2 * PairCount);
+  regionalPairs.resize(AfterRegionalPairs + PairCount);
+  regionalPairLengths.resize(AfterRegionalPairs + PairCount);
   for (std::size_t state = 0; state < 2; ++state) {
     for (std::size_t first = 0; first < 128; ++first) {
       for (std::size_t second = 0; second < 128; ++second) {
-        const std::uint64_t one = state ? afterRegionalWords[first] : words[first];
-        const std::size_t oneLength = state ? afterRegionalLengths[first] : lengths[first];
-        const std::uint64_t two = regional[first] ? afterRegionalWords[second] : words[second];
-        const std::size_t twoLength =
-            regional[first] ? afterRegionalLengths[second] : lengths[second];
-        const std::size_t index = state * PairCount + PairIndex(first, second);
+        const std::uint64_t one = Bytes(state ? afterRegional[first] : entries[first]);
+        const std::size_t oneLength = Length(state ? afterRegional[first] : entries[first]);
+        const std::uint64_t two = regional[first] ? afterRegional[second] : entries[second];
+        const std::size_t index = state * AfterRegionalPairs + PairIndex(first, second);
+        const std::uint64_t twoBytes = Bytes(two);
         std::memcpy(regionalPairs[index].bytes, &one, 8);
-        std::memcpy(regionalPairs[index].bytes + oneLength, &two, 8);
-        regionalPairLengths[index] = static_cast<unsigned char>(oneLength + twoLength);
+        std::memcpy(regionalPairs[index].bytes + oneLength, &twoBytes, 8);
+        regionalPairLengths[index] = static_cast<unsigned char>(oneLength + Length(two));
       }
     }
   }
@@ -290,7 +302,8 @@ std::size_t AsciiStreamRestyler::WriteHeldHigh(char* out) {
 std::size_t AsciiStreamRestyler::Translate(const unsigned char* in, std::size_t count, char* out) {
   if (anyHalves) return TranslateWithHalves(in, count, out);
   if (anyRegional) return TranslateRegional(in, count, out);
-  if (!bytesToBytes) return TranslatePairs(in, count, out);
+  if (twoByTwo) return TranslatePairs(in, count, out);
+  if (!bytesToBytes) return TranslateBytes(in, count, out);
   switch (bytePass) {
 #if QUILLORA_CPU_AVX2
     case BytePass::Avx2:
@@ -313,26 +326,37 @@ std::size_t AsciiStreamRestyler::TranslatePairs(const unsigned char* in, std::si
                                                 char* out) const {
   char* at = out;
   const auto one = [&](unsigned char byte) {
-    std::memcpy(at, &words[byte], 8);
-    at += lengths[byte];
+    std::memcpy(at, &entries[byte], 8);
+    at += Length(entries[byte]);
   };
   std::size_t k = 0;
   while (k + 8 <= count) {
     std::uint64_t word;
     std::memcpy(&word, in + k, 8);
     if ((word & NotAscii) != 0) {
-      one(in[k]);
-      ++k;
+      // Text of other scripts: byte by byte, without looking at each byte's word again.
+      for (const std::size_t end = k + 8; k < end; ++k) one(in[k]);
       continue;
     }
     for (int half = 0; half < 4; ++half) {
       const std::size_t index = (word >> (16 * half)) & 0x7F7F;
-      std::memcpy(at, &pairWords[index], 8);
+      std::memcpy(at, &pairBytes[index], 8);
       at += pairLengths[index];
     }
     k += 8;
   }
   for (; k < count; ++k) one(in[k]);
+  return static_cast<std::size_t>(at - out);
+}
+
+std::size_t AsciiStreamRestyler::TranslateBytes(const unsigned char* in, std::size_t count,
+                                                char* out) const {
+  char* at = out;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint64_t entry = entries[in[k]];
+    std::memcpy(at, &entry, 8);
+    at += Length(entry);
+  }
   return static_cast<std::size_t>(at - out);
 }
 
@@ -343,8 +367,9 @@ std::size_t AsciiStreamRestyler::TranslateRegional(const unsigned char* in, std:
   char* at = out;
   bool last = lastRegional;
   const auto one = [&](unsigned char byte) {
-    std::memcpy(at, last ? &afterRegionalWords[byte] : &words[byte], 8);
-    at += last ? afterRegionalLengths[byte] : lengths[byte];
+    const std::uint64_t entry = last ? afterRegional[byte] : entries[byte];
+    std::memcpy(at, &entry, 8);
+    at += Length(entry);
     last = regional[byte];
   };
   std::size_t k = 0;
@@ -352,12 +377,12 @@ std::size_t AsciiStreamRestyler::TranslateRegional(const unsigned char* in, std:
     std::uint64_t word;
     std::memcpy(&word, in + k, 8);
     if ((word & NotAscii) != 0) {
-      one(in[k]);
-      ++k;
+      // Text of other scripts: byte by byte, without looking at each byte's word again.
+      for (const std::size_t end = k + 8; k < end; ++k) one(in[k]);
       continue;
     }
     for (std::size_t half = 0; half < 4; ++half) {
-      const std::size_t index = (last ? PairCount : 0) + ((word >> (16 * half)) & 0x7F7F);
+      const std::size_t index = (last ? AfterRegionalPairs : 0) + ((word >> (16 * half)) & 0x7F7F);
       std::memcpy(at, regionalPairs[index].bytes, 16);
       at += regionalPairLengths[index];
       last = regional[in[k + 2 * half + 1]];
@@ -389,9 +414,9 @@ std::size_t AsciiStreamRestyler::TranslateWithHalves(const unsigned char* in, st
   }
   for (; k < count; ++k) {
     const unsigned char byte = in[k];
-    if (lengths[byte] != 0) {
-      std::memcpy(at, &words[byte], 8);
-      at += lengths[byte];
+    if (const std::uint64_t entry = entries[byte]; Length(entry) != 0) {
+      std::memcpy(at, &entry, 8);
+      at += Length(entry);
       continue;
     }
     const char16_t unit = halves[byte];

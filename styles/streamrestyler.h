@@ -112,28 +112,28 @@ class AsciiStreamRestyler final : public StreamRestyler {
 
  private:
   // Per ASCII byte its outcome code point: a surrogate stands for half of a pair.
-  void Build(const std::array<char32_t, 128>& points);
+  void Build(const std::array<char32_t, 128>& points, bool pairs);
 
   std::size_t Translate(const unsigned char* in, std::size_t count, char* out);
   std::size_t TranslatePairs(const unsigned char* in, std::size_t count, char* out) const;
+  std::size_t TranslateBytes(const unsigned char* in, std::size_t count, char* out) const;
   std::size_t TranslateRegional(const unsigned char* in, std::size_t count, char* out);
   std::size_t TranslateWithHalves(const unsigned char* in, std::size_t count, char* out);
   std::size_t WriteHeldHigh(char* out);
   std::size_t Lone(char* out);
 
   // Per byte the bytes of its outcome in the low bytes of a word as they lie in memory (at
-  // most seven: a separator and a regional indicator), and their count; a count of 0 marks an
-  // outcome that is half of a surrogate pair.
-  std::array<std::uint64_t, 256> words{};
-  std::array<unsigned char, 256> lengths{};
+  // most seven: a separator and a regional indicator), their count in the top byte, so that
+  // one load and one store write them; a count of 0 marks an outcome that is half of a
+  // surrogate pair.
+  std::array<std::uint64_t, 256> entries{};
   // The same for a byte right after a regional indicator this restyler wrote.
-  std::array<std::uint64_t, 256> afterRegionalWords{};
-  std::array<unsigned char, 256> afterRegionalLengths{};
+  std::array<std::uint64_t, 256> afterRegional{};
   std::array<bool, 256> regional{};
   // Two ASCII bytes' outcomes together, indexed by the pair as a 16-bit word without its top
   // bits: at most eight bytes, or fourteen with separators in the two states of the byte
   // before (made a regional indicator or not).
-  std::vector<std::uint64_t> pairWords;
+  std::vector<std::uint64_t> pairBytes;
   std::vector<unsigned char> pairLengths;
   struct RegionalPair {
     char bytes[16];
@@ -149,6 +149,8 @@ class AsciiStreamRestyler final : public StreamRestyler {
   std::array<unsigned char, 256> bytes{};
   bool anyHalves = false;
   bool anyRegional = false;
+  // ASCII goes two bytes at a time through the pairs, else byte by byte.
+  bool twoByTwo = false;
   std::size_t mostPerByte = 4;
   // The last byte written became a regional indicator.
   bool lastRegional = false;
