@@ -180,7 +180,7 @@ constexpr bool RowsHold() {
 static_assert(RowsHold());
 
 // Per ASCII byte the outcome of `forms`, 0 for none.
-std::array<char32_t, 128> Outcomes(const LetterForms& forms) {
+std::array<char32_t, 128> AsciiOutcomes(const LetterForms& forms) {
   std::array<char32_t, 128> outcomes{};
   std::ranges::copy(forms, outcomes.begin() + 0x20);
   return outcomes;
@@ -230,7 +230,7 @@ const Style* FindStyle(std::string_view name) {
 std::unique_ptr<StreamRestyler> MakeStyleRestyler(const Style& style) {
   switch (style.kind) {
     case StyleKind::Letters:
-      return std::make_unique<AsciiStreamRestyler>(Outcomes(*style.forms));
+      return std::make_unique<AsciiStreamRestyler>(AsciiOutcomes(*style.forms));
     case StyleKind::Marks:
       return MakeMarkRestyler(style.mark);
     case StyleKind::UpsideDown:
@@ -253,14 +253,14 @@ std::string StyleSample(const Style& style) {
 }
 
 char StyleCharacter(char32_t point) {
-  static const std::vector<Outcome> outcomes = MakeOutcomes();
-  const auto found = std::ranges::lower_bound(outcomes, point, {}, &Outcome::point);
-  return found != outcomes.end() && found->point == point ? found->character : '\0';
+  static const std::vector<Outcome> ByPoint = MakeOutcomes();
+  const auto found = std::ranges::lower_bound(ByPoint, point, {}, &Outcome::point);
+  return found != ByPoint.end() && found->point == point ? found->character : '\0';
 }
 
 bool IsDroppedMark(char16_t unit) {
-  static const std::array<bool, 0x800> dropped = MakeDroppedMarks();
-  return unit < dropped.size() && dropped[unit];
+  static const std::array<bool, 0x800> Dropped = MakeDroppedMarks();
+  return unit < Dropped.size() && Dropped[unit];
 }
 
 std::unique_ptr<StreamRestyler> CustomStyle::MakeRestyler(BytePass pass) const {

@@ -265,20 +265,48 @@ INSTANTIATE_TEST_SUITE_P(LetterSets, StyleNamesTest, ::testing::ValuesIn(NameRul
                            return name;
                          });
 
-TEST(StyleNames, FullwidthTakesEveryPrintableAsciiCharacter) {
+// Each character's name in the Unicode data, none where it is missing.
+std::map<char32_t, std::string> UnicodeNames() {
   std::map<char32_t, std::string> names;
   std::ifstream data(QUILLORA_UNICODE_DATA);
-  if (!data) GTEST_SKIP() << "no " << QUILLORA_UNICODE_DATA;
   std::string line;
   while (std::getline(data, line)) {
     const std::size_t semicolon = line.find(';');
     names[static_cast<char32_t>(std::stoul(line.substr(0, semicolon), nullptr, 16))] =
         line.substr(semicolon + 1, line.find(';', semicolon + 1) - semicolon - 1);
   }
+  return names;
+}
+
+TEST(StyleNames, FullwidthTakesEveryPrintableAsciiCharacter) {
+  std::map<char32_t, std::string> names = UnicodeNames();
+  if (names.empty()) GTEST_SKIP() << "no " << QUILLORA_UNICODE_DATA;
   EXPECT_EQ(names[OnlyPoint(Restyled("fullwidth", " ").bytes)], "IDEOGRAPHIC SPACE");
   for (char c = '!'; c <= '~'; ++c) {
     EXPECT_EQ(names[OnlyPoint(Restyled("fullwidth", std::string(1, c)).bytes)],
               "FULLWIDTH " + names[static_cast<char32_t>(c)]);
+  }
+}
+
+// Each mark style writes after a letter the mark Unicode names for it.
+TEST(StyleNames, EachMarkIsTheOneUnicodeNames) {
+  const std::map<std::string_view, std::string> Wanted = {
+      {"strike", "COMBINING LONG STROKE OVERLAY"},
+      {"short-strike", "COMBINING SHORT STROKE OVERLAY"},
+      {"slash", "COMBINING LONG SOLIDUS OVERLAY"},
+      {"short-slash", "COMBINING SHORT SOLIDUS OVERLAY"},
+      {"underline", "COMBINING LOW LINE"},
+      {"double-underline", "COMBINING DOUBLE LOW LINE"},
+      {"overline", "COMBINING OVERLINE"},
+      {"double-overline", "COMBINING DOUBLE OVERLINE"}};
+  std::map<char32_t, std::string> names = UnicodeNames();
+  if (names.empty()) GTEST_SKIP() << "no " << QUILLORA_UNICODE_DATA;
+  for (const Style& style : Styles()) {
+    if (style.kind != StyleKind::Marks) continue;
+    ASSERT_TRUE(Wanted.contains(style.name)) << style.name << " has no name here";
+    const std::string out = Restyled(style.name, "a").bytes;
+    ASSERT_TRUE(out.starts_with("a")) << style.name;
+    EXPECT_EQ(names[OnlyPoint(out.substr(1))], Wanted.at(style.name)) << style.name;
   }
 }
 
@@ -403,6 +431,11 @@ struct LetterSetCase {
   BytePass pass = BytePass::Scalar;
 };
 
+void PrintTo(const LetterSetCase& set, std::ostream* out) {
+  *out << set.name;
+  if (!set.styleText.empty()) *out << " through " << BytePassName(set.pass);
+}
+
 // Per ASCII byte the outcome of the case's letter set, 0 for none: the row's forms, or the
 // style text's positions (A-Z, a-z, 0-9).
 std::array<char32_t, 128> ModelForms(const LetterSetCase& set) {
@@ -469,12 +502,12 @@ class LetterSetModelTest : public ::testing::TestWithParam<LetterSetCase> {
 TEST_P(LetterSetModelTest, WritesWhatEachCodePointsFormGivesWhateverTheCuts) {
   QUILLORA_SKIP_UNLESS_RUNNABLE(CanRun(GetParam().pass), BytePassName(GetParam().pass));
   const std::array<char32_t, 128> forms = ModelForms(GetParam());
-  const std::string mixed =
+  const std::string Mixed =
       "Ab9 xyz\xC3\xA9QR\xE2\x82\xAC"
       "ab\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"
       "cd\xF0\x9F\x87\xAB"
       "e abcdefg\xC3\xA9 ABCDEFG\xF0\x9D\x90\x80HIJ ~{|}\n0123456789 wxyz";
-  const std::string_view tails[] = {"",
+  const std::string_view Tails[] = {"",
                                     "\xFF",
                                     "Az\xC3",
                                     "q\xE2\x82",
@@ -483,8 +516,8 @@ TEST_P(LetterSetModelTest, WritesWhatEachCodePointsFormGivesWhateverTheCuts) {
                                     "\xED\xA0\x80",
                                     "\xF4\x90\x80\x80",
                                     "\xC0\xAF"};
-  for (const std::string_view tail : tails) {
-    const std::string input = mixed + std::string(tail);
+  for (const std::string_view tail : Tails) {
+    const std::string input = Mixed + std::string(tail);
     const Outcome expected = Modelled(forms, input);
     std::vector<std::size_t> everyByte;
     for (std::size_t cut = 0; cut <= input.size(); ++cut) {
@@ -506,14 +539,14 @@ std::vector<LetterSetCase> LetterSetCases() {
   // Style texts for the shapes of table the registry lacks, through every byte pass: letters
   // to ASCII (the byte passes map them), digits to ASCII too (below U+0040: no byte pass), and
   // regional indicators among others.
-  const LetterSetCase texts[] = {
+  const LetterSetCase Texts[] = {
       {.name = "AsciiLetters",
        .styleText = u"ZYXWVUTSRQPONMLKJIHGFEDCBAzyxwvutsrqponmlkjihgfedcba"},
       {.name = "AsciiDigits",
        .styleText = u"ZYXWVUTSRQPONMLKJIHGFEDCBAzyxwvutsrqponmlkjihgfedcba9876543210"},
       {.name = "RegionalAmongOthers",
        .styleText = u"\U0001F1E6x\U0001F1E7\u00E9\U0001D400\U0001F1E8\U0001F1E9"}};
-  for (const LetterSetCase& text : texts) {
+  for (const LetterSetCase& text : Texts) {
     for (const BytePass pass : AllBytePasses) {
       cases.push_back({.name = text.name, .styleText = text.styleText, .pass = pass});
     }
