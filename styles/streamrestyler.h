@@ -111,7 +111,8 @@ class AsciiStreamRestyler final : public StreamRestyler {
   std::size_t Finish(char* out) override;
 
  private:
-  // Per ASCII byte its outcome code point: a surrogate stands for half of a pair.
+  // `points`: per ASCII byte its outcome code point, a surrogate standing for half of a pair.
+  // `pairs`: ASCII goes two bytes at a time where the outcomes allow it.
   void Build(const std::array<char32_t, 128>& points, bool pairs);
 
   std::size_t Translate(const unsigned char* in, std::size_t count, char* out);
