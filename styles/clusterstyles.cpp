@@ -184,7 +184,8 @@ class MarkRestyler final : public CodePointRestyler<MarkRestyler> {
     }
   }
 
-  std::size_t MaxOutputBytes(std::size_t count) const override { return MarkMaxBytes(count); }
+  // A mark of two bytes after each one-byte cluster.
+  std::size_t MaxOutputBytes(std::size_t count) const override { return 3 * count + 32; }
 
   // Between two printable ASCII characters there is always a boundary, and after one the
   // state of the rules is the same whatever came before: such runs need no lookups.
@@ -260,7 +261,10 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
     open.reserve(64);
   }
 
-  std::size_t MaxOutputBytes(std::size_t count) const override { return UpsideDownMaxBytes(count); }
+  // A held line may come out with them.
+  std::size_t MaxOutputBytes(std::size_t count) const override {
+    return 4 * count + upsideDownHeldBytes + 32;
+  }
 
   // Each printable ASCII character after one is a cluster of its own.
   const unsigned char* Run(const unsigned char* p, const unsigned char* end, char*& out) {
@@ -411,7 +415,7 @@ MarkPass ChooseMarkPass() {
 }
 
 std::unique_ptr<StreamRestyler> MakeMarkRestyler(char32_t mark, MarkPass pass) {
-  // MarkMaxBytes counts two bytes a mark.
+  // MaxOutputBytes counts two bytes a mark.
   if (mark < 0x80 || mark > 0x7FF) return nullptr;
   return std::make_unique<MarkRestyler>(mark, pass);
 }

@@ -12,17 +12,6 @@
 // turned upside down.
 namespace quillora::styles {
 
-/// Combining marks of the mark styles: strike, short-strike, slash, short-slash, underline,
-/// double-underline, overline, double-overline.
-inline constexpr char32_t strikeMark = U'\u0336';
-inline constexpr char32_t shortStrikeMark = U'\u0335';
-inline constexpr char32_t slashMark = U'\u0338';
-inline constexpr char32_t shortSlashMark = U'\u0337';
-inline constexpr char32_t underlineMark = U'\u0332';
-inline constexpr char32_t doubleUnderlineMark = U'\u0333';
-inline constexpr char32_t overlineMark = U'\u0305';
-inline constexpr char32_t doubleOverlineMark = U'\u033F';
-
 /// The ways the mark restyler writes a run of printable ASCII, where each byte is a cluster of
 /// its own. All give the same bytes; ChooseMarkPass picks the fastest this processor can run.
 enum class MarkPass {
@@ -48,9 +37,6 @@ MarkPass ChooseMarkPass();
 /// outside that range. `pass` (which must CanRun) writes the runs of printable ASCII.
 std::unique_ptr<StreamRestyler> MakeMarkRestyler(char32_t mark, MarkPass pass = ChooseMarkPass());
 
-/// Most bytes a mark restyler writes for `count` input bytes.
-constexpr std::size_t MarkMaxBytes(std::size_t count) { return 3 * count + 32; }
-
 /// Bytes of a line that upside-down holds before it writes them: a longer line is reversed in
 /// pieces of at most this many bytes, each cut at a cluster boundary (a single cluster longer
 /// than this is written in its own order).
@@ -59,12 +45,6 @@ inline constexpr std::size_t upsideDownHeldBytes = 64 * 1024;
 /// Turns each character that has a turned form and reverses each line by grapheme cluster;
 /// line ends (LF, CR, CR LF) stay where they are.
 std::unique_ptr<StreamRestyler> MakeUpsideDownRestyler();
-
-/// Most bytes the upside-down restyler writes for `count` input bytes: a held line may come out
-/// with them.
-constexpr std::size_t UpsideDownMaxBytes(std::size_t count) {
-  return 4 * count + upsideDownHeldBytes + 32;
-}
 
 /// A character and what upside-down writes for it.
 struct TurnedForm {

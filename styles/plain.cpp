@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "styles/regionalindicators.h"
 #include "styles/styles.h"
 #include "text/letterfacts.h"
 #include "text/utf16.h"
@@ -24,32 +25,16 @@ char16_t LetterAt(std::size_t position) {
   return None;
 }
 
-// The marks the mark styles put after grapheme clusters.
-bool IsStyleMark(char16_t unit) {
-  switch (unit) {
-    case 0x0305:
-    case 0x0332:
-    case 0x0333:
-    case 0x0335:
-    case 0x0336:
-    case 0x0337:
-    case 0x0338:
-    case 0x033F:
-      return true;
-    default:
-      return false;
-  }
-}
-
-constexpr char16_t InvisibleSeparator = 0x2063;
-
 // Whether a regional indicator starts at `k`: 1 yes, 0 no, -1 when the text ends too soon to
 // tell.
 int RegionalAt(std::u16string_view text, std::size_t k) {
   if (k >= text.size()) return -1;
-  if (text[k] != 0xD83C) return 0;
+  if (!text::utf16::IsHighSurrogate(text[k])) return 0;
   if (k + 1 >= text.size()) return -1;
-  return text[k + 1] >= 0xDDE6 && text[k + 1] <= 0xDDFF ? 1 : 0;
+  return text::utf16::IsLowSurrogate(text[k + 1]) &&
+                 IsRegionalIndicator(text::utf16::CombineSurrogates(text[k], text[k + 1]))
+             ? 1
+             : 0;
 }
 
 char16_t Folded(char16_t letter) {
@@ -124,7 +109,7 @@ void PlainConverter::ConvertWhole(std::u16string_view text, bool atEnd, std::u16
       previous = Previous::Other;
       continue;
     }
-    if (IsStyleMark(unit)) {
+    if (IsDroppedMark(unit)) {
       previous = Previous::Other;
       continue;
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cpu/cpu.h"
+#include "styles/regionalindicators.h"
 #include "text/utf16.h"
 #include "text/utf8sequence.h"
 #include "text/utf8validate.h"
@@ -19,32 +20,41 @@ namespace {
 using text::utf16::IsHighSurrogate;
 using text::utf16::IsLowSurrogate;
 
-// A table entry as its bytes lie in memory: the UTF-8 bytes, then their count, so that one
-// 4-byte store writes them and the count says how far to move on.
-std::uint32_t Entry(const std::string& utf8) {
-  unsigned char bytes[4] = {};
-  std::memcpy(bytes, utf8.data(), utf8.size());
-  bytes[3] = static_cast<unsigned char>(utf8.size());
-  std::uint32_t entry = 0;
-  std::memcpy(&entry, bytes, 4);
+// The pair table and the entries read and write words as their bytes lie in memory, first byte
+// lowest.
+static_assert(std::endian::native == std::endian::little, "the ASCII table is little-endian only");
+
+// The pair of ASCII bytes `first`, `second` as a 16-bit word of them indexes the pair table.
+constexpr std::size_t PairIndex(std::size_t first, std::size_t second) {
+  return first | second << 8;
+}
+
+constexpr std::size_t PairCount = PairIndex(127, 127) + 1;
+
+// Where the pairs after a regional indicator begin: a power of two, a shift away.
+constexpr std::size_t AfterRegionalPairs = std::size_t{1} << 15;
+static_assert(AfterRegionalPairs >= PairCount);
+
+// Every eight-byte word of ASCII; a word with another byte is taken a byte at a time.
+constexpr std::uint64_t NotAscii = 0x8080808080808080;
+
+// An entry: the UTF-8 of `point` in the low bytes of a word, their count in the top byte.
+std::uint64_t EntryOf(char32_t point) {
+  char utf8[8] = {};
+  utf8[7] = static_cast<char>(text::PutUtf8(point, utf8));
+  std::uint64_t entry = 0;
+  std::memcpy(&entry, utf8, 8);
   return entry;
 }
 
-inline std::size_t EntryLength(std::uint32_t entry) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return entry >> 24;
-  } else {
-    return entry & 0xFF;
-  }
-}
+constexpr std::size_t Length(std::uint64_t entry) { return entry >> 56; }
 
-inline std::size_t PutPair(char16_t high, char16_t low, char* out) {
-  const char32_t point = text::utf16::CombineSurrogates(high, low);
-  out[0] = static_cast<char>(0xF0 | (point >> 18));
-  out[1] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (point & 0x3F));
-  return 4;
+constexpr std::uint64_t Bytes(std::uint64_t entry) { return entry & 0x00FFFFFFFFFFFFFF; }
+
+// `second` written right after `first`, as one entry of at most seven bytes.
+constexpr std::uint64_t Joined(std::uint64_t first, std::uint64_t second) {
+  return Bytes(first) | Bytes(second) << (8 * Length(first)) |
+         static_cast<std::uint64_t>(Length(first) + Length(second)) << 56;
 }
 
 void MapBytes(const std::array<unsigned char, 256>& bytes, const unsigned char* in,
@@ -177,30 +187,104 @@ std::size_t Utf16StreamRestyler::Finish(char* out) {
   return EndText(out);
 }
 
+namespace {
+
+std::array<char32_t, 128> AlphabetOutcomes(const CompiledAlphabet& mapping) {
+  std::array<char32_t, 128> points{};
+  for (unsigned byte = 0; byte < 128; ++byte) {
+    points[byte] = mapping.Map(static_cast<char16_t>(byte));
+  }
+  return points;
+}
+
+std::array<char32_t, 128> FormOutcomes(std::span<const char32_t, 128> forms) {
+  std::array<char32_t, 128> points{};
+  for (unsigned byte = 0; byte < 128; ++byte) points[byte] = forms[byte] != 0 ? forms[byte] : byte;
+  return points;
+}
+
+}  // namespace
+
+// The alphabets' text is any script, where a word of eight ASCII bytes is no safe bet: their
+// bytes go one by one. The letter sets' text is mostly ASCII: its bytes go two by two.
 AsciiStreamRestyler::AsciiStreamRestyler(const CompiledAlphabet& mapping, BytePass pass)
     : bytePass(pass) {
+  Build(AlphabetOutcomes(mapping), false);
+}
+
+AsciiStreamRestyler::AsciiStreamRestyler(std::span<const char32_t, 128> forms, BytePass pass)
+    : bytePass(pass) {
+  Build(FormOutcomes(forms), true);
+}
+
+void AsciiStreamRestyler::Build(const std::array<char32_t, 128>& points, bool pairs) {
   bytesToBytes = true;
   for (unsigned byte = 0; byte < 256; ++byte) {
+    const char32_t point = byte < 128 ? points[byte] : byte;
     bytes[byte] = static_cast<unsigned char>(byte);
     if (byte >= 0x80) {
       // Valid UTF-8 is checked before it gets here: its other bytes are copied as they are.
-      table[byte] = Entry(std::string(1, static_cast<char>(byte)));
-      continue;
-    }
-    const char16_t unit = mapping.Map(static_cast<char16_t>(byte));
-    outcome[byte] = unit;
-    if (unit < 0x80) {
-      bytes[byte] = static_cast<unsigned char>(unit);
-    } else {
-      bytesToBytes = false;
-    }
-    if (text::utf16::IsSurrogate(unit)) {
-      table[byte] = 0;
+      entries[byte] = byte | std::uint64_t{1} << 56;
+    } else if (point < 0x10000 && text::utf16::IsSurrogate(static_cast<char16_t>(point))) {
+      halves[byte] = static_cast<char16_t>(point);
       anyHalves = true;
     } else {
-      table[byte] = Entry(text::EncodeUtf8(std::u16string_view(&unit, 1)));
+      entries[byte] = EntryOf(point);
+    }
+    if (byte >= 0x80 || (point < 0x80 && (byte >= 0x40 || point == byte))) {
+      bytes[byte] = static_cast<unsigned char>(point);
+    } else {
+      // The byte passes change only U+0040 to U+007F, each into one byte.
+      bytesToBytes = false;
+    }
+    afterRegional[byte] = entries[byte];
+    if (IsRegionalIndicator(point)) {
+      regional[byte] = true;
+      anyRegional = true;
+      afterRegional[byte] = Joined(EntryOf(InvisibleSeparator), entries[byte]);
     }
   }
+  if (anyRegional) mostPerByte = 7;
+  twoByTwo = pairs && !bytesToBytes && !anyHalves;
+  if (!twoByTwo) return;
+  if (!anyRegional) {
+    pairBytes.resize(PairCount);
+    pairLengths.resize(PairCount);
+    for (std::size_t first = 0; first < 128; ++first) {
+      for (std::size_t second = 0; second < 128; ++second) {
+        // Two outcomes of at most four bytes each.
+        const std::size_t index = PairIndex(first, second);
+        pairBytes[index] = Bytes(entries[first]) | Bytes(entries[second])
+                                                       << (8 * Length(entries[first]));
+        pairLengths[index] =
+            static_cast<unsigned char>(Length(entries[first]) + Length(entries[second]));
+      }
+    }
+    return;
+  }
+  // The same for each state: whether a regional indicator this restyler made comes first.
+  regionalPairs.resize(AfterRegionalPairs + PairCount);
+  regionalPairLengths.resize(AfterRegionalPairs + PairCount);
+  for (std::size_t state = 0; state < 2; ++state) {
+    for (std::size_t first = 0; first < 128; ++first) {
+      for (std::size_t second = 0; second < 128; ++second) {
+        const std::uint64_t one = Bytes(state ? afterRegional[first] : entries[first]);
+        const std::size_t oneLength = Length(state ? afterRegional[first] : entries[first]);
+        const std::uint64_t two = regional[first] ? afterRegional[second] : entries[second];
+        const std::size_t index = state * AfterRegionalPairs + PairIndex(first, second);
+        const std::uint64_t twoBytes = Bytes(two);
+        std::memcpy(regionalPairs[index].bytes, &one, 8);
+        std::memcpy(regionalPairs[index].bytes + oneLength, &twoBytes, 8);
+        regionalPairLengths[index] = static_cast<unsigned char>(oneLength + Length(two));
+      }
+    }
+  }
+}
+
+std::size_t AsciiStreamRestyler::MaxOutputBytes(std::size_t count) const {
+  // Each entry and pair is written whole and the position moves on by its length: the slack
+  // holds the widest write past the end, a held half and a carried sequence.
+  return mostPerByte * count + 32;
 }
 
 std::size_t AsciiStreamRestyler::Lone(char* out) {
@@ -217,30 +301,96 @@ std::size_t AsciiStreamRestyler::WriteHeldHigh(char* out) {
 
 std::size_t AsciiStreamRestyler::Translate(const unsigned char* in, std::size_t count, char* out) {
   if (anyHalves) return TranslateWithHalves(in, count, out);
-  if (bytesToBytes) {
-    switch (bytePass) {
+  if (anyRegional) return TranslateRegional(in, count, out);
+  if (twoByTwo) return TranslatePairs(in, count, out);
+  if (!bytesToBytes) return TranslateBytes(in, count, out);
+  switch (bytePass) {
 #if QUILLORA_CPU_AVX2
-      case BytePass::Avx2:
-        MapBytesAvx2(bytes, in, count, out);
-        return count;
+    case BytePass::Avx2:
+      MapBytesAvx2(bytes, in, count, out);
+      return count;
 #endif
 #if QUILLORA_CPU_X86
-      case BytePass::Ssse3:
-        MapBytesSsse3(bytes, in, count, out);
-        return count;
+    case BytePass::Ssse3:
+      MapBytesSsse3(bytes, in, count, out);
+      return count;
 #endif
-      default:
-        MapBytes(bytes, in, count, out);
-        return count;
-    }
+    default:
+      MapBytes(bytes, in, count, out);
+      return count;
   }
+}
+
+// Eight ASCII bytes at a time where it can, two by two through the table of pairs.
+std::size_t AsciiStreamRestyler::TranslatePairs(const unsigned char* in, std::size_t count,
+                                                char* out) const {
+  char* at = out;
+  const auto one = [&](unsigned char byte) {
+    std::memcpy(at, &entries[byte], 8);
+    at += Length(entries[byte]);
+  };
+  std::size_t k = 0;
+  while (k + 8 <= count) {
+    std::uint64_t word;
+    std::memcpy(&word, in + k, 8);
+    if ((word & NotAscii) != 0) {
+      // Text of other scripts: byte by byte, without looking at each byte's word again.
+      for (const std::size_t end = k + 8; k < end; ++k) one(in[k]);
+      continue;
+    }
+    for (int half = 0; half < 4; ++half) {
+      const std::size_t index = (word >> (16 * half)) & 0x7F7F;
+      std::memcpy(at, &pairBytes[index], 8);
+      at += pairLengths[index];
+    }
+    k += 8;
+  }
+  for (; k < count; ++k) one(in[k]);
+  return static_cast<std::size_t>(at - out);
+}
+
+std::size_t AsciiStreamRestyler::TranslateBytes(const unsigned char* in, std::size_t count,
+                                                char* out) const {
   char* at = out;
   for (std::size_t k = 0; k < count; ++k) {
-    const std::uint32_t entry = table[in[k]];
-    // Writes four bytes and keeps the entry's own count of them; MaxBytes leaves the room.
-    std::memcpy(at, &entry, 4);
-    at += EntryLength(entry);
+    const std::uint64_t entry = entries[in[k]];
+    std::memcpy(at, &entry, 8);
+    at += Length(entry);
   }
+  return static_cast<std::size_t>(at - out);
+}
+
+// As TranslatePairs, with whether the last byte became a regional indicator carried from pair
+// to pair.
+std::size_t AsciiStreamRestyler::TranslateRegional(const unsigned char* in, std::size_t count,
+                                                   char* out) {
+  char* at = out;
+  bool last = lastRegional;
+  const auto one = [&](unsigned char byte) {
+    const std::uint64_t entry = last ? afterRegional[byte] : entries[byte];
+    std::memcpy(at, &entry, 8);
+    at += Length(entry);
+    last = regional[byte];
+  };
+  std::size_t k = 0;
+  while (k + 8 <= count) {
+    std::uint64_t word;
+    std::memcpy(&word, in + k, 8);
+    if ((word & NotAscii) != 0) {
+      // Text of other scripts: byte by byte, without looking at each byte's word again.
+      for (const std::size_t end = k + 8; k < end; ++k) one(in[k]);
+      continue;
+    }
+    for (std::size_t half = 0; half < 4; ++half) {
+      const std::size_t index = (last ? AfterRegionalPairs : 0) + ((word >> (16 * half)) & 0x7F7F);
+      std::memcpy(at, regionalPairs[index].bytes, 16);
+      at += regionalPairLengths[index];
+      last = regional[in[k + 2 * half + 1]];
+    }
+    k += 8;
+  }
+  for (; k < count; ++k) one(in[k]);
+  if (count > 0) lastRegional = last;
   return static_cast<std::size_t>(at - out);
 }
 
@@ -249,10 +399,13 @@ std::size_t AsciiStreamRestyler::Translate(const unsigned char* in, std::size_t 
 std::size_t AsciiStreamRestyler::TranslateWithHalves(const unsigned char* in, std::size_t count,
                                                      char* out) {
   char* at = out;
+  const auto pair = [&](char16_t high, char16_t low) {
+    at += text::PutUtf8(text::utf16::CombineSurrogates(high, low), at);
+  };
   std::size_t k = 0;
   if (heldHigh != 0 && count > 0) {
-    if (in[0] < 0x80 && IsLowSurrogate(outcome[in[0]])) {
-      at += PutPair(heldHigh, outcome[in[0]], at);
+    if (in[0] < 0x80 && IsLowSurrogate(halves[in[0]])) {
+      pair(heldHigh, halves[in[0]]);
       k = 1;
     } else {
       at += Lone(at);
@@ -260,21 +413,21 @@ std::size_t AsciiStreamRestyler::TranslateWithHalves(const unsigned char* in, st
     heldHigh = 0;
   }
   for (; k < count; ++k) {
-    const std::uint32_t entry = table[in[k]];
-    if (EntryLength(entry) != 0) {
-      std::memcpy(at, &entry, 4);
-      at += EntryLength(entry);
+    const unsigned char byte = in[k];
+    if (const std::uint64_t entry = entries[byte]; Length(entry) != 0) {
+      std::memcpy(at, &entry, 8);
+      at += Length(entry);
       continue;
     }
-    const char16_t unit = outcome[in[k]];
+    const char16_t unit = halves[byte];
     if (IsHighSurrogate(unit)) {
       if (k + 1 == count) {
         heldHigh = unit;
         break;
       }
       const unsigned char next = in[k + 1];
-      if (next < 0x80 && IsLowSurrogate(outcome[next])) {
-        at += PutPair(unit, outcome[next], at);
+      if (next < 0x80 && IsLowSurrogate(halves[next])) {
+        pair(unit, halves[next]);
         ++k;
         continue;
       }
@@ -300,11 +453,13 @@ std::size_t AsciiStreamRestyler::Restyle(const char* input, std::size_t count, c
       return WriteHeldHigh(out);
     }
     if (step == text::Utf8Carry::Step::Open) return 0;
-    // A character that is not ASCII: a held high half gets no partner.
+    // A character that is not ASCII: a held high half gets no partner, and a regional
+    // indicator made next is not beside the last one made.
     written += WriteHeldHigh(out);
     std::memcpy(out + written, carry.bytes, carry.count);
     written += carry.count;
     carry.count = 0;
+    lastRegional = false;
   }
 
   const unsigned char* piece = in + i;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,14 +18,12 @@ namespace quillora::styles {
 
 class StreamRestyler {
  public:
-  /// Most bytes Restyle or Finish writes for `count` input bytes.
-  static constexpr std::size_t MaxBytes(std::size_t count) { return 5 * count + 32; }
-
   virtual ~StreamRestyler() = default;
 
   /// Most bytes this restyler's Restyle or Finish writes for `count` input bytes: what callers
-  /// allocate.
-  virtual std::size_t MaxOutputBytes(std::size_t count) const { return MaxBytes(count); }
+  /// allocate. Decode, map, encode writes at most five bytes a byte (a lone half of three bytes
+  /// before a held one, a code unit in hex); restylers that may write more say so.
+  virtual std::size_t MaxOutputBytes(std::size_t count) const { return 5 * count + 32; }
 
   /// Restyles the next `count` bytes into `out`; returns the bytes written. At the first byte
   /// that is not UTF-8 it writes the outcome of everything before it and stops for good.
@@ -92,34 +91,70 @@ bool CanRun(BytePass pass);
 /// The one choice of pass: the first of AllBytePasses that CanRun.
 BytePass ChooseBytePass();
 
-/// For alphabets of at most 63 units, which can change only U+0041 to U+007F: every other byte
-/// of valid UTF-8 is its own outcome, so the text is checked and copied as bytes, and ASCII
-/// bytes are looked up in a table of their UTF-8 outcomes. UTF-16 comes in only where an
-/// outcome is half of a surrogate pair. Writes exactly what Utf16StreamRestyler writes.
+/// The restyler of a table over ASCII: every byte of valid UTF-8 other than ASCII is its own
+/// outcome, so the text is checked and copied as bytes, and ASCII bytes are looked up in a table
+/// of their UTF-8 outcomes. Serves alphabets of at most 63 units, which can change only U+0041
+/// to U+007F (it writes exactly what Utf16StreamRestyler writes; UTF-16 comes in only where an
+/// outcome is half of a surrogate pair), and the letter sets, whose outcomes are code points.
 class AsciiStreamRestyler final : public StreamRestyler {
  public:
   /// `pass` (which must CanRun) maps the bytes where every ASCII outcome is ASCII.
   explicit AsciiStreamRestyler(const CompiledAlphabet& mapping, BytePass pass = ChooseBytePass());
+  /// Per ASCII byte its outcome, 0 where it stays; no surrogates. A regional indicator among
+  /// the outcomes right after another one written from the byte before gets an invisible
+  /// separator before it, so that the two make no flag.
+  explicit AsciiStreamRestyler(std::span<const char32_t, 128> forms,
+                               BytePass pass = ChooseBytePass());
 
+  std::size_t MaxOutputBytes(std::size_t count) const override;
   std::size_t Restyle(const char* in, std::size_t count, char* out) override;
   std::size_t Finish(char* out) override;
 
  private:
+  // `points`: per ASCII byte its outcome code point, a surrogate standing for half of a pair.
+  // `pairs`: ASCII goes two bytes at a time where the outcomes allow it.
+  void Build(const std::array<char32_t, 128>& points, bool pairs);
+
   std::size_t Translate(const unsigned char* in, std::size_t count, char* out);
+  std::size_t TranslatePairs(const unsigned char* in, std::size_t count, char* out) const;
+  std::size_t TranslateBytes(const unsigned char* in, std::size_t count, char* out) const;
+  std::size_t TranslateRegional(const unsigned char* in, std::size_t count, char* out);
   std::size_t TranslateWithHalves(const unsigned char* in, std::size_t count, char* out);
   std::size_t WriteHeldHigh(char* out);
   std::size_t Lone(char* out);
 
-  // Per byte: up to three bytes of UTF-8 in the low bytes, their count in the top byte; a count
-  // of 0 marks an outcome that is half of a surrogate pair.
-  std::array<std::uint32_t, 256> table{};
-  // The outcome unit of each ASCII byte.
-  std::array<char16_t, 128> outcome{};
-  bool anyHalves = false;
-  // Every ASCII byte becomes one ASCII byte: the outcome has the input's length, byte for byte.
+  // Per byte the bytes of its outcome in the low bytes of a word as they lie in memory (at
+  // most seven: a separator and a regional indicator), their count in the top byte, so that
+  // one load and one store write them; a count of 0 marks an outcome that is half of a
+  // surrogate pair.
+  std::array<std::uint64_t, 256> entries{};
+  // The same for a byte right after a regional indicator this restyler wrote.
+  std::array<std::uint64_t, 256> afterRegional{};
+  std::array<bool, 256> regional{};
+  // Two ASCII bytes' outcomes together, indexed by the pair as a 16-bit word without its top
+  // bits: at most eight bytes, or fourteen with separators in the two states of the byte
+  // before (made a regional indicator or not).
+  std::vector<std::uint64_t> pairBytes;
+  std::vector<unsigned char> pairLengths;
+  struct RegionalPair {
+    char bytes[16];
+  };
+  std::vector<RegionalPair> regionalPairs;
+  std::vector<unsigned char> regionalPairLengths;
+  // The outcome unit of each ASCII byte whose outcome is a half.
+  std::array<char16_t, 128> halves{};
+  // Every ASCII byte becomes one ASCII byte, and only U+0040 to U+007F change: the byte passes
+  // map the text byte for byte.
   bool bytesToBytes = false;
   BytePass bytePass = BytePass::Scalar;
   std::array<unsigned char, 256> bytes{};
+  bool anyHalves = false;
+  bool anyRegional = false;
+  // ASCII goes two bytes at a time through the pairs, else byte by byte.
+  bool twoByTwo = false;
+  std::size_t mostPerByte = 4;
+  // The last byte written became a regional indicator.
+  bool lastRegional = false;
   // A high surrogate outcome at the end of the last piece, waiting for the next byte.
   char16_t heldHigh = 0;
   // A sequence cut by the end of the last piece.

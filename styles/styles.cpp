@@ -2,297 +2,188 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 #include <vector>
 
 #include "styles/clusterstyles.h"
 #include "text/utf16.h"
-#include "text/utf8sequence.h"
-#include "text/utf8validate.h"
 
 namespace quillora::styles {
 namespace {
 
-constexpr char32_t InvisibleSeparator = 0x2063;
-
-struct LetterSet {
-  std::string_view name;
-  // The outcome of U+0020 to U+007E, 0 for none.
-  std::array<char32_t, 95> forms;
-};
-
 // Made by styles.py from the Unicode character data.
-constexpr LetterSet LetterSets[] = {
 #include "styles/styles.inc"
-};
 
-// The mark of each mark style, by name.
-struct MarkOf {
-  std::string_view name;
-  char32_t mark;
-};
-
-constexpr MarkOf Marks[] = {
-    {"strike", strikeMark},       {"short-strike", shortStrikeMark},
-    {"slash", slashMark},         {"short-slash", shortSlashMark},
-    {"underline", underlineMark}, {"double-underline", doubleUnderlineMark},
-    {"overline", overlineMark},   {"double-overline", doubleOverlineMark},
-};
-
-char32_t MarkOfStyle(std::string_view name) {
-  const auto found = std::ranges::find(Marks, name, &MarkOf::name);
-  return found == std::end(Marks) ? 0 : found->mark;
-}
-
+// One row per style, in the order --styles lists them.
 constexpr Style AllStyles[] = {
-    {"bold", StyleKind::Letters},
-    {"italic", StyleKind::Letters},
-    {"bold-italic", StyleKind::Letters},
-    {"script", StyleKind::Letters},
-    {"bold-script", StyleKind::Letters},
-    {"fraktur", StyleKind::Letters},
-    {"bold-fraktur", StyleKind::Letters},
-    {"double-struck", StyleKind::Letters},
-    {"sans", StyleKind::Letters},
-    {"sans-bold", StyleKind::Letters},
-    {"sans-italic", StyleKind::Letters},
-    {"sans-bold-italic", StyleKind::Letters},
-    {"monospace", StyleKind::Letters},
-    {"fullwidth", StyleKind::Letters},
-    {"circled", StyleKind::Letters},
-    {"negative-circled", StyleKind::Letters},
-    {"parenthesized", StyleKind::Letters},
-    {"squared", StyleKind::Letters},
-    {"negative-squared", StyleKind::Letters},
-    {"regional-indicator", StyleKind::Letters},
-    {"small-caps", StyleKind::Letters},
-    {"superscript", StyleKind::Letters},
-    {"subscript", StyleKind::Letters},
-    {"strike", StyleKind::Marks},
-    {"short-strike", StyleKind::Marks},
-    {"slash", StyleKind::Marks},
-    {"short-slash", StyleKind::Marks},
-    {"underline", StyleKind::Marks},
-    {"double-underline", StyleKind::Marks},
-    {"overline", StyleKind::Marks},
-    {"double-overline", StyleKind::Marks},
-    {"upside-down", StyleKind::UpsideDown},
+    {.name = "bold",
+     .kind = StyleKind::Letters,
+     .forms = &BoldForms,
+     .readBack = ReadBack::Characters},
+    {.name = "italic",
+     .kind = StyleKind::Letters,
+     .forms = &ItalicForms,
+     .readBack = ReadBack::Characters},
+    {.name = "bold-italic",
+     .kind = StyleKind::Letters,
+     .forms = &BoldItalicForms,
+     .readBack = ReadBack::Characters},
+    {.name = "script",
+     .kind = StyleKind::Letters,
+     .forms = &ScriptForms,
+     .readBack = ReadBack::Characters},
+    {.name = "bold-script",
+     .kind = StyleKind::Letters,
+     .forms = &BoldScriptForms,
+     .readBack = ReadBack::Characters},
+    {.name = "fraktur",
+     .kind = StyleKind::Letters,
+     .forms = &FrakturForms,
+     .readBack = ReadBack::Characters},
+    {.name = "bold-fraktur",
+     .kind = StyleKind::Letters,
+     .forms = &BoldFrakturForms,
+     .readBack = ReadBack::Characters},
+    {.name = "double-struck",
+     .kind = StyleKind::Letters,
+     .forms = &DoubleStruckForms,
+     .readBack = ReadBack::Characters},
+    {.name = "sans",
+     .kind = StyleKind::Letters,
+     .forms = &SansForms,
+     .readBack = ReadBack::Characters},
+    {.name = "sans-bold",
+     .kind = StyleKind::Letters,
+     .forms = &SansBoldForms,
+     .readBack = ReadBack::Characters},
+    {.name = "sans-italic",
+     .kind = StyleKind::Letters,
+     .forms = &SansItalicForms,
+     .readBack = ReadBack::Characters},
+    {.name = "sans-bold-italic",
+     .kind = StyleKind::Letters,
+     .forms = &SansBoldItalicForms,
+     .readBack = ReadBack::Characters},
+    {.name = "monospace",
+     .kind = StyleKind::Letters,
+     .forms = &MonospaceForms,
+     .readBack = ReadBack::Characters},
+    {.name = "fullwidth",
+     .kind = StyleKind::Letters,
+     .forms = &FullwidthForms,
+     .readBack = ReadBack::Characters},
+    {.name = "circled",
+     .kind = StyleKind::Letters,
+     .forms = &CircledForms,
+     .readBack = ReadBack::Characters},
+    {.name = "negative-circled",
+     .kind = StyleKind::Letters,
+     .forms = &NegativeCircledForms,
+     .capitalsOnly = true,
+     .readBack = ReadBack::Characters},
+    {.name = "parenthesized",
+     .kind = StyleKind::Letters,
+     .forms = &ParenthesizedForms,
+     .readBack = ReadBack::Characters},
+    {.name = "squared",
+     .kind = StyleKind::Letters,
+     .forms = &SquaredForms,
+     .capitalsOnly = true,
+     .readBack = ReadBack::Characters},
+    {.name = "negative-squared",
+     .kind = StyleKind::Letters,
+     .forms = &NegativeSquaredForms,
+     .capitalsOnly = true,
+     .readBack = ReadBack::Characters},
+    {.name = "regional-indicator",
+     .kind = StyleKind::Letters,
+     .forms = &RegionalIndicatorForms,
+     .capitalsOnly = true,
+     .readBack = ReadBack::Characters},
+    {.name = "small-caps",
+     .kind = StyleKind::Letters,
+     .forms = &SmallCapsForms,
+     .readBack = ReadBack::Characters},
+    {.name = "superscript",
+     .kind = StyleKind::Letters,
+     .forms = &SuperscriptForms,
+     .readBack = ReadBack::Characters},
+    {.name = "subscript",
+     .kind = StyleKind::Letters,
+     .forms = &SubscriptForms,
+     .readBack = ReadBack::Characters},
+    {.name = "strike", .kind = StyleKind::Marks, .mark = U'\u0336', .readBack = ReadBack::DropMark},
+    {.name = "short-strike",
+     .kind = StyleKind::Marks,
+     .mark = U'\u0335',
+     .readBack = ReadBack::DropMark},
+    {.name = "slash", .kind = StyleKind::Marks, .mark = U'\u0338', .readBack = ReadBack::DropMark},
+    {.name = "short-slash",
+     .kind = StyleKind::Marks,
+     .mark = U'\u0337',
+     .readBack = ReadBack::DropMark},
+    {.name = "underline",
+     .kind = StyleKind::Marks,
+     .mark = U'\u0332',
+     .readBack = ReadBack::DropMark},
+    {.name = "double-underline",
+     .kind = StyleKind::Marks,
+     .mark = U'\u0333',
+     .readBack = ReadBack::DropMark},
+    {.name = "overline",
+     .kind = StyleKind::Marks,
+     .mark = U'\u0305',
+     .readBack = ReadBack::DropMark},
+    {.name = "double-overline",
+     .kind = StyleKind::Marks,
+     .mark = U'\u033F',
+     .readBack = ReadBack::DropMark},
+    {.name = "upside-down", .kind = StyleKind::UpsideDown, .readBack = ReadBack::Stays},
 };
 
-bool IsRegionalIndicator(char32_t point) { return point >= 0x1F1E6 && point <= 0x1F1FF; }
-
-// Most bytes one input byte becomes under `forms`: a regional indicator may take a separator.
-std::size_t MostPerByte(const char32_t (&forms)[128]) {
-  std::size_t most = 4;
-  for (const char32_t point : forms) {
-    if (IsRegionalIndicator(point)) most = 7;
+// A letter set is capitals-only when, and only when, it writes each small letter as its
+// capital.
+constexpr bool CapitalsOnlyHold() {
+  for (const Style& style : AllStyles) {
+    if (style.kind != StyleKind::Letters) {
+      if (style.capitalsOnly) return false;
+      continue;
+    }
+    bool sameForms = true;
+    for (std::size_t capital = 'A' - 0x20; capital <= 'Z' - 0x20; ++capital) {
+      const LetterForms& forms = *style.forms;
+      sameForms = sameForms && forms[capital] != 0 && forms[capital] == forms[capital + 32];
+    }
+    if (sameForms != style.capitalsOnly) return false;
   }
-  return most;
+  return true;
 }
+static_assert(CapitalsOnlyHold());
 
-// Valid UTF-8 other than ASCII stays as it is, so the text is checked and copied as bytes and
-// each ASCII byte is looked up in a table of its UTF-8 outcome.
-class TableRestyler final : public StreamRestyler {
- public:
-  explicit TableRestyler(const char32_t (&forms)[128]) : mostPerByte(MostPerByte(forms)) {
-    for (std::size_t b = 0; b < 256; ++b) {
-      const char32_t point = b < 128 && forms[b] != 0 ? forms[b] : 0;
-      Entry& entry = plain[b];
-      if (point == 0) {
-        entry.bytes[0] = static_cast<char>(b);
-        entry.length = 1;
-      } else {
-        entry.length = static_cast<unsigned char>(text::PutUtf8(point, entry.bytes));
-      }
-      Entry& after = afterRegional[b];
-      after = entry;
-      if (IsRegionalIndicator(point)) {
-        regional[b] = true;
-        anyRegional = true;
-        const std::size_t length = text::PutUtf8(InvisibleSeparator, after.bytes);
-        std::memcpy(after.bytes + length, entry.bytes, entry.length);
-        after.length = static_cast<unsigned char>(length + entry.length);
-      }
-    }
-    if (!anyRegional) {
-      pairBytes.resize(PairIndex(127, 127) + 1);
-      pairLengths.resize(PairIndex(127, 127) + 1);
-      for (std::size_t first = 0; first < 128; ++first) {
-        for (std::size_t second = 0; second < 128; ++second) {
-          char bytes[8] = {};
-          std::memcpy(bytes, plain[first].bytes, plain[first].length);
-          std::memcpy(bytes + plain[first].length, plain[second].bytes, plain[second].length);
-          std::memcpy(&pairBytes[PairIndex(first, second)], bytes, 8);
-          pairLengths[PairIndex(first, second)] =
-              static_cast<unsigned char>(plain[first].length + plain[second].length);
-        }
-      }
-    } else {
-      // The same for each state: whether a regional indicator this restyler made comes first.
-      regionalPairs.resize(2 * RegionalStates);
-      regionalPairLengths.resize(2 * RegionalStates);
-      for (std::size_t state = 0; state < 2; ++state) {
-        for (std::size_t first = 0; first < 128; ++first) {
-          for (std::size_t second = 0; second < 128; ++second) {
-            const Entry& one = state ? afterRegional[first] : plain[first];
-            const Entry& two = regional[first] ? afterRegional[second] : plain[second];
-            const std::size_t index = state * RegionalStates + PairIndex(first, second);
-            std::memcpy(regionalPairs[index].bytes, one.bytes, one.length);
-            std::memcpy(regionalPairs[index].bytes + one.length, two.bytes, two.length);
-            regionalPairLengths[index] = static_cast<unsigned char>(one.length + two.length);
-          }
-        }
-      }
+// What each kind needs of its row, and --plain can read it back.
+constexpr bool RowsHold() {
+  for (const Style& style : AllStyles) {
+    switch (style.kind) {
+      case StyleKind::Letters:
+        if (style.forms == nullptr || style.mark != 0) return false;
+        break;
+      case StyleKind::Marks:
+        if (style.forms != nullptr || style.mark < 0x80 || style.mark > 0x7FF) return false;
+        if (style.readBack == ReadBack::Characters) return false;
+        break;
+      case StyleKind::UpsideDown:
+        if (style.forms != nullptr || style.mark != 0) return false;
+        break;
     }
   }
-
-  std::size_t Restyle(const char* input, std::size_t count, char* out) override {
-    if (failed) return 0;
-    const auto* in = reinterpret_cast<const unsigned char*>(input);
-    const std::uint64_t base = consumed;
-    consumed += count;
-    std::size_t written = 0;
-    std::size_t i = 0;
-    if (carry.count > 0) {
-      const text::Utf8Carry::Step step = carry.Complete(in, count, i);
-      if (step == text::Utf8Carry::Step::Bad) {
-        Fail(base + i - carry.count, carry.bytes[0]);
-        carry.count = 0;
-        return 0;
-      }
-      if (step == text::Utf8Carry::Step::Open) return 0;
-      std::memcpy(out, carry.bytes, carry.count);
-      written = carry.count;
-      carry.count = 0;
-      lastRegional = false;
-    }
-    const unsigned char* piece = in + i;
-    const std::size_t size = count - i;
-    const char* bytes = reinterpret_cast<const char*>(piece);
-    const std::size_t complete = text::Utf8CompleteLength(bytes, size);
-    const std::size_t valid = text::Utf8ValidLength(bytes, complete);
-    written += anyRegional ? TranslateRegional(piece, valid, out + written)
-                           : Translate(piece, valid, out + written);
-    const std::size_t bad = carry.KeepRest(piece, size, complete, valid);
-    if (bad < size) Fail(base + i + bad, piece[bad]);
-    return written;
-  }
-
-  std::size_t MaxOutputBytes(std::size_t count) const override { return mostPerByte * count + 32; }
-
-  std::size_t Finish(char*) override {
-    if (failed) return 0;
-    if (carry.count > 0) {
-      Fail(consumed - carry.count, carry.bytes[0]);
-      carry.count = 0;
-    }
-    return 0;
-  }
-
- private:
-  struct Entry {
-    char bytes[8] = {};
-    unsigned char length = 0;
-  };
-
-  // The pair of ASCII bytes at `in` as the table of pairs indexes it: as the two bytes lie in a
-  // 16-bit word, without their top bits.
-  static std::size_t PairIndex(std::size_t first, std::size_t second) {
-    return std::endian::native == std::endian::little ? first | second << 8 : first << 8 | second;
-  }
-
-  // Eight ASCII bytes at a time where it can, two by two through the table of pairs. Writes
-  // all the bytes of each entry and moves on by its length: the bound leaves room.
-  std::size_t Translate(const unsigned char* in, std::size_t count, char* out) const {
-    char* at = out;
-    std::size_t k = 0;
-    while (k + 8 <= count) {
-      std::uint64_t word;
-      std::memcpy(&word, in + k, 8);
-      if ((word & 0x8080808080808080) != 0) {
-        at = Single(in[k], at);
-        ++k;
-        continue;
-      }
-      for (int half = 0; half < 4; ++half) {
-        const std::size_t index = (word >> (16 * half)) & 0x7F7F;
-        std::memcpy(at, &pairBytes[index], 8);
-        at += pairLengths[index];
-      }
-      k += 8;
-    }
-    for (; k < count; ++k) at = Single(in[k], at);
-    return static_cast<std::size_t>(at - out);
-  }
-
-  char* Single(unsigned char byte, char* at) const {
-    const Entry& entry = plain[byte];
-    std::memcpy(at, entry.bytes, 8);
-    return at + entry.length;
-  }
-
-  // As Translate, with the state of the last byte carried from pair to pair.
-  std::size_t TranslateRegional(const unsigned char* in, std::size_t count, char* out) {
-    char* at = out;
-    bool last = lastRegional;
-    const auto one = [&](unsigned char byte) {
-      const Entry& entry = last ? afterRegional[byte] : plain[byte];
-      std::memcpy(at, entry.bytes, 8);
-      at += entry.length;
-      last = regional[byte];
-    };
-    std::size_t k = 0;
-    while (k + 8 <= count) {
-      std::uint64_t word;
-      std::memcpy(&word, in + k, 8);
-      if ((word & 0x8080808080808080) != 0) {
-        one(in[k]);
-        ++k;
-        continue;
-      }
-      for (std::size_t half = 0; half < 4; ++half) {
-        const std::size_t index = (last ? RegionalStates : 0) + ((word >> (16 * half)) & 0x7F7F);
-        std::memcpy(at, regionalPairs[index].bytes, 16);
-        at += regionalPairLengths[index];
-        last = regional[in[k + 2 * half + 1]];
-      }
-      k += 8;
-    }
-    for (; k < count; ++k) one(in[k]);
-    if (count > 0) lastRegional = last;
-    return static_cast<std::size_t>(at - out);
-  }
-
-  std::size_t mostPerByte;
-  std::array<Entry, 256> plain{};
-  // Two ASCII bytes' outcomes together (at most eight bytes), and their length.
-  std::vector<std::uint64_t> pairBytes;
-  std::vector<unsigned char> pairLengths;
-  // For styles with regional indicators: pairs after each state, at most 14 bytes.
-  static constexpr std::size_t RegionalStates = 1 << 15;
-  struct RegionalPair {
-    char bytes[16];
-  };
-  std::vector<RegionalPair> regionalPairs;
-  std::vector<unsigned char> regionalPairLengths;
-  // The same, right after a regional indicator this restyler made: its own regional
-  // indicators come after an invisible separator, so that the two make no flag.
-  std::array<Entry, 256> afterRegional{};
-  std::array<bool, 256> regional{};
-  bool anyRegional = false;
-  bool lastRegional = false;
-  text::Utf8Carry carry;
-  std::uint64_t consumed = 0;
-};
-
-const LetterSet* FindLetterSet(std::string_view name) {
-  const auto found = std::ranges::find(LetterSets, name, &LetterSet::name);
-  return found == std::end(LetterSets) ? nullptr : &*found;
+  return true;
 }
+static_assert(RowsHold());
 
-void FormsOf(const LetterSet& set, char32_t (&forms)[128]) {
-  for (std::size_t k = 0; k < set.forms.size(); ++k) forms[0x20 + k] = set.forms[k];
+// Per ASCII byte the outcome of `forms`, 0 for none.
+std::array<char32_t, 128> AsciiOutcomes(const LetterForms& forms) {
+  std::array<char32_t, 128> outcomes{};
+  std::ranges::copy(forms, outcomes.begin() + 0x20);
+  return outcomes;
 }
 
 struct Outcome {
@@ -302,16 +193,29 @@ struct Outcome {
 
 std::vector<Outcome> MakeOutcomes() {
   std::vector<Outcome> outcomes;
-  for (const LetterSet& set : LetterSets) {
-    for (std::size_t k = 0; k < set.forms.size(); ++k) {
-      if (set.forms[k] != 0) outcomes.push_back({set.forms[k], static_cast<char>(0x20 + k)});
+  for (const Style& style : AllStyles) {
+    if (style.readBack != ReadBack::Characters) continue;
+    for (std::size_t k = 0; k < style.forms->size(); ++k) {
+      const char character = static_cast<char>(0x20 + k);
+      // A capitals-only style's small letters give their capitals back.
+      if (style.capitalsOnly && character >= 'a' && character <= 'z') continue;
+      if ((*style.forms)[k] != 0) outcomes.push_back({(*style.forms)[k], character});
     }
   }
-  // The lower character first, so that a capitals-only style's outcome gives the capital back.
+  // Where two styles write one character for two, the lower wins.
   std::ranges::sort(outcomes, [](const Outcome& a, const Outcome& b) {
     return a.point != b.point ? a.point < b.point : a.character < b.character;
   });
   return outcomes;
+}
+
+// Marks lie in U+0080 to U+07FF (RowsHold).
+std::array<bool, 0x800> MakeDroppedMarks() {
+  std::array<bool, 0x800> dropped{};
+  for (const Style& style : AllStyles) {
+    if (style.readBack == ReadBack::DropMark) dropped[style.mark] = true;
+  }
+  return dropped;
 }
 
 }  // namespace
@@ -324,25 +228,15 @@ const Style* FindStyle(std::string_view name) {
 }
 
 std::unique_ptr<StreamRestyler> MakeStyleRestyler(const Style& style) {
-  if (const LetterSet* set = FindLetterSet(style.name)) {
-    char32_t forms[128] = {};
-    FormsOf(*set, forms);
-    return std::make_unique<TableRestyler>(forms);
+  switch (style.kind) {
+    case StyleKind::Letters:
+      return std::make_unique<AsciiStreamRestyler>(AsciiOutcomes(*style.forms));
+    case StyleKind::Marks:
+      return MakeMarkRestyler(style.mark);
+    case StyleKind::UpsideDown:
+      return MakeUpsideDownRestyler();
   }
-  if (style.kind == StyleKind::Marks) return MakeMarkRestyler(MarkOfStyle(style.name));
-  if (style.kind == StyleKind::UpsideDown) return MakeUpsideDownRestyler();
   return nullptr;
-}
-
-std::size_t StyleMaxBytes(const Style& style, std::size_t count) {
-  if (const LetterSet* set = FindLetterSet(style.name)) {
-    char32_t forms[128] = {};
-    FormsOf(*set, forms);
-    return MostPerByte(forms) * count + 32;
-  }
-  if (style.kind == StyleKind::Marks) return MarkMaxBytes(count);
-  if (style.kind == StyleKind::UpsideDown) return UpsideDownMaxBytes(count);
-  return StreamRestyler::MaxBytes(count);
 }
 
 std::string StyleSample(const Style& style) {
@@ -359,22 +253,24 @@ std::string StyleSample(const Style& style) {
 }
 
 char StyleCharacter(char32_t point) {
-  static const std::vector<Outcome> outcomes = MakeOutcomes();
-  const auto found = std::ranges::lower_bound(outcomes, point, {}, &Outcome::point);
-  return found != outcomes.end() && found->point == point ? found->character : '\0';
+  static const std::vector<Outcome> ByPoint = MakeOutcomes();
+  const auto found = std::ranges::lower_bound(ByPoint, point, {}, &Outcome::point);
+  return found != ByPoint.end() && found->point == point ? found->character : '\0';
 }
 
-std::unique_ptr<StreamRestyler> CustomStyle::MakeRestyler() const {
-  return std::make_unique<TableRestyler>(forms);
+bool IsDroppedMark(char16_t unit) {
+  static const std::array<bool, 0x800> Dropped = MakeDroppedMarks();
+  return unit < Dropped.size() && Dropped[unit];
 }
 
-std::size_t CustomStyle::MaxBytes(std::size_t count) const {
-  return MostPerByte(forms) * count + 32;
+std::unique_ptr<StreamRestyler> CustomStyle::MakeRestyler(BytePass pass) const {
+  return std::make_unique<AsciiStreamRestyler>(forms, pass);
 }
 
 std::optional<CustomStyle> StyleFromText(std::u16string_view text, std::string& error) {
   if (text.empty()) {
-    error = "--style-text is empty; it takes up to 62 characters (A-Z, a-z, 0-9)";
+    error = "--style-text is empty; it takes up to " + std::to_string(StyleTextMaxLength) +
+            " characters (A-Z, a-z, 0-9)";
     return std::nullopt;
   }
   std::vector<char32_t> points;
@@ -393,7 +289,8 @@ std::optional<CustomStyle> StyleFromText(std::u16string_view text, std::string& 
   }
   if (points.size() > StyleTextMaxLength) {
     error = "--style-text has " + std::to_string(points.size()) +
-            " characters; a style takes at most 62 (A-Z, a-z, 0-9)";
+            " characters; a style takes at most " + std::to_string(StyleTextMaxLength) +
+            " (A-Z, a-z, 0-9)";
     return std::nullopt;
   }
   CustomStyle style;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -12,9 +13,8 @@
 // Unicode's own letter styles by name, and styles made of the user's own characters.
 //
 // For the command line: look a style up with FindStyle, make its restyler with
-// MakeStyleRestyler and drive it as any StreamRestyler, but size every output buffer with
-// StyleMaxBytes (or CustomStyle::MaxBytes; the restyler's own MaxOutputBytes says the same),
-// not StreamRestyler::MaxBytes: some styles write more per input byte (an invisible separator
+// MakeStyleRestyler and drive it as any StreamRestyler, sizing every output buffer with that
+// restyler's MaxOutputBytes: some styles write more per input byte (an invisible separator
 // between regional indicators, a mark after every grapheme cluster, a held line).
 namespace quillora::styles {
 
@@ -27,9 +27,31 @@ enum class StyleKind {
   UpsideDown,
 };
 
+/// How --plain reads a style's outcome back.
+enum class ReadBack {
+  // Each character the style writes becomes the one it replaced (the capital where the style
+  // is capitals-only).
+  Characters,
+  // The style's mark goes.
+  DropMark,
+  // It stays as it is.
+  Stays,
+};
+
+/// Per printable ASCII character, U+0020 to U+007E, the outcome of a letter set, 0 for none.
+using LetterForms = std::array<char32_t, 95>;
+
+/// One style: all that the listing, the restyler, the sample and --plain know of it.
 struct Style {
   std::string_view name;
   StyleKind kind;
+  /// Letters: its forms, made by styles/styles.py from Unicode's data.
+  const LetterForms* forms = nullptr;
+  /// Marks: the combining mark written after each cluster, U+0080 to U+07FF.
+  char32_t mark = 0;
+  /// Letters: small letters come out as their capitals' forms.
+  bool capitalsOnly = false;
+  ReadBack readBack = ReadBack::Stays;
 };
 
 /// Every style, in the order --styles lists them.
@@ -42,32 +64,32 @@ const Style* FindStyle(std::string_view name);
 /// input is cut into pieces.
 std::unique_ptr<StreamRestyler> MakeStyleRestyler(const Style& style);
 
-/// Most bytes one Restyle or Finish call of `style`'s restyler writes for `count` input bytes.
-std::size_t StyleMaxBytes(const Style& style, std::size_t count);
-
 /// The text every sample line restyles.
 inline constexpr std::string_view StyleSampleText = "Quillora 2026";
 
 /// `style` applied to StyleSampleText, in UTF-8.
 std::string StyleSample(const Style& style);
 
-/// The printable ASCII character (U+0020 to U+007E) that some letter-set style writes as
-/// `point`, or 0 for none. A capitals-only style gives the capital for both cases.
+/// The printable ASCII character (U+0020 to U+007E) that some letter-set style read back as
+/// characters writes as `point`, or 0 for none. A capitals-only style gives the capital for
+/// both cases.
 char StyleCharacter(char32_t point);
+
+/// Whether `unit` is the mark of some style whose mark --plain drops.
+bool IsDroppedMark(char16_t unit);
 
 /// A style made of the user's own characters (--style-text): positions, counted in code
 /// points, 1-26 replace A-Z, 27-52 a-z, 53-62 0-9. A shorter text styles only the
 /// characters its positions reach; the rest stay as they are.
 class CustomStyle {
  public:
-  std::unique_ptr<StreamRestyler> MakeRestyler() const;
-  /// As StyleMaxBytes, for this style's restylers.
-  std::size_t MaxBytes(std::size_t count) const;
+  /// `pass` maps the bytes where every outcome is ASCII and only U+0040 to U+007F change.
+  std::unique_ptr<StreamRestyler> MakeRestyler(BytePass pass = ChooseBytePass()) const;
 
  private:
   friend std::optional<CustomStyle> StyleFromText(std::u16string_view, std::string&);
   // Per ASCII character its outcome, 0 for none.
-  char32_t forms[128] = {};
+  std::array<char32_t, 128> forms = {};
 };
 
 /// Most code points --style-text takes.

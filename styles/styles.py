@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # Writes styles.inc: for each letter-set style, the outcome of every printable ASCII character
-# (from the space to "~"; 0 for none), found by Unicode character name. A reserved code point
+# (from the space to "~"; 0 for none), found by Unicode character name, as a constant named
+# after the style ("bold-italic": BoldItalicForms) for its row in styles.cpp. A reserved code point
 # inside the Mathematical Alphanumeric Symbols block takes the character that NamesList.txt
 # cross-refers it to (italic h is U+210E PLANCK CONSTANT).
 # Usage: styles/styles.py [--check FILE] [UnicodeData.txt [NamesList.txt]] > styles/styles.inc
@@ -140,7 +141,8 @@ for name, forms in STYLES:
         if point and point not in names:
             sys.exit(f"{name}: {point:04X} is not an assigned character")
     values = [f"0x{forms.get(c, 0):05X}" for c in range(0x20, 0x7F)]
-    lines.append(f'{{"{name}",')
+    constant = "".join(word.capitalize() for word in name.split("-")) + "Forms"
+    lines.append(f"constexpr LetterForms {constant} = {{")
     rows = [", ".join(values[k:k + 8]) for k in range(0, len(values), 8)]
-    lines.append(" {" + ",\n  ".join(rows) + "}},")
+    lines.append("    " + ",\n    ".join(rows) + "};")
 unicodetables.finish(lines, check, source)

@@ -266,7 +266,8 @@ void BM_Utf8Check(benchmark::State& state, quillora::text::Utf8Check check, bool
 void BM_BytePass(benchmark::State& state, quillora::styles::BytePass pass, bool mixed) {
   const std::string& block = Block(mixed);
   const quillora::CompiledAlphabet compiled(u"ZYXWVUTSRQPONMLKJIHGFEDCBA", true);
-  std::vector<char> out(quillora::styles::StreamRestyler::MaxBytes(block.size()));
+  std::vector<char> out(
+      quillora::styles::AsciiStreamRestyler(compiled, pass).MaxOutputBytes(block.size()));
   for (auto _ : state) {
     quillora::styles::AsciiStreamRestyler restyler(compiled, pass);
     benchmark::DoNotOptimize(restyler.Restyle(block.data(), block.size(), out.data()));

@@ -12,6 +12,7 @@
 #include "bench/common/englishtext.h"
 #include "bench/common/ratioreporter.h"
 #include "styles/clusterstyles.h"
+#include "styles/styles.h"
 
 namespace {
 
@@ -72,10 +73,12 @@ std::size_t RunRestyler(quillora::styles::StreamRestyler& restyler, const std::s
 
 void BM_Strike(benchmark::State& state) {
   const std::string& text = EnglishText();
-  std::vector<char> out(quillora::styles::MarkMaxBytes(PieceBytes));
+  std::vector<char> out(
+      quillora::styles::MakeMarkRestyler(quillora::styles::FindStyle("strike")->mark)
+          ->MaxOutputBytes(PieceBytes));
   std::size_t written = 0;
   for (auto _ : state) {
-    auto restyler = quillora::styles::MakeMarkRestyler(quillora::styles::strikeMark);
+    auto restyler = quillora::styles::MakeMarkRestyler(quillora::styles::FindStyle("strike")->mark);
     written = RunRestyler(*restyler, text, out);
   }
   state.counters["outcome_bytes"] = static_cast<double>(written);
@@ -85,9 +88,10 @@ void BM_Strike(benchmark::State& state) {
 // The chosen pass's row above, forced to each pass.
 void BM_StrikePass(benchmark::State& state, quillora::styles::MarkPass pass) {
   const std::string& text = EnglishText();
-  std::vector<char> out(quillora::styles::MarkMaxBytes(PieceBytes));
+  const char32_t mark = quillora::styles::FindStyle("strike")->mark;
+  std::vector<char> out(quillora::styles::MakeMarkRestyler(mark, pass)->MaxOutputBytes(PieceBytes));
   for (auto _ : state) {
-    auto restyler = quillora::styles::MakeMarkRestyler(quillora::styles::strikeMark, pass);
+    auto restyler = quillora::styles::MakeMarkRestyler(mark, pass);
     benchmark::DoNotOptimize(RunRestyler(*restyler, text, out));
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
@@ -109,9 +113,11 @@ std::string PassBenchmark(std::string_view pass) {
 
 void BM_StrikeMixed(benchmark::State& state) {
   const std::string& text = MixedText();
-  std::vector<char> out(quillora::styles::MarkMaxBytes(PieceBytes));
+  std::vector<char> out(
+      quillora::styles::MakeMarkRestyler(quillora::styles::FindStyle("strike")->mark)
+          ->MaxOutputBytes(PieceBytes));
   for (auto _ : state) {
-    auto restyler = quillora::styles::MakeMarkRestyler(quillora::styles::strikeMark);
+    auto restyler = quillora::styles::MakeMarkRestyler(quillora::styles::FindStyle("strike")->mark);
     benchmark::DoNotOptimize(RunRestyler(*restyler, text, out));
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
@@ -119,7 +125,7 @@ void BM_StrikeMixed(benchmark::State& state) {
 
 void BM_UpsideDown(benchmark::State& state) {
   const std::string& text = EnglishText();
-  std::vector<char> out(quillora::styles::UpsideDownMaxBytes(PieceBytes));
+  std::vector<char> out(quillora::styles::MakeUpsideDownRestyler()->MaxOutputBytes(PieceBytes));
   for (auto _ : state) {
     auto restyler = quillora::styles::MakeUpsideDownRestyler();
     benchmark::DoNotOptimize(RunRestyler(*restyler, text, out));

@@ -34,7 +34,7 @@ std::size_t RestyleAll(const quillora::styles::Style& style, std::vector<char>& 
 
 void BM_Style(benchmark::State& state, std::string name) {
   const quillora::styles::Style& style = *quillora::styles::FindStyle(name);
-  std::vector<char> out(quillora::styles::StyleMaxBytes(style, PieceBytes));
+  std::vector<char> out(quillora::styles::MakeStyleRestyler(style)->MaxOutputBytes(PieceBytes));
   std::size_t total = 0;
   for (auto _ : state) total = RestyleAll(style, out);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Input().size()));
@@ -44,7 +44,7 @@ void BM_Style(benchmark::State& state, std::string name) {
 // The floor: copying an outcome of the bold style's size, in the pieces the restyler writes.
 void BM_CopyOutcome(benchmark::State& state, std::string name) {
   const quillora::styles::Style& style = *quillora::styles::FindStyle(name);
-  std::vector<char> out(quillora::styles::StyleMaxBytes(style, PieceBytes));
+  std::vector<char> out(quillora::styles::MakeStyleRestyler(style)->MaxOutputBytes(PieceBytes));
   const std::size_t total = RestyleAll(style, out);
   const std::size_t piece = total / (Input().size() / PieceBytes);
   const std::vector<char> outcome(total, 'x');

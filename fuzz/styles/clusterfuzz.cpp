@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "styles/clusterstyles.h"
+#include "styles/styles.h"
 #include "tests/styles/restyleinpieces.h"
 #include "tests/text/utf8reference.h"
 
@@ -121,11 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       size < 3 ? size : data[0] % (size + 1) + data[1] % 17 + data[2] % 5};
   const testing::ReferenceDecoded decoded = testing::ReferenceDecode(bytes);
 
-  auto whole = styles::MakeMarkRestyler(styles::strikeMark, styles::MarkPass::Scalar);
+  auto whole =
+      styles::MakeMarkRestyler(styles::FindStyle("strike")->mark, styles::MarkPass::Scalar);
   const Outcome struck = Run(*whole, bytes, {});
   for (const styles::MarkPass pass : styles::AllMarkPasses) {
     if (!styles::CanRun(pass)) continue;
-    auto cut = styles::MakeMarkRestyler(styles::strikeMark, pass);
+    auto cut = styles::MakeMarkRestyler(styles::FindStyle("strike")->mark, pass);
     Check(Run(*cut, bytes, cuts) == struck);
   }
   Check(struck.failed == !decoded.ok);

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "styles/styles.h"
 #include "tests/common/pathtestname.h"
 #include "tests/common/requiredpaths.h"
 #include "tests/styles/restyleinpieces.h"
@@ -57,7 +58,7 @@ Outcome Feed(StreamRestyler& restyler, std::string_view input,
 
 Outcome Strike(std::string_view input, const std::vector<std::size_t>& cuts = {},
                MarkPass pass = ChooseMarkPass()) {
-  auto restyler = MakeMarkRestyler(strikeMark, pass);
+  auto restyler = MakeMarkRestyler(FindStyle("strike")->mark, pass);
   return Feed(*restyler, input, cuts);
 }
 
@@ -173,7 +174,7 @@ TEST(MarkPasses, TheChoiceIsTheFirstThatRuns) {
 }
 
 TEST(MarkRestyler, WritesItsOwnMark) {
-  auto restyler = MakeMarkRestyler(doubleOverlineMark);
+  auto restyler = MakeMarkRestyler(FindStyle("double-overline")->mark);
   EXPECT_EQ(Feed(*restyler, "a\n").bytes, "a\xCC\xBF\n");
 }
 
@@ -246,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadUtf8,
                          });
 
 TEST(MarkRestyler, WritesNothingMoreAfterAFailure) {
-  auto restyler = MakeMarkRestyler(strikeMark);
+  auto restyler = MakeMarkRestyler(FindStyle("strike")->mark);
   std::vector<char> out(restyler->MaxOutputBytes(4));
   EXPECT_EQ(restyler->Restyle("a\xFF", 2, out.data()), 3U);
   EXPECT_EQ(restyler->Restyle("bc", 2, out.data()), 0U);

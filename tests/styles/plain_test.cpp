@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlainTest, ::testing::ValuesIn(PlainCases),
 
 std::string RestyledAsUtf8(const styles::Style& style, std::string_view text) {
   const auto restyler = styles::MakeStyleRestyler(style);
-  std::string out(styles::StyleMaxBytes(style, text.size()), '\0');
+  std::string out(restyler->MaxOutputBytes(text.size()), '\0');
   std::size_t written = restyler->Restyle(text.data(), text.size(), out.data());
   written += restyler->Finish(out.data() + written);
   out.resize(written);
@@ -223,8 +223,7 @@ TEST_P(StyleRoundTripTest, PlainGivesTheTextBack) {
   // With the built-in alphabets, as the command line reads it back: they hold real letters
   // such as the sharp s, which must stay.
   const std::u16string plain = Plain(std::nullopt, BuiltIns(), FromUtf8(restyled));
-  const bool capitalsOnly = style.name == "squared" || style.name == "negative-squared" ||
-                            style.name == "negative-circled" || style.name == "regional-indicator";
+  const bool capitalsOnly = style.capitalsOnly;
   EXPECT_EQ(Hex(capitalsOnly ? Capitals(plain) : plain),
             Hex(capitalsOnly ? Capitals(expected) : expected));
 }
@@ -232,7 +231,7 @@ TEST_P(StyleRoundTripTest, PlainGivesTheTextBack) {
 INSTANTIATE_TEST_SUITE_P(EveryStyle, StyleRoundTripTest, ::testing::ValuesIn([] {
                            std::vector<styles::Style> reversible;
                            for (const styles::Style& style : styles::Styles()) {
-                             if (style.kind != styles::StyleKind::UpsideDown) {
+                             if (style.readBack != styles::ReadBack::Stays) {
                                reversible.push_back(style);
                              }
                            }

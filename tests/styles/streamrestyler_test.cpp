@@ -9,6 +9,7 @@
 
 #include "alphabets/builtinalphabets.h"
 #include "tests/common/pathtestname.h"
+#include "tests/common/requiredpaths.h"
 #include "tests/styles/restyleinpieces.h"
 
 namespace quillora::styles {
@@ -30,11 +31,11 @@ void PrintTo(const Outcome& outcome, std::ostream* out) {
   *out << ", " << outcome.loneSurrogates << " lone";
 }
 
-// Each piece into a buffer of exactly MaxBytes.
+// Each piece into a buffer of exactly the restyler's own bound.
 Outcome Feed(StreamRestyler& restyler, std::string_view input,
              const std::vector<std::size_t>& cuts) {
   Outcome outcome;
-  outcome.bytes = RestyleInPieces(restyler, StreamRestyler::MaxBytes, input, cuts);
+  outcome.bytes = RestyleInPieces(restyler, input, cuts);
   outcome.failed = restyler.Failed();
   outcome.errorOffset = restyler.ErrorOffset();
   outcome.errorByte = restyler.ErrorByte();
@@ -88,10 +89,7 @@ std::vector<std::u16string> Alphabets() {
 // Each case and each byte pass; a pass this processor cannot run is skipped by name.
 class StreamRestylerTest : public ::testing::TestWithParam<std::tuple<bool, BytePass>> {
  protected:
-  void SetUp() override {
-    if (!CanRun(pass))
-      GTEST_SKIP() << BytePassName(pass) << ": this build or processor cannot run it";
-  }
+  void SetUp() override { QUILLORA_SKIP_UNLESS_RUNNABLE(CanRun(pass), BytePassName(pass)); }
 
   const bool ignoreCase = std::get<0>(GetParam());
   const BytePass pass = std::get<1>(GetParam());

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "styles/regionalindicators.h"
+#include "tests/common/pathtestname.h"
+#include "tests/common/requiredpaths.h"
 #include "tests/styles/restyleinpieces.h"
+#include "tests/text/utf8reference.h"
 #include "text/utf8codec.h"
 
 namespace quillora::styles {
@@ -27,11 +32,11 @@ void PrintTo(const Outcome& outcome, std::ostream* out) {
   if (outcome.failed) *out << ", bad byte at " << outcome.errorOffset;
 }
 
-template <typename Bound>
-Outcome Feed(StreamRestyler& restyler, Bound bound, std::string_view input,
+// Each piece into a buffer of exactly the restyler's own bound.
+Outcome Feed(StreamRestyler& restyler, std::string_view input,
              const std::vector<std::size_t>& cuts = {}) {
   Outcome outcome;
-  outcome.bytes = RestyleInPieces(restyler, bound, input, cuts);
+  outcome.bytes = RestyleInPieces(restyler, input, cuts);
   outcome.failed = restyler.Failed();
   outcome.errorOffset = restyler.ErrorOffset();
   return outcome;
@@ -43,8 +48,9 @@ Outcome Restyled(std::string_view name, std::string_view input,
   EXPECT_NE(style, nullptr) << name;
   if (style == nullptr) return {};
   const auto restyler = MakeStyleRestyler(*style);
-  return Feed(
-      *restyler, [style](std::size_t count) { return StyleMaxBytes(*style, count); }, input, cuts);
+  EXPECT_NE(restyler, nullptr) << name;
+  if (restyler == nullptr) return {};
+  return Feed(*restyler, input, cuts);
 }
 
 // The one code point `bytes` holds, or 0 when it holds none or more.
@@ -93,12 +99,21 @@ TEST(Styles, AreListedByTheirNamesInOrder) {
                                                   "double-overline",
                                                   "upside-down"};
   std::vector<std::string_view> names;
-  for (const Style& style : Styles()) {
-    names.push_back(style.name);
-    EXPECT_EQ(FindStyle(style.name), &style);
-    EXPECT_NE(StyleSample(style), StyleSampleText) << style.name;
-  }
+  for (const Style& style : Styles()) names.push_back(style.name);
   EXPECT_EQ(names, expected);
+}
+
+// Every style has its restyler, and its sample line is what that restyler makes of the
+// sample text, which it changes.
+TEST(Styles, EachHasARestylerAndItsSample) {
+  for (const Style& style : Styles()) {
+    EXPECT_EQ(FindStyle(style.name), &style);
+    const auto restyler = MakeStyleRestyler(style);
+    ASSERT_NE(restyler, nullptr) << style.name;
+    const std::string sample = StyleSample(style);
+    EXPECT_EQ(sample, RestyleInPieces(*restyler, StyleSampleText)) << style.name;
+    EXPECT_NE(sample, StyleSampleText) << style.name;
+  }
   EXPECT_EQ(FindStyle("Bold"), nullptr);
   EXPECT_EQ(FindStyle("bol"), nullptr);
   EXPECT_EQ(StyleSample(*FindStyle("bold")), "𝐐𝐮𝐢𝐥𝐥𝐨𝐫𝐚 𝟐𝟎𝟐𝟔");
@@ -250,20 +265,48 @@ INSTANTIATE_TEST_SUITE_P(LetterSets, StyleNamesTest, ::testing::ValuesIn(NameRul
                            return name;
                          });
 
-TEST(StyleNames, FullwidthTakesEveryPrintableAsciiCharacter) {
+// Each character's name in the Unicode data, none where it is missing.
+std::map<char32_t, std::string> UnicodeNames() {
   std::map<char32_t, std::string> names;
   std::ifstream data(QUILLORA_UNICODE_DATA);
-  if (!data) GTEST_SKIP() << "no " << QUILLORA_UNICODE_DATA;
   std::string line;
   while (std::getline(data, line)) {
     const std::size_t semicolon = line.find(';');
     names[static_cast<char32_t>(std::stoul(line.substr(0, semicolon), nullptr, 16))] =
         line.substr(semicolon + 1, line.find(';', semicolon + 1) - semicolon - 1);
   }
+  return names;
+}
+
+TEST(StyleNames, FullwidthTakesEveryPrintableAsciiCharacter) {
+  std::map<char32_t, std::string> names = UnicodeNames();
+  if (names.empty()) GTEST_SKIP() << "no " << QUILLORA_UNICODE_DATA;
   EXPECT_EQ(names[OnlyPoint(Restyled("fullwidth", " ").bytes)], "IDEOGRAPHIC SPACE");
   for (char c = '!'; c <= '~'; ++c) {
     EXPECT_EQ(names[OnlyPoint(Restyled("fullwidth", std::string(1, c)).bytes)],
               "FULLWIDTH " + names[static_cast<char32_t>(c)]);
+  }
+}
+
+// Each mark style writes after a letter the mark Unicode names for it.
+TEST(StyleNames, EachMarkIsTheOneUnicodeNames) {
+  const std::map<std::string_view, std::string> Wanted = {
+      {"strike", "COMBINING LONG STROKE OVERLAY"},
+      {"short-strike", "COMBINING SHORT STROKE OVERLAY"},
+      {"slash", "COMBINING LONG SOLIDUS OVERLAY"},
+      {"short-slash", "COMBINING SHORT SOLIDUS OVERLAY"},
+      {"underline", "COMBINING LOW LINE"},
+      {"double-underline", "COMBINING DOUBLE LOW LINE"},
+      {"overline", "COMBINING OVERLINE"},
+      {"double-overline", "COMBINING DOUBLE OVERLINE"}};
+  std::map<char32_t, std::string> names = UnicodeNames();
+  if (names.empty()) GTEST_SKIP() << "no " << QUILLORA_UNICODE_DATA;
+  for (const Style& style : Styles()) {
+    if (style.kind != StyleKind::Marks) continue;
+    ASSERT_TRUE(Wanted.contains(style.name)) << style.name << " has no name here";
+    const std::string out = Restyled(style.name, "a").bytes;
+    ASSERT_TRUE(out.starts_with("a")) << style.name;
+    EXPECT_EQ(names[OnlyPoint(out.substr(1))], Wanted.at(style.name)) << style.name;
   }
 }
 
@@ -308,12 +351,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"\xED\xA0\x80z", {.bytes = "", .failed = true, .errorOffset = 0}},
                       BadInput{"z\xF0\x9F\x98", {.bytes = "𝐳", .failed = true, .errorOffset = 1}}));
 
-// Regional indicators the style makes side by side get an invisible separator; those it
-// finds stay as they are, and nothing comes between them and the ones it makes.
+// Regional indicators the style makes side by side get an invisible separator; a flag it finds
+// stays as it is.
 TEST(Styles, RegionalIndicatorsMakeNoFlags) {
   const std::string sep = "\u2063";
   EXPECT_EQ(Restyled("regional-indicator", "Fr a\nb").bytes, "🇫" + sep + "🇷 🇦\n🇧");
-  EXPECT_EQ(Restyled("regional-indicator", "🇫🇷ab🇫").bytes, "🇫🇷🇦" + sep + "🇧🇫");
+  EXPECT_EQ(Restyled("regional-indicator", "🇫🇷ab").bytes, "🇫🇷🇦" + sep + "🇧");
+  EXPECT_EQ(Restyled("regional-indicator", "🇫🇷 ab 🇫🇷").bytes, "🇫🇷 🇦" + sep + "🇧 🇫🇷");
   EXPECT_EQ(Restyled("regional-indicator", "a9b").bytes, "🇦9🇧");
   EXPECT_EQ(Restyled("regional-indicator", "abc", {1, 2}).bytes, "🇦" + sep + "🇧" + sep + "🇨");
 }
@@ -326,8 +370,7 @@ std::u16string Utf16(char32_t point) {
 
 Outcome RestyledCustom(const CustomStyle& style, std::string_view input) {
   const auto restyler = style.MakeRestyler();
-  return Feed(
-      *restyler, [&style](std::size_t count) { return style.MaxBytes(count); }, input);
+  return Feed(*restyler, input);
 }
 
 TEST(CustomStyles, PositionsCountCodePoints) {
@@ -379,6 +422,145 @@ TEST(Styles, Examples) {
 TEST(Styles, InvalidUtf8StopsBeforeTheBadByte) {
   EXPECT_EQ(Restyled("bold", "ab\xff"), (Outcome{.bytes = "𝐚𝐛", .failed = true, .errorOffset = 2}));
 }
+
+// A letter set as the reference model takes it, the restyler under test, and the pass it is
+// made with: a style of the registry by name, or a --style-text.
+struct LetterSetCase {
+  std::string_view name;
+  std::u16string_view styleText = {};
+  BytePass pass = BytePass::Scalar;
+};
+
+void PrintTo(const LetterSetCase& set, std::ostream* out) {
+  *out << set.name;
+  if (!set.styleText.empty()) *out << " through " << BytePassName(set.pass);
+}
+
+// Per ASCII byte the outcome of the case's letter set, 0 for none: the row's forms, or the
+// style text's positions (A-Z, a-z, 0-9).
+std::array<char32_t, 128> ModelForms(const LetterSetCase& set) {
+  std::array<char32_t, 128> forms{};
+  if (set.styleText.empty()) {
+    const LetterForms& rowForms = *FindStyle(set.name)->forms;
+    for (std::size_t k = 0; k < rowForms.size(); ++k) forms[0x20 + k] = rowForms[k];
+    return forms;
+  }
+  std::string characters;
+  for (char c = 'A'; c <= 'Z'; ++c) characters += c;
+  for (char c = 'a'; c <= 'z'; ++c) characters += c;
+  for (char c = '0'; c <= '9'; ++c) characters += c;
+  std::size_t position = 0;
+  for (std::size_t k = 0; k < set.styleText.size(); ++k, ++position) {
+    char32_t point = set.styleText[k];
+    if (point >= 0xD800 && point < 0xDC00) {
+      point = 0x10000 + ((point - 0xD800) << 10) + (set.styleText[++k] - 0xDC00);
+    }
+    forms[static_cast<unsigned char>(characters[position])] = point;
+  }
+  return forms;
+}
+
+// One code point at a time: each ASCII character with a form becomes it, a regional indicator
+// so made right after another gets an invisible separator first, everything else stays; the
+// first byte that is not UTF-8 ends the outcome.
+Outcome Modelled(const std::array<char32_t, 128>& forms, std::string_view input) {
+  Outcome outcome;
+  bool lastMadeRegional = false;
+  for (std::size_t at = 0; at < input.size();) {
+    char32_t point = 0;
+    const std::size_t length = testing::ReferenceSequence(input, at, point);
+    if (length == 0) {
+      outcome.failed = true;
+      outcome.errorOffset = at;
+      break;
+    }
+    const char32_t form = point < 128 ? forms[point] : 0;
+    const bool madeRegional = form != 0 && IsRegionalIndicator(form);
+    if (madeRegional && lastMadeRegional) testing::AppendUtf8(InvisibleSeparator, outcome.bytes);
+    testing::AppendUtf8(form != 0 ? form : point, outcome.bytes);
+    lastMadeRegional = madeRegional;
+    at += length;
+  }
+  return outcome;
+}
+
+class LetterSetModelTest : public ::testing::TestWithParam<LetterSetCase> {
+ protected:
+  std::unique_ptr<StreamRestyler> MakeRestyler() const {
+    const LetterSetCase& set = GetParam();
+    if (set.styleText.empty()) return MakeStyleRestyler(*FindStyle(set.name));
+    std::string error;
+    const std::optional<CustomStyle> style = StyleFromText(set.styleText, error);
+    EXPECT_TRUE(style) << error;
+    return style ? style->MakeRestyler(set.pass) : nullptr;
+  }
+};
+
+// ASCII around characters of two, three and four bytes, regional indicators found and made
+// side by side, eight-byte runs that end in the first byte of a character, and bad or cut
+// sequences near the end; cut at every byte, and one byte at a time.
+TEST_P(LetterSetModelTest, WritesWhatEachCodePointsFormGivesWhateverTheCuts) {
+  QUILLORA_SKIP_UNLESS_RUNNABLE(CanRun(GetParam().pass), BytePassName(GetParam().pass));
+  const std::array<char32_t, 128> forms = ModelForms(GetParam());
+  const std::string Mixed =
+      "Ab9 xyz\xC3\xA9QR\xE2\x82\xAC"
+      "ab\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"
+      "cd\xF0\x9F\x87\xAB"
+      "e abcdefg\xC3\xA9 ABCDEFG\xF0\x9D\x90\x80HIJ ~{|}\n0123456789 wxyz";
+  const std::string_view Tails[] = {"",
+                                    "\xFF",
+                                    "Az\xC3",
+                                    "q\xE2\x82",
+                                    "\xC3\x28"
+                                    "ab",
+                                    "\xED\xA0\x80",
+                                    "\xF4\x90\x80\x80",
+                                    "\xC0\xAF"};
+  for (const std::string_view tail : Tails) {
+    const std::string input = Mixed + std::string(tail);
+    const Outcome expected = Modelled(forms, input);
+    std::vector<std::size_t> everyByte;
+    for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+      const auto restyler = MakeRestyler();
+      ASSERT_NE(restyler, nullptr);
+      ASSERT_EQ(Feed(*restyler, input, {cut}), expected) << "cut at " << cut;
+      everyByte.push_back(cut);
+    }
+    const auto restyler = MakeRestyler();
+    ASSERT_EQ(Feed(*restyler, input, everyByte), expected) << "one byte at a time";
+  }
+}
+
+std::vector<LetterSetCase> LetterSetCases() {
+  std::vector<LetterSetCase> cases;
+  for (const Style& style : Styles()) {
+    if (style.kind == StyleKind::Letters) cases.push_back({.name = style.name});
+  }
+  // Style texts for the shapes of table the registry lacks, through every byte pass: letters
+  // to ASCII (the byte passes map them), digits to ASCII too (below U+0040: no byte pass), and
+  // regional indicators among others.
+  const LetterSetCase Texts[] = {
+      {.name = "AsciiLetters",
+       .styleText = u"ZYXWVUTSRQPONMLKJIHGFEDCBAzyxwvutsrqponmlkjihgfedcba"},
+      {.name = "AsciiDigits",
+       .styleText = u"ZYXWVUTSRQPONMLKJIHGFEDCBAzyxwvutsrqponmlkjihgfedcba9876543210"},
+      {.name = "RegionalAmongOthers",
+       .styleText = u"\U0001F1E6x\U0001F1E7\u00E9\U0001D400\U0001F1E8\U0001F1E9"}};
+  for (const LetterSetCase& text : Texts) {
+    for (const BytePass pass : AllBytePasses) {
+      cases.push_back({.name = text.name, .styleText = text.styleText, .pass = pass});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, LetterSetModelTest, ::testing::ValuesIn(LetterSetCases()),
+                         [](const ::testing::TestParamInfo<LetterSetCase>& row) {
+                           std::string name(row.param.name);
+                           std::erase(name, '-');
+                           if (row.param.styleText.empty()) return name;
+                           return name + "_" + testing::PathTestName(BytePassName(row.param.pass));
+                         });
 
 }  // namespace
 }  // namespace quillora::styles
