@@ -97,6 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
             .name = "ChosenAlphabet", .input = "hello", .output = "HELLO", .alphabet = 1},
         PlainStreamCase{
             .name = "CodeUnits", .input = "ⓐ𝐇", .output = "0061 0048", .codeUnits = true},
+        // The first half of a flag waits for the second, the second for what follows it: at
+        // the end of the flag, more goes out than the last piece brought.
+        PlainStreamCase{.name = "CodeUnitsOfAFlag",
+                        .input = "🇫🇷x",
+                        .output = "D83C DDEB D83C DDF7 0078",
+                        .codeUnits = true},
         PlainStreamCase{.name = "UnitOfTwoLettersStays",
                         .input = "☺x☺",
                         .output = "☺x☺",
