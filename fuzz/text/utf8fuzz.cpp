@@ -37,10 +37,10 @@ std::string RestyleInTwo(styles::StreamRestyler& restyler, std::string_view byte
                          std::size_t cut) {
   std::string outcome;
   for (const std::string_view piece : {bytes.substr(0, cut), bytes.substr(cut)}) {
-    std::vector<char> out(styles::StreamRestyler::MaxBytes(piece.size()));
+    std::vector<char> out(restyler.MaxOutputBytes(piece.size()));
     outcome.append(out.data(), restyler.Restyle(piece.data(), piece.size(), out.data()));
   }
-  std::vector<char> out(styles::StreamRestyler::MaxBytes(0));
+  std::vector<char> out(restyler.MaxOutputBytes(0));
   outcome.append(out.data(), restyler.Finish(out.data()));
   return outcome;
 }
@@ -58,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t validLength = expected.ok ? size : expected.errorOffset;
   for (const text::DecodedText& decoded : {text::DecodeUtf8(bytes), DecodeInTwo(bytes, cut)}) {
     Check(decoded.ok == expected.ok);
+    // On an error, what came before it.
+    Check(decoded.text == expected.units);
     if (expected.ok) {
-      Check(decoded.text == expected.units);
       Check(text::EncodeUtf8(decoded.text) == bytes);
     } else {
       Check(decoded.errorOffset == expected.errorOffset);
