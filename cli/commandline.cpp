@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -48,6 +49,22 @@ struct OptionSpec {
   std::optional<Mode> chooses = std::nullopt;
 };
 
+// -b's help line, with the count of the built-in table.
+constexpr auto BuiltInHelp = [] {
+  constexpr std::string_view Before = "take the ";
+  constexpr std::string_view After = " built-in alphabets";
+  std::array<char, Before.size() + 20 + After.size() + 1> line{};
+  std::size_t at = 0;
+  for (const char c : Before) line[at++] = c;
+  char digits[20] = {};
+  std::size_t count = 0;
+  for (std::size_t rest = BuiltInAlphabetCount; rest > 0 || count == 0; rest /= 10)
+    digits[count++] = static_cast<char>('0' + rest % 10);
+  while (count > 0) line[at++] = digits[--count];
+  for (const char c : After) line[at++] = c;
+  return line;
+}();
+
 constexpr OptionSpec Table[] = {
     {OptionId::Alphabet, "alphabet", 'a', ArgumentKind::Required, "N|NAME",
      "use alphabet N as --list numbers them (default 1),\n"
@@ -65,8 +82,7 @@ constexpr OptionSpec Table[] = {
      "replace small letters a-z as well as capitals", In({Mode::Restyle, Mode::All})},
     {OptionId::Template, "template", 't', ArgumentKind::Required, "FILE",
      "take the alphabets from FILE (template format)", WithAlphabets},
-    {OptionId::BuiltIn, "built-in", 'b', ArgumentKind::None, "", "take the 18 built-in alphabets",
-     WithAlphabets},
+    {OptionId::BuiltIn, "built-in", 'b', ArgumentKind::None, "", BuiltInHelp.data(), WithAlphabets},
     {OptionId::NoNewline, "no-newline", 'n', ArgumentKind::None, "",
      "end the outcome of TEXT without a newline", Restyling},
     {OptionId::Plain, "plain", 'p', ArgumentKind::None, "",
@@ -584,7 +600,9 @@ std::string HelpText() {
       "\n"
       "Standard input is restyled as it is read; on input that is not UTF-8 the\n"
       "outcome before the bad byte is written, then the error (status 65). --all\n"
-      "and --all-styles keep piped input for their later passes: up to 4 MiB in\n"
+      "and --all-styles keep piped input for their later passes: up to " +
+      std::to_string(KeptInMemoryBytes >> 20) +
+      " MiB in\n"
       "memory, beyond that in a temporary file.\n"
       "\n"
       "Examples:\n"

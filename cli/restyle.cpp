@@ -12,6 +12,7 @@
 #include "alphabets/templateformat.h"
 #include "cli/builtinnames.h"
 #include "cli/checktemplate.h"
+#include "cli/maketemplate.h"
 #include "cli/platform.h"
 #include "cli/streams.h"
 #include "engine/applyalphabet.h"
@@ -23,9 +24,6 @@
 namespace quillora::cli {
 namespace {
 
-// Standard input that is not a regular file is kept in memory up to this size for --all's
-// later passes, and in a temporary file beyond it.
-constexpr std::size_t MemoryLimit = std::size_t{4} << 20;
 // Bytes read from the input at a time.
 constexpr std::size_t ChunkBytes = std::size_t{1} << 16;
 
@@ -36,9 +34,9 @@ StyleUse UseOf(const styles::Style& style) {
   return [&style] { return styles::MakeStyleRestyler(style); };
 }
 
-// The alphabets a run goes through and the one it restyles with, resolved once from the
-// choice on the command line.
-struct Alphabets {
+// What the choice on the command line resolved to, once: the alphabets a run goes through and
+// the one it restyles with, or the style it restyles with.
+struct ResolvedChoice {
   AlphabetList list;
   std::string source;
   // True when `list` is the built-in table, whose entries have names.
@@ -52,11 +50,11 @@ struct Alphabets {
 };
 
 // The built-in table, -t FILE or template.txt, or the built-in table where there is none.
-ExitCode LoadList(const Options& options, Alphabets& alphabets) {
+ExitCode LoadList(const Options& options, ResolvedChoice& resolved) {
   if (options.builtIn) {
-    alphabets.list.assign(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
-    alphabets.source = "the built-in table";
-    alphabets.builtIn = true;
+    resolved.list.assign(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
+    resolved.source = "the built-in table";
+    resolved.builtIn = true;
     return ExitCode::Success;
   }
   const bool named = options.templatePath.has_value();
@@ -69,32 +67,32 @@ ExitCode LoadList(const Options& options, Alphabets& alphabets) {
       PrintError("cannot open template " + name + ": " + loaded.openFailure);
       return ExitCode::NoInput;
     }
-    alphabets.source = "the built-in table";
-    alphabets.builtIn = true;
+    resolved.source = "the built-in table";
+    resolved.builtIn = true;
   } else {
-    alphabets.source = name;
-    alphabets.fromTemplate = true;
+    resolved.source = name;
+    resolved.fromTemplate = true;
     if (!loaded.Complete()) {
       PrintError("warning: " + name + " was read only in part (" +
                  DescribeShortfall(loaded.shortfall) + "); using the " +
                  std::to_string(loaded.alphabets.size()) + " alphabets before that point");
     }
   }
-  alphabets.list = std::move(loaded.alphabets);
+  resolved.list = std::move(loaded.alphabets);
   return ExitCode::Success;
 }
 
 // Alphabet `number` (counted from 1, as `shown`) of the list, or a usage error.
-ExitCode Pick(std::size_t number, std::string_view shown, Alphabets& alphabets) {
-  const std::size_t count = alphabets.list.size();
+ExitCode Pick(std::size_t number, std::string_view shown, ResolvedChoice& resolved) {
+  const std::size_t count = resolved.list.size();
   if (number < 1 || number > count) {
-    return UsageError("there is no alphabet " + std::string(shown) + ": " + alphabets.source +
+    return UsageError("there is no alphabet " + std::string(shown) + ": " + resolved.source +
                       (count == 0
                            ? " holds no alphabets"
                            : " holds " + std::to_string(count) + " alphabet" +
                                  (count == 1 ? "" : "s") + ", 1 to " + std::to_string(count)));
   }
-  alphabets.chosen = number - 1;
+  resolved.chosen = number - 1;
   return ExitCode::Success;
 }
 
@@ -106,37 +104,37 @@ struct Overloaded : Cases... {
 template <typename... Cases>
 Overloaded(Cases...) -> Overloaded<Cases...>;
 
-// The one place that turns the choice into alphabets.
-ExitCode Resolve(const Options& options, Alphabets& alphabets) {
+// The one place that turns the choice into the alphabets or the style to use.
+ExitCode Resolve(const Options& options, ResolvedChoice& resolved) {
   const auto one = [&](std::u16string_view alphabet, const char* source) {
     // Whatever template.txt holds: not even read.
-    alphabets.list.push_back(std::u16string(alphabet));
-    alphabets.source = source;
-    alphabets.chosen = 0;
+    resolved.list.push_back(std::u16string(alphabet));
+    resolved.source = source;
+    resolved.chosen = 0;
     return ExitCode::Success;
   };
   return std::visit(
       Overloaded{
           [&](const DefaultAlphabet&) {
-            const ExitCode loaded = LoadList(options, alphabets);
+            const ExitCode loaded = LoadList(options, resolved);
             // Only a restyle needs alphabet 1; --plain without -a draws on them all.
             if (loaded != ExitCode::Success || options.mode != Mode::Restyle) return loaded;
-            return Pick(1, "1", alphabets);
+            return Pick(1, "1", resolved);
           },
           [&](const AlphabetNumber& choice) {
-            const ExitCode loaded = LoadList(options, alphabets);
+            const ExitCode loaded = LoadList(options, resolved);
             if (loaded != ExitCode::Success) return loaded;
-            return Pick(choice.number, text::EncodeUtf8(choice.given), alphabets);
+            return Pick(choice.number, text::EncodeUtf8(choice.given), resolved);
           },
           [&](const BuiltInAlphabet& choice) { return one(BuiltInAlphabets[choice.index], "-a"); },
           [&](const AlphabetText& choice) { return one(choice.text, "-A"); },
           [&](const NamedStyle& choice) {
-            alphabets.style = UseOf(*choice.style);
+            resolved.style = UseOf(*choice.style);
             return ExitCode::Success;
           },
           [&](const TextStyle& choice) {
             const styles::CustomStyle& style = choice.style;
-            alphabets.style = [&style] { return style.MakeRestyler(); };
+            resolved.style = [&style] { return style.MakeRestyler(); };
             return ExitCode::Success;
           },
       },
@@ -144,115 +142,33 @@ ExitCode Resolve(const Options& options, Alphabets& alphabets) {
 }
 
 // Writes restyled or listed text as UTF-8 or as code units, keeping count of the lone
-// surrogates UTF-8 cannot show.
+// surrogates UTF-8 cannot show, those of the stream restylers too.
 class TextWriter {
  public:
   TextWriter(Output& sink, const Options& options)
       : output(sink),
-        codeUnits(options.codeUnits),
+        encoder(options.codeUnits),
         fromAlphabetText(std::holds_alternative<AlphabetText>(options.alphabet)) {}
 
-  void Begin() {
-    encoder = text::Utf8Encoder();
-    hex.Restart();
-  }
-  void Units(const char16_t* units, std::size_t count) {
-    bytes.resize(codeUnits ? text::CodeUnitWriter::MaxBytes(count)
-                           : text::Utf8Encoder::MaxBytes(count));
-    const std::size_t written = codeUnits ? hex.Write(units, count, bytes.data())
-                                          : encoder.Encode(units, count, bytes.data());
+  void Text(std::u16string_view text) {
+    bytes.resize(text::TextEncoder::MaxBytes(text.size()));
+    std::size_t written = encoder.Encode(text.data(), text.size(), bytes.data());
+    written += encoder.EndText(bytes.data() + written);
     output.Write(bytes.data(), written);
   }
-  void End() {
-    if (codeUnits) return;
-    char tail[4];
-    output.Write(tail, encoder.Finish(tail));
-    loneSurrogates += encoder.LoneSurrogates();
-  }
-  void Text(std::u16string_view text) {
-    Begin();
-    Units(text.data(), text.size());
-    End();
-  }
 
-  std::uint64_t LoneSurrogates() const { return loneSurrogates; }
+  std::uint64_t LoneSurrogates() const { return encoder.LoneSurrogates() + ofStreams; }
   // -A gives single code units: where the user meant whole characters, styles take them.
   bool SuggestsStyles() const { return fromAlphabetText; }
-  void CountLoneSurrogates(std::uint64_t count) { loneSurrogates += count; }
+  void CountLoneSurrogates(std::uint64_t count) { ofStreams += count; }
 
  private:
   Output& output;
-  bool codeUnits;
+  text::TextEncoder encoder;
   bool fromAlphabetText;
-  text::Utf8Encoder encoder;
-  text::CodeUnitWriter hex;
   std::string bytes;
-  std::uint64_t loneSurrogates = 0;
+  std::uint64_t ofStreams = 0;
 };
-
-// Decodes the input piece by piece and hands each piece to `take`, which returns false to stop
-// early once the output has failed. On input that is not UTF-8, the pieces before the bad
-// byte are handed on first.
-template <typename Take>
-InputFailure DecodeInput(InputSource& input, Output& output, Take take) {
-  std::string bytes(ChunkBytes, '\0');
-  std::u16string units(text::Utf8Decoder::MaxUnits(ChunkBytes), u'\0');
-  text::Utf8Decoder decoder;
-  for (;;) {
-    if (input.MayWait()) output.Flush();
-    std::size_t got = 0;
-    if (InputFailure failure = input.Read(bytes.data(), bytes.size(), got);
-        failure.exitCode != ExitCode::Success) {
-      return failure;
-    }
-    if (got == 0) break;
-    const std::size_t count = decoder.Decode(bytes.data(), got, units.data());
-    if (!take(units.data(), count)) return {};
-    if (decoder.Failed()) break;
-  }
-  decoder.Finish();
-  if (decoder.Failed()) {
-    return {ExitCode::DataError,
-            InvalidUtf8Message("standard input", decoder.ErrorOffset(), decoder.ErrorByte())};
-  }
-  return {};
-}
-
-// Turns the input back into plain letters, piece by piece.
-InputFailure PlainInput(InputSource& input, styles::PlainConverter& plain, TextWriter& writer,
-                        Output& output) {
-  std::u16string converted;
-  writer.Begin();
-  InputFailure failure = DecodeInput(input, output, [&](const char16_t* units, std::size_t count) {
-    converted.clear();
-    plain.Convert(std::u16string_view(units, count), converted);
-    writer.Units(converted.data(), converted.size());
-    return !output.Failed();
-  });
-  if (failure.exitCode != ExitCode::Success || output.Failed()) return failure;
-  converted.clear();
-  plain.Finish(converted);
-  writer.Units(converted.data(), converted.size());
-  writer.End();
-  return {};
-}
-
-// The alphabets library owns the format both ways, so the window reads back these lines.
-InputFailure TemplateFromInput(InputSource& input, Output& output) {
-  TemplateWriter writer;
-  std::string encoded;
-  InputFailure failure = DecodeInput(input, output, [&](const char16_t* units, std::size_t count) {
-    encoded.clear();
-    writer.Write(std::u16string_view(units, count), encoded);
-    output.Write(encoded);
-    return !output.Failed();
-  });
-  if (failure.exitCode != ExitCode::Success || output.Failed()) return failure;
-  encoded.clear();
-  writer.Finish(encoded);
-  output.Write(encoded);
-  return {};
-}
 
 // The ending of a run that went through: a write error, or the warning about what UTF-8
 // could not show.
@@ -292,7 +208,7 @@ bool EndsWithLine(const Options& options) {
 // Standard input is read only where there is no TEXT.
 void OpenInputUnlessText(const Options& options, std::optional<InputSource>& input) {
   const bool readAgain = options.mode == Mode::All || options.mode == Mode::AllStyles;
-  if (!options.text) input.emplace(platform::StandardInput, readAgain, MemoryLimit);
+  if (!options.text) input.emplace(platform::StandardInput, readAgain, KeptInMemoryBytes);
 }
 
 // One pass with `alphabet` over TEXT or the input, from where the input stands.
@@ -325,14 +241,14 @@ InputFailure StyleWith(const StyleUse& style, const Options& options,
   return {};
 }
 
-ExitCode RunRestyleMode(const Options& options, const Alphabets& alphabets) {
+ExitCode RunRestyleMode(const Options& options, const ResolvedChoice& resolved) {
   Output output(platform::StandardOutput);
   TextWriter writer(output, options);
   std::optional<InputSource> input;
   OpenInputUnlessText(options, input);
-  if (InputFailure failure = alphabets.style ? StyleWith(*alphabets.style, options, input, output)
-                                             : RestyleWith(alphabets.list[*alphabets.chosen],
-                                                           options, input, writer, output);
+  if (InputFailure failure = resolved.style ? StyleWith(*resolved.style, options, input, output)
+                                            : RestyleWith(resolved.list[*resolved.chosen], options,
+                                                          input, writer, output);
       failure.exitCode != ExitCode::Success) {
     return Fail(output, failure);
   }
@@ -340,13 +256,13 @@ ExitCode RunRestyleMode(const Options& options, const Alphabets& alphabets) {
   return Finish(output, &writer);
 }
 
-ExitCode RunList(const Options& options, const Alphabets& alphabets) {
+ExitCode RunList(const Options& options, const ResolvedChoice& resolved) {
   Output output(platform::StandardOutput);
   TextWriter writer(output, options);
-  for (std::size_t k = 0; k < alphabets.list.size() && !output.Failed(); ++k) {
+  for (std::size_t k = 0; k < resolved.list.size() && !output.Failed(); ++k) {
     output.Write(std::to_string(k + 1) + "\t");
-    writer.Text(alphabets.list[k]);
-    if (alphabets.builtIn) {
+    writer.Text(resolved.list[k]);
+    if (resolved.builtIn) {
       output.Write("\t");
       output.Write(BuiltInNames[k]);
     }
@@ -355,17 +271,17 @@ ExitCode RunList(const Options& options, const Alphabets& alphabets) {
   return Finish(output, &writer);
 }
 
-ExitCode RunAll(const Options& options, const Alphabets& alphabets) {
+ExitCode RunAll(const Options& options, const ResolvedChoice& resolved) {
   Output output(platform::StandardOutput);
   TextWriter writer(output, options);
   std::optional<InputSource> input;
   OpenInputUnlessText(options, input);
-  for (std::size_t k = 0; k < alphabets.list.size() && !output.Failed(); ++k) {
+  for (std::size_t k = 0; k < resolved.list.size() && !output.Failed(); ++k) {
     output.Write(std::to_string(k + 1) + "\t");
     InputFailure failure;
     if (input && k > 0) failure = input->Rewind();
     if (failure.exitCode == ExitCode::Success) {
-      failure = RestyleWith(alphabets.list[k], options, input, writer, output);
+      failure = RestyleWith(resolved.list[k], options, input, writer, output);
     }
     if (failure.exitCode != ExitCode::Success) return Fail(output, failure);
     output.Write("\n");
@@ -400,33 +316,39 @@ ExitCode RunAllStyles(const Options& options) {
   return Finish(output, nullptr);
 }
 
-ExitCode RunPlain(const Options& options, const Alphabets& alphabets) {
+ExitCode RunPlain(const Options& options, const ResolvedChoice& resolved) {
   std::vector<std::u16string_view> known(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
-  if (alphabets.fromTemplate)
-    known.insert(known.end(), alphabets.list.begin(), alphabets.list.end());
+  if (resolved.fromTemplate) known.insert(known.end(), resolved.list.begin(), resolved.list.end());
   std::optional<std::u16string_view> alphabet;
-  if (alphabets.chosen) alphabet = alphabets.list[*alphabets.chosen];
-  styles::PlainConverter plain(alphabet, known);
+  if (resolved.chosen) alphabet = resolved.list[*resolved.chosen];
 
   Output output(platform::StandardOutput);
   TextWriter writer(output, options);
   std::optional<InputSource> input;
   OpenInputUnlessText(options, input);
+  std::uint64_t ambiguous = 0;
   if (options.text) {
+    styles::PlainConverter plain(alphabet, known);
     std::u16string converted;
     plain.Convert(*options.text, converted);
     plain.Finish(converted);
     writer.Text(converted);
-  } else if (InputFailure failure = PlainInput(*input, plain, writer, output);
-             failure.exitCode != ExitCode::Success) {
-    return Fail(output, failure);
+    ambiguous = plain.Ambiguous();
+  } else {
+    const std::unique_ptr<styles::PlainStreamRestyler> restyler =
+        styles::MakePlainRestyler(alphabet, known, options.codeUnits);
+    const InputFailure failure = RestyleStream(*input, *restyler, output, ChunkBytes);
+    if (failure.exitCode != ExitCode::Success) return Fail(output, failure);
+    writer.CountLoneSurrogates(restyler->LoneSurrogates());
+    ambiguous = restyler->Ambiguous();
   }
   if (EndsWithLine(options)) output.Write("\n");
-  if (const std::uint64_t count = plain.Ambiguous(); count > 0 && !output.Failed()) {
+  if (ambiguous > 0 && !output.Failed()) {
     output.Flush();
-    PrintError("warning: " + std::to_string(count) +
-               (count == 1 ? " unit stands" : " units stand") +
-               " for more than one letter and stayed as " + (count == 1 ? "it was" : "they were"));
+    PrintError("warning: " + std::to_string(ambiguous) +
+               (ambiguous == 1 ? " unit stands" : " units stand") +
+               " for more than one letter and stayed as " +
+               (ambiguous == 1 ? "it was" : "they were"));
   }
   return Finish(output, &writer);
 }
@@ -447,9 +369,10 @@ ExitCode RunCheckTemplate(const Options& options) {
 }
 
 ExitCode RunMakeTemplate() {
-  InputSource input(platform::StandardInput, false, MemoryLimit);
+  InputSource input(platform::StandardInput, false, KeptInMemoryBytes);
   Output output(platform::StandardOutput);
-  if (InputFailure failure = TemplateFromInput(input, output);
+  TemplateMaker maker;
+  if (InputFailure failure = RestyleStream(input, maker, output, ChunkBytes);
       failure.exitCode != ExitCode::Success) {
     return Fail(output, failure);
   }
@@ -462,21 +385,21 @@ ExitCode Print(const std::string& text) {
   return Finish(output, nullptr);
 }
 
-// The modes that draw on the alphabets.
-ExitCode RunWithAlphabets(const Options& options) {
-  Alphabets alphabets;
-  if (const ExitCode resolved = Resolve(options, alphabets); resolved != ExitCode::Success) {
-    return resolved;
+// The modes that restyle with, list or turn back through what the choice resolves to.
+ExitCode RunResolved(const Options& options) {
+  ResolvedChoice resolved;
+  if (const ExitCode exitCode = Resolve(options, resolved); exitCode != ExitCode::Success) {
+    return exitCode;
   }
   switch (options.mode) {
     case Mode::Plain:
-      return RunPlain(options, alphabets);
+      return RunPlain(options, resolved);
     case Mode::List:
-      return RunList(options, alphabets);
+      return RunList(options, resolved);
     case Mode::All:
-      return RunAll(options, alphabets);
+      return RunAll(options, resolved);
     default:
-      return RunRestyleMode(options, alphabets);
+      return RunRestyleMode(options, resolved);
   }
 }
 
@@ -500,7 +423,7 @@ ExitCode RunRestyle(const std::vector<Argument>& arguments) {
     case Mode::AllStyles:
       return RunAllStyles(options);
     default:
-      return RunWithAlphabets(options);
+      return RunResolved(options);
   }
 }
 

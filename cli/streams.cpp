@@ -171,7 +171,23 @@ InputSource::~InputSource() {
   if (spoolFd >= 0) platform::Close(spoolFd);
 }
 
+InputFailure InputSource::Replay(std::size_t most, const char*& bytes, std::size_t& got) {
+  if (spoolFd >= 0) {
+    piece.resize(most);
+    bytes = piece.data();
+    const platform::IoResult read = platform::Read(spoolFd, piece.data(), most);
+    if (read.error != 0) return SpoolFailure(read.error);
+    got = read.bytes;
+    return {};
+  }
+  bytes = memory.data() + memoryRead;
+  got = std::min(most, memory.size() - memoryRead);
+  memoryRead += got;
+  return {};
+}
+
 InputFailure InputSource::Fetch(std::size_t most, const char*& bytes, std::size_t& got) {
+  if (replaying && !inPlace) return Replay(most, bytes, got);
   if (!aheadTried && !regularFile && !replaying) {
     aheadTried = true;
     // Room for several blocks lets the pipe's writer run ahead instead of waiting on each.
@@ -189,35 +205,18 @@ InputFailure InputSource::Fetch(std::size_t most, const char*& bytes, std::size_
   }
   piece.resize(most);
   bytes = piece.data();
-  return Read(piece.data(), most, got);
+  const platform::IoResult read = platform::Read(fd, piece.data(), most);
+  if (read.error != 0) return ReadFailure(read.error);
+  got = read.bytes;
+  return {};
 }
 
 InputFailure InputSource::Next(std::size_t most, const char*& bytes, std::size_t& got) {
+  got = 0;
   InputFailure failure = Fetch(most, bytes, got);
-  if (failure.exitCode == ExitCode::Success && again && !inPlace && !replaying && ahead != nullptr)
+  if (failure.exitCode == ExitCode::Success && again && !inPlace && !replaying)
     return Keep(bytes, got);
   return failure;
-}
-
-InputFailure InputSource::Read(char* buffer, std::size_t count, std::size_t& got) {
-  got = 0;
-  if (replaying && !inPlace) {
-    if (spoolFd >= 0) {
-      const platform::IoResult read = platform::Read(spoolFd, buffer, count);
-      if (read.error != 0) return SpoolFailure(read.error);
-      got = read.bytes;
-      return {};
-    }
-    got = std::min(count, memory.size() - memoryRead);
-    if (got > 0) std::memcpy(buffer, memory.data() + memoryRead, got);
-    memoryRead += got;
-    return {};
-  }
-  const platform::IoResult read = platform::Read(fd, buffer, count);
-  if (read.error != 0) return ReadFailure(read.error);
-  got = read.bytes;
-  if (again && !inPlace && !replaying) return Keep(buffer, got);
-  return {};
 }
 
 bool InputSource::MayWait() const {

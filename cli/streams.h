@@ -41,6 +41,11 @@ class Output {
 
 class ReadAhead;
 
+/// How much of piped input --all and --all-styles keep in memory for their later passes;
+/// beyond it, the kept copy goes to a temporary file. A whole number of MiB, as --help says.
+inline constexpr std::size_t KeptInMemoryBytes = std::size_t{4} << 20;
+static_assert(KeptInMemoryBytes % (std::size_t{1} << 20) == 0);
+
 /// Why preparing or reading the input stopped: the exit code and a one-line message.
 struct InputFailure {
   ExitCode exitCode = ExitCode::Success;
@@ -58,12 +63,9 @@ class InputSource {
   InputSource(const InputSource&) = delete;
   InputSource& operator=(const InputSource&) = delete;
 
-  /// Reads the next bytes, 0 at the end.
-  InputFailure Read(char* buffer, std::size_t count, std::size_t& got);
   /// The next bytes, at most `most` of them, valid until the next call; `got` is 0 at the end.
-  /// Use either this or Read on one input, not both.
   InputFailure Next(std::size_t most, const char*& bytes, std::size_t& got);
-  /// Whether the next Read may have to wait for its bytes: then what has been written so far
+  /// Whether the next Next may have to wait for its bytes: then what has been written so far
   /// should be flushed first.
   bool MayWait() const;
   /// Goes back to the start of the input, once it has been read to its end.
@@ -72,6 +74,7 @@ class InputSource {
  private:
   InputFailure Keep(const char* bytes, std::size_t count);
   InputFailure Fetch(std::size_t most, const char*& bytes, std::size_t& got);
+  InputFailure Replay(std::size_t most, const char*& bytes, std::size_t& got);
 
   int fd;
   bool again;

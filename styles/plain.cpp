@@ -188,4 +188,50 @@ void PlainConverter::ConvertWhole(std::u16string_view text, bool atEnd, std::u16
   }
 }
 
+PlainStreamRestyler::PlainStreamRestyler(std::optional<std::u16string_view> alphabet,
+                                         const std::vector<std::u16string_view>& known,
+                                         bool asCodeUnits)
+    : converter(alphabet, known), encoder(asCodeUnits) {}
+
+std::size_t PlainStreamRestyler::MaxOutputBytes(std::size_t count) const {
+  // The converter writes at most a unit for each it takes, and holds back no more than the
+  // units that decide a run of regional indicators: the decoded units of this piece and those.
+  constexpr std::size_t HeldBackUnits = 8;
+  return text::TextEncoder::MaxBytes(text::Utf8Decoder::MaxUnits(count) + HeldBackUnits);
+}
+
+std::size_t PlainStreamRestyler::Write(bool atEnd, char* out) {
+  std::size_t written = encoder.Encode(converted.data(), converted.size(), out);
+  if (atEnd) written += encoder.EndText(out + written);
+  loneSurrogates = encoder.LoneSurrogates();
+  return written;
+}
+
+std::size_t PlainStreamRestyler::Restyle(const char* in, std::size_t count, char* out) {
+  if (failed) return 0;
+  units.resize(text::Utf8Decoder::MaxUnits(count));
+  units.resize(decoder.Decode(in, count, units.data()));
+  converted.clear();
+  converter.Convert(units, converted);
+  if (!decoder.Failed()) return Write(false, out);
+  Fail(decoder.ErrorOffset(), decoder.ErrorByte());
+  converter.Finish(converted);
+  return Write(true, out);
+}
+
+std::size_t PlainStreamRestyler::Finish(char* out) {
+  if (failed) return 0;
+  decoder.Finish();
+  if (decoder.Failed()) Fail(decoder.ErrorOffset(), decoder.ErrorByte());
+  converted.clear();
+  converter.Finish(converted);
+  return Write(true, out);
+}
+
+std::unique_ptr<PlainStreamRestyler> MakePlainRestyler(
+    std::optional<std::u16string_view> alphabet, const std::vector<std::u16string_view>& known,
+    bool codeUnits) {
+  return std::make_unique<PlainStreamRestyler>(alphabet, known, codeUnits);
+}
+
 }  // namespace quillora::styles

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "styles/streamrestyler.h"
+#include "text/utf8codec.h"
 
 namespace quillora::styles {
 
@@ -50,5 +55,35 @@ class PlainConverter {
   Previous previous = Previous::Other;
   std::uint64_t ambiguous = 0;
 };
+
+/// --plain over a UTF-8 stream: decodes it, turns it back through a PlainConverter and writes
+/// the outcome as UTF-8 or, on request, as code units. At a bad byte, what the converter held
+/// back for the next piece goes out with the rest before it.
+class PlainStreamRestyler final : public StreamRestyler {
+ public:
+  PlainStreamRestyler(std::optional<std::u16string_view> alphabet,
+                      const std::vector<std::u16string_view>& known, bool asCodeUnits);
+
+  std::size_t MaxOutputBytes(std::size_t count) const override;
+  std::size_t Restyle(const char* in, std::size_t count, char* out) override;
+  std::size_t Finish(char* out) override;
+
+  /// Units left as they were because they replace more than one letter.
+  std::uint64_t Ambiguous() const { return converter.Ambiguous(); }
+
+ private:
+  std::size_t Write(bool atEnd, char* out);
+
+  PlainConverter converter;
+  text::Utf8Decoder decoder;
+  text::TextEncoder encoder;
+  std::u16string units;
+  std::u16string converted;
+};
+
+/// The restyler --plain reads standard input with.
+std::unique_ptr<PlainStreamRestyler> MakePlainRestyler(
+    std::optional<std::u16string_view> alphabet, const std::vector<std::u16string_view>& known,
+    bool codeUnits);
 
 }  // namespace quillora::styles

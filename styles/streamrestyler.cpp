@@ -151,18 +151,16 @@ BytePass ChooseBytePass() {
 }
 
 Utf16StreamRestyler::Utf16StreamRestyler(const CompiledAlphabet& mapping, bool asCodeUnits)
-    : compiled(mapping), codeUnits(asCodeUnits) {}
+    : compiled(mapping), encoder(asCodeUnits) {}
 
 std::size_t Utf16StreamRestyler::Encode(const char16_t* in, std::size_t count, char* out) {
-  if (codeUnits) return hex.Write(in, count, out);
   const std::size_t written = encoder.Encode(in, count, out);
   loneSurrogates = encoder.LoneSurrogates();
   return written;
 }
 
 std::size_t Utf16StreamRestyler::EndText(char* out) {
-  if (codeUnits) return 0;
-  const std::size_t written = encoder.Finish(out);
+  const std::size_t written = encoder.EndText(out);
   loneSurrogates = encoder.LoneSurrogates();
   return written;
 }

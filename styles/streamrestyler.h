@@ -64,10 +64,8 @@ class Utf16StreamRestyler final : public StreamRestyler {
   std::size_t EndText(char* out);
 
   const CompiledAlphabet& compiled;
-  bool codeUnits;
   text::Utf8Decoder decoder;
-  text::Utf8Encoder encoder;
-  text::CodeUnitWriter hex;
+  text::TextEncoder encoder;
   std::vector<char16_t> units;
 };
 

@@ -1,5 +1,6 @@
 #include "text/utf8codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -21,19 +22,6 @@ inline std::size_t AsciiPrefix(std::uint64_t high, unsigned bitsPerElement) {
                      : static_cast<std::size_t>(std::countr_zero(high)) / bitsPerElement;
   } else {
     return high == 0 ? 64 / bitsPerElement : 0;
-  }
-}
-
-constexpr char32_t CodePoint(const unsigned char* bytes, std::size_t length) {
-  switch (length) {
-    case 2:
-      return (char32_t{bytes[0] & 0x1Fu} << 6) | (bytes[1] & 0x3Fu);
-    case 3:
-      return (char32_t{bytes[0] & 0x0Fu} << 12) | (char32_t{bytes[1] & 0x3Fu} << 6) |
-             (bytes[2] & 0x3Fu);
-    default:
-      return (char32_t{bytes[0] & 0x07u} << 18) | (char32_t{bytes[1] & 0x3Fu} << 12) |
-             (char32_t{bytes[2] & 0x3Fu} << 6) | (bytes[3] & 0x3Fu);
   }
 }
 
@@ -62,7 +50,7 @@ void Utf8Decoder::Fail(std::uint64_t offset, unsigned char byte) {
   failed = true;
   errorOffset = offset;
   errorByte = byte;
-  pendingCount = 0;
+  carry.count = 0;
 }
 
 template <bool Write>
@@ -73,19 +61,15 @@ std::size_t Utf8Decoder::Run(const unsigned char* in, std::size_t count, char16_
   std::size_t written = 0;
   std::size_t i = 0;
 
-  if (pendingCount > 0) {
-    const std::size_t length = Utf8SequenceLength(pending[0]);
-    const std::uint64_t leadOffset = base - pendingCount;
-    while (pendingCount < length && i < count) {
-      if (!Utf8ValidContinuation(pending[0], pendingCount, in[i])) {
-        Fail(leadOffset, pending[0]);
-        return 0;
-      }
-      pending[pendingCount++] = in[i++];
+  if (carry.count > 0) {
+    const Utf8Carry::Step step = carry.Complete(in, count, i);
+    if (step == Utf8Carry::Step::Bad) {
+      Fail(base + i - carry.count, carry.bytes[0]);
+      return 0;
     }
-    if (pendingCount < length) return 0;
-    written += PutCodePoint<Write>(CodePoint(pending, length), out, written);
-    pendingCount = 0;
+    if (step == Utf8Carry::Step::Open) return 0;
+    written += PutCodePoint<Write>(DecodeUtf8Sequence(carry.bytes, carry.count), out, written);
+    carry.count = 0;
   }
 
   while (i < count) {
@@ -112,14 +96,14 @@ std::size_t Utf8Decoder::Run(const unsigned char* in, std::size_t count, char16_
     }
     // The common two- and three-byte forms, whole in this piece.
     if (lead >= 0xC2 && lead < 0xE0 && count - i >= 2 && (in[i + 1] & 0xC0) == 0x80) {
-      if constexpr (Write) out[written] = static_cast<char16_t>(CodePoint(in + i, 2));
+      if constexpr (Write) out[written] = static_cast<char16_t>(DecodeUtf8Sequence(in + i, 2));
       ++written;
       i += 2;
       continue;
     }
     if (lead >= 0xE0 && lead < 0xF0 && count - i >= 3 &&
         Utf8ValidContinuation(lead, 1, in[i + 1]) && (in[i + 2] & 0xC0) == 0x80) {
-      if constexpr (Write) out[written] = static_cast<char16_t>(CodePoint(in + i, 3));
+      if constexpr (Write) out[written] = static_cast<char16_t>(DecodeUtf8Sequence(in + i, 3));
       ++written;
       i += 3;
       continue;
@@ -129,21 +113,17 @@ std::size_t Utf8Decoder::Run(const unsigned char* in, std::size_t count, char16_
       Fail(base + i, lead);
       return written;
     }
-    const std::size_t available = count - i;
-    std::size_t k = 1;
-    for (; k < length && k < available; ++k) {
-      if (!Utf8ValidContinuation(lead, k, in[i + k])) {
-        Fail(base + i, lead);
-        return written;
-      }
+    const std::size_t available = std::min(length, count - i);
+    if (!Utf8ValidSoFar(in + i, available)) {
+      Fail(base + i, lead);
+      return written;
     }
-    if (k < length) {
+    if (available < length) {
       // Cut off by the end of this piece: the rest comes with the next one.
-      std::memcpy(pending, in + i, available);
-      pendingCount = available;
+      carry.Hold(in + i, available);
       break;
     }
-    written += PutCodePoint<Write>(CodePoint(in + i, length), out, written);
+    written += PutCodePoint<Write>(DecodeUtf8Sequence(in + i, length), out, written);
     i += length;
   }
   return written;
@@ -158,7 +138,7 @@ void Utf8Decoder::Validate(const char* in, std::size_t count) {
 }
 
 void Utf8Decoder::Finish() {
-  if (!failed && pendingCount > 0) Fail(consumed - pendingCount, pending[0]);
+  if (!failed && carry.count > 0) Fail(consumed - carry.count, carry.bytes[0]);
 }
 
 std::size_t Utf8Encoder::Encode(const char16_t* in, std::size_t count, char* out) {

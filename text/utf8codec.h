@@ -1,9 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "text/utf8sequence.h"
 
 // UTF-8 at the edges of quillora-restyle: arguments, standard input and standard output.
 // Inside, text stays UTF-16 code units.
@@ -31,16 +34,14 @@ class Utf8Decoder {
   std::uint64_t ErrorOffset() const { return errorOffset; }
   /// The value of that byte.
   unsigned char ErrorByte() const { return errorByte; }
-  /// Bytes given so far.
 
  private:
   template <bool Write>
   std::size_t Run(const unsigned char* in, std::size_t count, char16_t* out);
   void Fail(std::uint64_t offset, unsigned char byte);
 
-  // The bytes of a sequence begun in an earlier call.
-  unsigned char pending[4] = {};
-  std::size_t pendingCount = 0;
+  // A sequence begun in an earlier call.
+  Utf8Carry carry;
   std::uint64_t consumed = 0;
   bool failed = false;
   std::uint64_t errorOffset = 0;
@@ -80,6 +81,37 @@ class CodeUnitWriter {
 
  private:
   bool first = true;
+};
+
+/// UTF-16 on its way out, as UTF-8 (Utf8Encoder) or as code units in hex (CodeUnitWriter):
+/// the one encoding of restyled and listed text, in pieces of any size.
+class TextEncoder {
+ public:
+  explicit TextEncoder(bool asCodeUnits) : codeUnits(asCodeUnits) {}
+
+  /// Most bytes Encode or EndText can write for `count` units.
+  static constexpr std::size_t MaxBytes(std::size_t count) {
+    return std::max(Utf8Encoder::MaxBytes(count), CodeUnitWriter::MaxBytes(count));
+  }
+
+  /// Encodes the next `count` units of the text into `out`; returns the bytes written.
+  std::size_t Encode(const char16_t* in, std::size_t count, char* out) {
+    return codeUnits ? hex.Write(in, count, out) : utf8.Encode(in, count, out);
+  }
+  /// Ends one text (a high surrogate held back is lone); the next begins afresh. Returns the
+  /// bytes written, at most 3.
+  std::size_t EndText(char* out) {
+    hex.Restart();
+    return codeUnits ? 0 : utf8.Finish(out);
+  }
+
+  /// Lone surrogates written as U+FFFD so far, over every text.
+  std::uint64_t LoneSurrogates() const { return utf8.LoneSurrogates(); }
+
+ private:
+  bool codeUnits;
+  Utf8Encoder utf8;
+  CodeUnitWriter hex;
 };
 
 /// What decoding one whole UTF-8 string gave.

@@ -50,7 +50,7 @@ inline bool Utf8ValidSoFar(const unsigned char* bytes, std::size_t count) {
 }
 
 /// A sequence cut off by the end of one piece of input, carried over to the next, for the
-/// restylers that copy valid UTF-8 as it is.
+/// decoder and the restylers that copy valid UTF-8 as it is.
 struct Utf8Carry {
   enum class Step { Open, Whole, Bad };
 
@@ -74,6 +74,12 @@ struct Utf8Carry {
     count = size - complete;
     std::memcpy(bytes, piece + complete, count);
     return size;
+  }
+
+  /// Carries the first `size` bytes of a sequence that the end of a piece cut off.
+  void Hold(const unsigned char* sequence, std::size_t size) {
+    std::memcpy(bytes, sequence, size);
+    count = size;
   }
 
   unsigned char bytes[4] = {};

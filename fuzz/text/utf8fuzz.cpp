@@ -58,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t validLength = expected.ok ? size : expected.errorOffset;
   for (const text::DecodedText& decoded : {text::DecodeUtf8(bytes), DecodeInTwo(bytes, cut)}) {
     Check(decoded.ok == expected.ok);
+    // On an error, what came before it.
+    Check(decoded.text == expected.units);
     if (expected.ok) {
-      Check(decoded.text == expected.units);
       Check(text::EncodeUtf8(decoded.text) == bytes);
     } else {
       Check(decoded.errorOffset == expected.errorOffset);

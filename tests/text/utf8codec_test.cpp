@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/common/pathtestname.h"
+#include "tests/common/requiredpaths.h"
 #include "tests/text/utf8reference.h"
 #include "text/utf8validate.h"
 
@@ -107,6 +109,9 @@ TEST_P(DecodeInvalidTest, NamesTheFirstBadByteHoweverCut) {
     EXPECT_FALSE(decoded.ok);
     EXPECT_EQ(decoded.errorOffset, c.offset) << "cut into " << cuts.size() + 1 << " pieces";
     EXPECT_EQ(decoded.errorByte, c.byte);
+    // Everything before the bad byte, and nothing after it.
+    EXPECT_EQ(decoded.text, testing::ReferenceDecode(c.bytes).units)
+        << "cut into " << cuts.size() + 1 << " pieces";
   }
 }
 
@@ -139,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "A",
                                   0, 0xE2},
                       InvalidCase{"AfterAsciiRun", "12345678\xC3", 8, 0xC3},
+                      InvalidCase{"FourBytesGoneBadAfterText", "abcdefgh\xC3\xA9\xF0\x9F\x98(", 10,
+                                  0xF0},
                       InvalidCase{"SecondOfTwo", "\xC3\xA9\xC3", 2, 0xC3},
                       // The first error counts, not a later one.
                       InvalidCase{"FirstOfTwoErrors", "a\x80\xFF", 1, 0x80}),
@@ -207,6 +214,46 @@ TEST(CodeUnitWriterTest, SeparatesUnitsAcrossCallsAndRestarts) {
   EXPECT_EQ(std::string(out, writer.Write(u"\x000A", 1, out)), "000A");
   EXPECT_EQ(writer.Write(u"", 0, out), 0u);
 }
+
+// Texts one after another, each encoded in two pieces cut at `cut` and then ended.
+struct TextsCase {
+  const char* name;
+  bool codeUnits;
+  std::vector<std::u16string> texts;
+  std::string bytes;
+  std::uint64_t loneSurrogates;
+};
+
+class TextEncoderTest : public ::testing::TestWithParam<TextsCase> {};
+
+TEST_P(TextEncoderTest, EndsEachTextHoweverCut) {
+  const TextsCase& c = GetParam();
+  for (std::size_t cut = 0; cut <= 3; ++cut) {
+    TextEncoder encoder(c.codeUnits);
+    std::string bytes;
+    for (const std::u16string_view text : c.texts) {
+      const std::size_t at = std::min(cut, text.size());
+      for (const std::u16string_view piece : {text.substr(0, at), text.substr(at)}) {
+        std::vector<char> out(TextEncoder::MaxBytes(piece.size()));
+        bytes.append(out.data(), encoder.Encode(piece.data(), piece.size(), out.data()));
+      }
+      std::vector<char> tail(TextEncoder::MaxBytes(0));
+      bytes.append(tail.data(), encoder.EndText(tail.data()));
+    }
+    EXPECT_EQ(bytes, c.bytes) << "cut at " << cut;
+    EXPECT_EQ(encoder.LoneSurrogates(), c.loneSurrogates) << "cut at " << cut;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextEncoderTest,
+    ::testing::Values(
+        TextsCase{"Utf8PairInOneText", false, {u"a\xD83D\xDE00"}, "a\xF0\x9F\x98\x80", 0},
+        // A high surrogate that ends one text is lone, whatever the next begins with.
+        TextsCase{"Utf8HalvesOfTwoTexts", false, {u"A\xD800", u"\xDC00"}, "A" + Fffd + Fffd, 2},
+        TextsCase{
+            "CodeUnitsEachTextAfresh", true, {u"A\xD800", u"\xDC00", u""}, "0041 D800DC00", 0}),
+    [](const auto& row) { return row.param.name; });
 
 using testing::ReferenceDecode;
 using testing::ReferenceEncode;
@@ -366,8 +413,7 @@ class Utf8CheckTest : public ::testing::TestWithParam<Utf8Check> {};
 
 TEST_P(Utf8CheckTest, AllCodePointsAgreeWithReference) {
   const Utf8Check check = GetParam();
-  if (!CanRun(check))
-    GTEST_SKIP() << Utf8CheckName(check) << ": this build or processor cannot run it";
+  QUILLORA_SKIP_UNLESS_RUNNABLE(CanRun(check), Utf8CheckName(check));
   const std::string bytes = AllCodePoints();
   EXPECT_EQ(Utf8ValidLength(bytes.data(), bytes.size(), check), bytes.size());
   const std::size_t start = bytes.size() - 4000;

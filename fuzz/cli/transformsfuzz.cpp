@@ -1,0 +1,71 @@
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "alphabets/builtinalphabets.h"
+#include "cli/maketemplate.h"
+#include "styles/plain.h"
+#include "tests/text/utf8reference.h"
+
+namespace {
+
+using namespace quillora;
+
+void Check(bool holds) {
+  if (!holds) std::abort();
+}
+
+// Each piece into a buffer of exactly the restyler's bound, so that ASan sees a write past it.
+std::string RestyleInTwo(styles::StreamRestyler& restyler, std::string_view bytes,
+                         std::size_t cut) {
+  std::string outcome;
+  for (const std::string_view piece : {bytes.substr(0, cut), bytes.substr(cut)}) {
+    std::vector<char> out(restyler.MaxOutputBytes(piece.size()));
+    outcome.append(out.data(), restyler.Restyle(piece.data(), piece.size(), out.data()));
+  }
+  std::vector<char> out(restyler.MaxOutputBytes(0));
+  outcome.append(out.data(), restyler.Finish(out.data()));
+  return outcome;
+}
+
+bool SameEnd(const styles::StreamRestyler& a, const styles::StreamRestyler& b) {
+  return a.Failed() == b.Failed() && a.ErrorOffset() == b.ErrorOffset() &&
+         a.ErrorByte() == b.ErrorByte() && a.LoneSurrogates() == b.LoneSurrogates();
+}
+
+}  // namespace
+
+// The first byte picks a cut, the second the options; the rest is standard input for --plain
+// and for --make-template, which must give in two pieces what they give in one and stop at the
+// first bad byte.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const std::size_t cut = data[0] % (input.size() + 1);
+  const testing::ReferenceDecoded expected = testing::ReferenceDecode(input);
+
+  const std::vector<std::u16string_view> known(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
+  const bool codeUnits = (data[1] & 0x80) != 0;
+  std::optional<std::u16string_view> alphabet;
+  if (const std::size_t pick = data[1] & 0x1F; pick < BuiltInAlphabetCount)
+    alphabet = BuiltInAlphabets[pick];
+  styles::PlainStreamRestyler plainInTwo(alphabet, known, codeUnits);
+  styles::PlainStreamRestyler plainWhole(alphabet, known, codeUnits);
+  Check(RestyleInTwo(plainInTwo, input, cut) == RestyleInTwo(plainWhole, input, input.size()));
+  Check(SameEnd(plainInTwo, plainWhole) && plainInTwo.Ambiguous() == plainWhole.Ambiguous());
+  Check(plainWhole.Failed() == !expected.ok);
+  Check(expected.ok || plainWhole.ErrorOffset() == expected.errorOffset);
+
+  cli::TemplateMaker templateInTwo;
+  cli::TemplateMaker templateWhole;
+  Check(RestyleInTwo(templateInTwo, input, cut) ==
+        RestyleInTwo(templateWhole, input, input.size()));
+  Check(SameEnd(templateInTwo, templateWhole));
+  Check(templateWhole.Failed() == !expected.ok);
+  Check(expected.ok || templateWhole.ErrorOffset() == expected.errorOffset);
+  return 0;
+}

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "alphabets/builtinalphabets.h"
+#include "styles/plain.h"
+#include "tests/styles/restyleinpieces.h"
+
+namespace quillora::styles {
+namespace {
+
+struct PlainStreamCase {
+  const char* name;
+  std::string input;
+  std::string output;
+  // The built-in alphabet chosen with -a, if any.
+  std::optional<std::size_t> alphabet = std::nullopt;
+  bool codeUnits = false;
+  // Alphabets known beside the built-in ones, as a template's are.
+  std::vector<std::u16string_view> alsoKnown = {};
+  std::optional<std::uint64_t> badByteAt = std::nullopt;
+  unsigned badByte = 0;
+  std::uint64_t ambiguous = 0;
+};
+
+void PrintTo(const PlainStreamCase& row, std::ostream* out) { *out << row.name; }
+
+struct Outcome {
+  std::string bytes;
+  bool failed = false;
+  std::uint64_t errorOffset = 0;
+  unsigned errorByte = 0;
+  std::uint64_t ambiguous = 0;
+
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& outcome, std::ostream* out) {
+  *out << "\"" << outcome.bytes << "\"";
+  if (outcome.failed) *out << ", bad byte at " << outcome.errorOffset;
+  *out << ", " << outcome.ambiguous << " ambiguous";
+}
+
+Outcome PlainInPieces(const PlainStreamCase& row, const std::vector<std::size_t>& cuts) {
+  std::vector<std::u16string_view> known(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
+  known.insert(known.end(), row.alsoKnown.begin(), row.alsoKnown.end());
+  std::optional<std::u16string_view> alphabet;
+  if (row.alphabet) alphabet = BuiltInAlphabets[*row.alphabet];
+  const std::unique_ptr<PlainStreamRestyler> restyler =
+      MakePlainRestyler(alphabet, known, row.codeUnits);
+  Outcome outcome;
+  outcome.bytes = RestyleInPieces(*restyler, row.input, cuts);
+  outcome.failed = restyler->Failed();
+  outcome.errorOffset = restyler->ErrorOffset();
+  outcome.errorByte = restyler->ErrorByte();
+  outcome.ambiguous = restyler->Ambiguous();
+  return outcome;
+}
+
+class PlainStreamRestylerTest : public ::testing::TestWithParam<PlainStreamCase> {};
+
+TEST_P(PlainStreamRestylerTest, GivesTheOutcomeInOneCall) {
+  const PlainStreamCase& row = GetParam();
+  const Outcome outcome = PlainInPieces(row, {});
+  EXPECT_EQ(outcome.bytes, row.output);
+  EXPECT_EQ(outcome.failed, row.badByteAt.has_value());
+  if (row.badByteAt) {
+    EXPECT_EQ(outcome.errorOffset, *row.badByteAt);
+    EXPECT_EQ(outcome.errorByte, row.badByte);
+  }
+  EXPECT_EQ(outcome.ambiguous, row.ambiguous);
+}
+
+TEST_P(PlainStreamRestylerTest, PiecesGiveWhatOneCallGives) {
+  const PlainStreamCase& row = GetParam();
+  const Outcome whole = PlainInPieces(row, {});
+  std::vector<std::size_t> everyByte;
+  for (std::size_t cut = 0; cut <= row.input.size(); ++cut) {
+    EXPECT_EQ(PlainInPieces(row, {cut}), whole) << "cut at " << cut;
+    if (cut > 0 && cut < row.input.size()) everyByte.push_back(cut);
+  }
+  EXPECT_EQ(PlainInPieces(row, everyByte), whole) << "one byte at a time";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlainStreamRestylerTest,
+    ::testing::Values(
+        PlainStreamCase{
+            .name = "AsciiStays", .input = "Hello, 2026\r\n", .output = "Hello, 2026\r\n"},
+        PlainStreamCase{.name = "LookAlikes", .input = "ⓗⓔⓛⓛⓞ 𝐇 ｗ ⒜", .output = "hello H w a"},
+        PlainStreamCase{
+            .name = "LoneRegionalIsALetterAndAFlagStays", .input = "🇫 🇫🇷", .output = "F 🇫🇷"},
+        PlainStreamCase{.name = "RegionalsApartBySeparator", .input = "🇫\u2063🇷", .output = "FR"},
+        PlainStreamCase{
+            .name = "ChosenAlphabet", .input = "hello", .output = "HELLO", .alphabet = 1},
+        PlainStreamCase{
+            .name = "CodeUnits", .input = "ⓐ𝐇", .output = "0061 0048", .codeUnits = true},
+        // The first half of a flag waits for the second, the second for what follows it: at
+        // the end of the flag, more goes out than the last piece brought.
+        PlainStreamCase{.name = "CodeUnitsOfAFlag",
+                        .input = "🇫🇷x",
+                        .output = "D83C DDEB D83C DDF7 0078",
+                        .codeUnits = true},
+        PlainStreamCase{.name = "UnitOfTwoLettersStays",
+                        .input = "☺x☺",
+                        .output = "☺x☺",
+                        .alsoKnown = {u"☺", u"-☺"},
+                        .ambiguous = 2},
+        // The regional indicator waiting for what follows it used to be lost at the bad byte.
+        PlainStreamCase{.name = "WaitingRegionalGoesOutAtBadByte",
+                        .input = "x🇫\xFF",
+                        .output = "xF",
+                        .badByteAt = 5,
+                        .badByte = 0xFF},
+        PlainStreamCase{.name = "SeparatorWaitingAtLateBadByte",
+                        .input = "ⓗⓘ 🇫\u2063\xC3(",
+                        .output = "hi F\u2063",
+                        .badByteAt = 14,
+                        .badByte = 0xC3},
+        PlainStreamCase{.name = "CutOffAtEnd",
+                        .input = "ⓐb\xE2\x82",
+                        .output = "ab",
+                        .badByteAt = 4,
+                        .badByte = 0xE2}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace quillora::styles
