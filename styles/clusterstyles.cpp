@@ -9,16 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "cpu/cpu.h"
 #include "text/graphemes.h"
 #include "text/utf8sequence.h"
 #include "text/utf8validate.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if QUILLORA_CPU_X86
 #include <immintrin.h>
-#define QUILLORA_CLI_X86 1
-#else
-#define QUILLORA_CLI_X86 0
 #endif
+#define QUILLORA_CLI_X86 QUILLORA_CPU_X86
 
 namespace quillora::styles {
 namespace {
