@@ -130,7 +130,8 @@ def read_table(root):
                 continue
             sentence_ticks = TICKED.findall(sentence)
             guards = [condition(tick[3:]) for tick in sentence_ticks if tick.startswith("#if ")]
-            named = [tick for tick in sentence_ticks if tick.endswith(".h") and under_a_folder(tick)]
+            named = [tick for tick in sentence_ticks
+                     if tick.endswith(".h") and under_a_folder(tick)]
             if not guards or len(named) != 1:
                 sys.exit(f"{doc}: the intrinsics headers' rule names no #if guard or no one header")
             defined = set()
@@ -265,10 +266,9 @@ def check_file(root, file, name, row, rows, intrinsics):
                 continue
             if not any(within(target, place) for place in row.allowed):
                 folder = "/".join(row.folders)
-                faults.append(
-                    f"{where}: {folder}/ may not include {target} "
-                    f"(docs/architecture.md: it may include {', '.join(row.allowed) or 'no other folder'})"
-                )
+                allowed = ", ".join(row.allowed) or "no other folder"
+                faults.append(f"{where}: {folder}/ may not include {target} "
+                              f"(docs/architecture.md: it may include {allowed})")
             continue
         angled = ANGLED.match(line)
         if angled:
@@ -283,7 +283,9 @@ def check_system_header(where, name, header, row, frames, included, intrinsics):
     header = posixpath.normpath(header)
     in_backend = any(within(name, place) for place in row.gui_places)
     if GUI.match(header):
-        return [] if in_backend else [f"{where}: includes the GUI header <{header}> outside a backend"]
+        if in_backend:
+            return []
+        return [f"{where}: includes the GUI header <{header}> outside a backend"]
     if WIN32.match(header):
         if in_backend or name in row.platform_files:
             return []

@@ -53,7 +53,8 @@ unpack() {
 
 start_server() {
   "$XVFB_SERVER" start "$work/x" >/dev/null
-  export DISPLAY=":$(cat "$work/x/display")"
+  DISPLAY=":$(cat "$work/x/display")"
+  export DISPLAY
 }
 
 # Starts the unpacked window program in FOLDER.
@@ -102,7 +103,7 @@ case_window() {
   local class wanted
   class=$(xprop -id "$window" WM_CLASS | sed -E 's/.*", "(.*)"$/\1/')
   wanted=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/io.github.quillora.Quillora.desktop")
-  [ -n "$wanted" ] && [ "$class" = "$wanted" ] ||
+  { [ -n "$wanted" ] && [ "$class" = "$wanted" ]; } ||
     fail "window class '$class', the desktop entry's StartupWMClass '$wanted'"
   echo "ok: the unpacked quillora restyles the example template; window class $class"
 }
