@@ -50,11 +50,12 @@ test-native:
 test-windows: setup
 	tools/test-windows.sh
 
-# The daily loop: the native suites on the Debug build; no sanitizers, no Windows.
+# The daily loop: the native suites on the Debug build; no sanitizers, no Windows, and not the
+# checks of the built Debian packages (make test and make package run those).
 check:
 	cmake --preset dev $(CMAKE_FLAGS)
 	cmake --build --preset dev -j $(JOBS)
-	ctest --preset dev -j $(JOBS)
+	ctest --preset dev -j $(JOBS) -E '^quillora_package_'
 
 # The scripts: shellcheck over the shell, flake8 (.flake8) over the Python.
 lint:
