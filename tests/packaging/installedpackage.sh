@@ -80,9 +80,10 @@ case_dependencies() {
   dpkg-deb -f "$(deb quillora)" Recommends | grep -qw quillora-restyle ||
     fail "quillora does not recommend quillora-restyle"
   echo "ok: dependencies resolve; quillora-restyle needs no Qt"
-  # bash-completion loads a command's completion from this folder, by the command's name.
+  # bash-completion loads a command's completion from this folder, by the command's name. grep
+  # reads the whole listing: with -q it would stop at the match and break dpkg-deb's pipe.
   dpkg-deb -c "$(deb quillora-restyle)" |
-    grep -q ' \./usr/share/bash-completion/completions/quillora-restyle$' ||
+    grep ' \./usr/share/bash-completion/completions/quillora-restyle$' >/dev/null ||
     fail "quillora-restyle has no bash completion where bash-completion looks"
   echo "ok: quillora-restyle ships its bash completion"
 }
