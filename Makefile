@@ -1,6 +1,7 @@
 # Thin front door over CMake presets. `make test` and `make run` install what is missing first.
 .PHONY: all setup setup-run build run test test-native test-windows bench fuzz fuzz-ci screenshot package \
         windows format format-check clean
+.PHONY: check lint tidy
 
 CMAKE_FLAGS ?=
 ifdef CI
@@ -48,6 +49,25 @@ test-native:
 
 test-windows: setup
 	tools/test-windows.sh
+
+# The daily loop: the native suites on the Debug build; no sanitizers, no Windows, and not the
+# checks of the built Debian packages (make test and make package run those).
+check:
+	cmake --preset dev $(CMAKE_FLAGS)
+	cmake --build --preset dev -j $(JOBS)
+	ctest --preset dev -j $(JOBS) -E '^quillora_package_'
+
+# The scripts: shellcheck over the shell, flake8 (.flake8) over the Python.
+lint:
+	git ls-files 'tools/*.sh' 'tests/*.sh' .ci/run | xargs shellcheck -x -P SCRIPTDIR
+	git ls-files 'tools/*.py' 'tests/*.py' 'text/*.py' 'styles/*.py' | xargs flake8
+
+# clang-tidy (.clang-tidy) over the product folders, from the Debug build's compile commands.
+TIDY_FOLDERS = cpu|text|engine|alphabets|styles|ui|cli
+tidy:
+	cmake --preset dev $(CMAKE_FLAGS)
+	cmake --build --preset dev -j $(JOBS)
+	run-clang-tidy-14 -p build/dev -j $(JOBS) -quiet '$(CURDIR)/($(TIDY_FOLDERS))/'
 
 bench: build
 	tools/bench.sh build/release

@@ -17,6 +17,7 @@
 #if QUILLORA_CPU_X86
 #include <immintrin.h>
 #endif
+#define QUILLORA_CLI_X86 QUILLORA_CPU_X86
 
 namespace quillora::styles {
 namespace {

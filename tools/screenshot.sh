@@ -22,7 +22,8 @@ cleanup() {
 trap cleanup EXIT
 
 "$root/tools/xvfb-server.sh" start "$work/x" 800x600x24 >/dev/null
-export DISPLAY=":$(cat "$work/x/display")"
+DISPLAY=":$(cat "$work/x/display")"
+export DISPLAY
 # An empty working folder: the built-in alphabets.
 (cd "$work" && exec "$program") >"$work/log" 2>&1 &
 pid=$!

@@ -41,4 +41,4 @@ for attempt in 1 2 3; do
 done
 cat "$out"
 cat "$err" >&2
-exit $status
+exit "$status"

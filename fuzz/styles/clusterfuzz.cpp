@@ -55,7 +55,11 @@ std::vector<std::int32_t> Clusters(const std::u16string& units) {
 
 char32_t PointAt(const std::u16string& units, std::int32_t at) {
   UChar32 point = 0;
+  // ICU's macro mixes signed and unsigned inside; GCC warns where it is expanded.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-conversion"
   U16_GET(units.data(), 0, at, static_cast<std::int32_t>(units.size()), point);
+#pragma GCC diagnostic pop
   return static_cast<char32_t>(point);
 }
 

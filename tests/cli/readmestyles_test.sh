@@ -9,7 +9,7 @@ shown=$(sed -n '/^| style | sample |$/,/^$/p' "$2" | grep '^| `' || true)
 if [[ $shown != "$expected" ]]; then
   echo "README.md's table of styles differs from quillora-restyle --styles:" >&2
   diff <(printf '%s\n' "$shown") <(printf '%s\n' "$expected") >&2 || true
-  echo "paste the table made by: quillora-restyle --styles | awk -F '\\t' '{ printf \"| \`%s\` | %s |\\n\", \$1, \$2 }'" >&2
+  printf '%s\n' "paste the table made by: quillora-restyle --styles | awk -F '\\t' '{ printf \"| \`%s\` | %s |\\n\", \$1, \$2 }'" >&2
   exit 1
 fi
 echo "README.md's table of styles is what --styles prints"

@@ -1,6 +1,8 @@
+# shellcheck shell=bash
 # Driving the window program on an X server as a user would, for the suites that source this.
 # The sourcing script provides `fail MESSAGE` and the variables `work` (its private folder),
 # `pid` and `window` (set here for the program it starts).
+# shellcheck disable=SC2154  # work is the sourcing script's
 
 # Starts PROGRAM in FOLDER, its output in $work/out and $work/err, and waits until its window
 # has the keyboard focus.

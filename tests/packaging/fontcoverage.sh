@@ -107,11 +107,11 @@ awk -v files="$1" -v units="$2" -v what="$3" -F'|' '
 missing "$work/files" "$work/units" alphabet >"$work/missing"
 
 if [ -s "$work/missing" ]; then
-  echo "FAIL: no font of $(echo $fonts) holds $(wc -l <"$work/missing") built-in code point(s):" >&2
+  echo "FAIL: no font of ${fonts//$'\n'/ } holds $(wc -l <"$work/missing") built-in code point(s):" >&2
   cat "$work/missing" >&2
   exit 1
 fi
-echo "ok: $(echo $fonts) hold every code point of the 18 built-in alphabets"
+echo "ok: ${fonts//$'\n'/ } hold every code point of the 18 built-in alphabets"
 
 # The styles: each one's outcome of every printable ASCII character and the space, as code
 # units. A program without styles has nothing more to check.
@@ -126,17 +126,17 @@ restyle_fonts=$(field quillora-restyle Recommends | font_packages)
 font_files "$work/restyle-files" $restyle_fonts
 printable=$(printf ' ab %s' "$(printf '%b' "$(printf '\\%03o' $(seq 33 126))")")
 : >"$work/style-units"
-for style in $(cut -d' ' -f1 "$work/styles" | cut -f1); do
+while read -r style; do
   (cd "$work" && "$restyle" -s "$style" -- "$printable") >"$work/outcome" ||
     { echo "FAIL: quillora-restyle -s $style fails" >&2; exit 1; }
   printf '%s\t%s\n' "$style" "$(iconv -f UTF-8 -t UTF-16BE "$work/outcome" | od -An -v -tx1 |
     tr -s ' \n' ' ' | awk '{ for (i = 1; i < NF; i += 2) printf "%s%s ", $i, $(i + 1) }')" \
     >>"$work/style-units"
-done
+done < <(cut -d' ' -f1 "$work/styles" | cut -f1)
 missing "$work/restyle-files" "$work/style-units" style >"$work/missing"
 if [ -s "$work/missing" ]; then
-  echo "FAIL: no font of $(echo $restyle_fonts) holds $(wc -l <"$work/missing") code point(s) the styles write:" >&2
+  echo "FAIL: no font of ${restyle_fonts//$'\n'/ } holds $(wc -l <"$work/missing") code point(s) the styles write:" >&2
   cat "$work/missing" >&2
   exit 1
 fi
-echo "ok: $(echo $restyle_fonts) hold every character the $(wc -l <"$work/styles") styles write"
+echo "ok: ${restyle_fonts//$'\n'/ } hold every character the $(wc -l <"$work/styles") styles write"

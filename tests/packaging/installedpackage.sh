@@ -53,7 +53,8 @@ unpack() {
 
 start_server() {
   "$XVFB_SERVER" start "$work/x" >/dev/null
-  export DISPLAY=":$(cat "$work/x/display")"
+  DISPLAY=":$(cat "$work/x/display")"
+  export DISPLAY
 }
 
 # Starts the unpacked window program in FOLDER.
@@ -79,9 +80,10 @@ case_dependencies() {
   dpkg-deb -f "$(deb quillora)" Recommends | grep -qw quillora-restyle ||
     fail "quillora does not recommend quillora-restyle"
   echo "ok: dependencies resolve; quillora-restyle needs no Qt"
-  # bash-completion loads a command's completion from this folder, by the command's name.
+  # bash-completion loads a command's completion from this folder, by the command's name. grep
+  # reads the whole listing: with -q it would stop at the match and break dpkg-deb's pipe.
   dpkg-deb -c "$(deb quillora-restyle)" |
-    grep -q ' \./usr/share/bash-completion/completions/quillora-restyle$' ||
+    grep ' \./usr/share/bash-completion/completions/quillora-restyle$' >/dev/null ||
     fail "quillora-restyle has no bash completion where bash-completion looks"
   echo "ok: quillora-restyle ships its bash completion"
 }
@@ -102,7 +104,7 @@ case_window() {
   local class wanted
   class=$(xprop -id "$window" WM_CLASS | sed -E 's/.*", "(.*)"$/\1/')
   wanted=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/io.github.quillora.Quillora.desktop")
-  [ -n "$wanted" ] && [ "$class" = "$wanted" ] ||
+  { [ -n "$wanted" ] && [ "$class" = "$wanted" ]; } ||
     fail "window class '$class', the desktop entry's StartupWMClass '$wanted'"
   echo "ok: the unpacked quillora restyles the example template; window class $class"
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/toolkit/driver.h"
-#include "ui/toolkit/win32/testing/windows.h"
+#include "ui/toolkit/win32/testing/windowlookup.h"
 
 namespace quillora::toolkitdriver {
 

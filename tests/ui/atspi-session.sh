@@ -19,10 +19,12 @@ done
 [ -n "$python" ] || { echo "FAIL: no python3 with pyatspi (Debian python3-pyatspi)" >&2; exit 1; }
 
 "$XVFB_SERVER" start "$work/xvfb" >/dev/null
-export DISPLAY=":$(cat "$work/xvfb/display")"
+DISPLAY=":$(cat "$work/xvfb/display")"
+export DISPLAY
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 
 # Inside the session: is there an accessibility bus to be had, then the test itself.
+# shellcheck disable=SC2016  # the inner shell expands its own arguments
 dbus-run-session -- bash -c '
   if ! timeout 30 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
       org.a11y.Bus.GetAddress >/dev/null 2>&1; then

@@ -32,7 +32,10 @@ fail() {
   exit 1
 }
 
-use_display() { export DISPLAY=":$(cat "$1/display")"; }
+use_display() {
+  DISPLAY=":$(cat "$1/display")"
+  export DISPLAY
+}
 
 # The alphabets of the template most cases use, one per line.
 Circled="ⓐⓑ©ⓓⓔⓕⓖⓗⓘⓙⓚⓛⓜⓝⓞⓟⓠⓡⓢⓣⓤⓥⓦⓧ㋡ⓩ"
@@ -327,6 +330,7 @@ sys.stdout.buffer.write(b'\\xff\\xfe' + ''.join(units).encode('utf-16-le'))" >"$
   local typed
   for typed in Hello 'Hello!'; do
     printf '%s' "$typed" >"$work/typed"
+    # shellcheck disable=SC2094  # reads typed, writes "expected …"
     (cd "$work" && "$RESTYLE" <typed >"expected $typed") || fail "quillora-restyle failed"
   done
   [ "$(cat "$work/expected Hello")" != "ⒶⒶⒶⒶⒶ" ] || fail "the far unit changes nothing"
@@ -345,14 +349,14 @@ sys.stdout.buffer.write(b'\\xff\\xfe' + ''.join(units).encode('utf-16-le'))" >"$
 
 case_no_display() {
   local code=0
-  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$QUILLORA") \
+  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM='' "$QUILLORA") \
     >"$work/out" 2>"$work/err" || code=$?
   [ "$code" = 1 ] || fail "exit code $code without a display, expected 1"
   [ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on standard error"
   grep -q "^quillora: " "$work/err" || fail "message: $(cat "$work/err")"
   [ ! -s "$work/out" ] || fail "wrote to standard output"
   code=0
-  (cd "$work" && DISPLAY=":$((RANDOM % 1000 + 5000))" QT_QPA_PLATFORM= "$QUILLORA") \
+  (cd "$work" && DISPLAY=":$((RANDOM % 1000 + 5000))" QT_QPA_PLATFORM='' "$QUILLORA") \
     >"$work/out" 2>"$work/err" || code=$?
   [ "$code" = 1 ] || fail "exit code $code with an unreachable display, expected 1"
   [ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on standard error"

@@ -44,7 +44,8 @@ installed=$WINEPREFIX/drive_c/Program\ Files/Quillora
 
 # The display comes first: Wine's desktop process keeps the one it started with.
 "$XVFB_SERVER" start "$work/xvfb" >/dev/null
-export DISPLAY=":$(cat "$work/xvfb/display")"
+DISPLAY=":$(cat "$work/xvfb/display")"
+export DISPLAY
 wine wineboot -i </dev/null >/dev/null 2>&1
 wineserver -w
 touch "$WINEPREFIX/.quillora-prefix-ready"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ui/toolkit/toolkit.h"
-#include "ui/toolkit/win32/testing/windows.h"
+#include "ui/toolkit/win32/testing/windowlookup.h"
 
 namespace quillora::toolkit::testing {
 

@@ -1,4 +1,4 @@
-#include "ui/toolkit/win32/testing/windows.h"
+#include "ui/toolkit/win32/testing/windowlookup.h"
 
 #include <cwchar>
 #include <iterator>
