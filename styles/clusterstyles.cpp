@@ -17,7 +17,6 @@
 #if QUILLORA_CPU_X86
 #include <immintrin.h>
 #endif
-#define QUILLORA_CLI_X86 QUILLORA_CPU_X86
 
 namespace quillora::styles {
 namespace {
