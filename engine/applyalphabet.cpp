@@ -17,12 +17,12 @@ bool MatchesAt(std::u16string_view text, std::size_t at, std::u16string_view sea
 }
 
 std::u16string Restyled(const detail::UnitMapping& mapping, std::u16string_view text) {
-  // No uninitialised growth in C++20: each piece's zero fill stays in L1 (measured fastest).
-  constexpr std::size_t piece = 1024;
+  // No uninitialised growth in C++20: each PieceUnits's zero fill stays in L1 (measured fastest).
+  constexpr std::size_t PieceUnits = 1024;
   std::u16string outcome;
   outcome.reserve(text.size());
-  for (std::size_t at = 0; at < text.size(); at += piece) {
-    const std::size_t count = std::min(piece, text.size() - at);
+  for (std::size_t at = 0; at < text.size(); at += PieceUnits) {
+    const std::size_t count = std::min(PieceUnits, text.size() - at);
     outcome.resize(at + count);
     detail::RunPass(mapping, text.data() + at, count, outcome.data() + at);
   }

@@ -21,7 +21,7 @@
 namespace quillora::styles {
 namespace {
 
-constexpr TurnedForm turnedForms[] = {
+constexpr TurnedForm TurnedFormRows[] = {
 #include "styles/turnedforms.inc"
 };
 
@@ -36,16 +36,16 @@ text::GraphemeProperties AsciiProperties(unsigned char byte) {
 // The library's answers for the code points seen last, so text in one script asks it little.
 class PropertyCache {
  public:
-  PropertyCache() : entries(size) {}
+  PropertyCache() : entries(CacheSize) {}
 
   text::GraphemeProperties operator()(char32_t point) {
-    Entry& entry = entries[point & (size - 1)];
+    Entry& entry = entries[point & (CacheSize - 1)];
     if (entry.point != point) entry = {point, text::LookUpGraphemeProperties(point)};
     return entry.properties;
   }
 
  private:
-  static constexpr std::size_t size = 4096;
+  static constexpr std::size_t CacheSize = 4096;
   struct Entry {
     // No code point: nothing stored yet.
     char32_t point = 0xFFFFFFFF;
@@ -252,7 +252,7 @@ class MarkRestyler final : public CodePointRestyler<MarkRestyler> {
 
 class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
  public:
-  UpsideDownRestyler() : held(heldSlack + upsideDownHeldBytes) {
+  UpsideDownRestyler() : held(HeldSlack + UpsideDownHeldBytes) {
     for (char32_t c = 0; c < 0x80; ++c) {
       Turned& turned = ascii[c];
       turned.length = static_cast<unsigned char>(text::PutUtf8(TurnCodePoint(c), turned.bytes));
@@ -263,7 +263,7 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
 
   // A held line may come out with them.
   std::size_t MaxOutputBytes(std::size_t count) const override {
-    return 4 * count + upsideDownHeldBytes + 32;
+    return 4 * count + UpsideDownHeldBytes + 32;
   }
 
   // Each printable ASCII character after one is a cluster of its own.
@@ -273,13 +273,13 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
     // All but the last of the run are whole clusters: they go straight in front of the rest.
     for (; p + 1 < end && IsPrintableAscii(p[1]); ++p) {
       const Turned& turned = ascii[*p];
-      if (HeldBytes() + turned.length > upsideDownHeldBytes) out = WriteHeld(out);
+      if (HeldBytes() + turned.length > UpsideDownHeldBytes) out = WriteHeld(out);
       // Four bytes that end with the turned form: those before it land in the free room.
       std::memcpy(Held() + heldStart - 4, turned.endsWith, 4);
       heldStart -= turned.length;
     }
     const Turned& last = ascii[*p++];
-    if (HeldBytes() + last.length > upsideDownHeldBytes) out = WriteHeld(out);
+    if (HeldBytes() + last.length > UpsideDownHeldBytes) out = WriteHeld(out);
     open.assign(last.bytes, last.length);
     return p;
   }
@@ -311,10 +311,10 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
       std::memcpy(out, turned, turnedLength);
       return out + turnedLength;
     }
-    if (HeldBytes() + open.size() + turnedLength > upsideDownHeldBytes) {
+    if (HeldBytes() + open.size() + turnedLength > UpsideDownHeldBytes) {
       // The line so far goes out reversed; the open cluster starts the next piece of it.
       out = WriteHeld(out);
-      if (open.size() + turnedLength > upsideDownHeldBytes) {
+      if (open.size() + turnedLength > UpsideDownHeldBytes) {
         // A cluster too long to hold goes out in its own order.
         std::memcpy(out, open.data(), open.size());
         out += open.size();
@@ -342,11 +342,11 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
   };
 
   // Room before the held line for the spare bytes of a four-byte store.
-  static constexpr std::size_t heldSlack = 4;
+  static constexpr std::size_t HeldSlack = 4;
 
-  char* Held() { return held.data() + heldSlack; }
+  char* Held() { return held.data() + HeldSlack; }
 
-  std::size_t HeldBytes() const { return upsideDownHeldBytes - heldStart; }
+  std::size_t HeldBytes() const { return UpsideDownHeldBytes - heldStart; }
 
   // The open cluster goes in front of the clusters held before it; the room is always there.
   void CloseCluster() {
@@ -358,7 +358,7 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
   char* WriteHeld(char* out) {
     std::memcpy(out, Held() + heldStart, HeldBytes());
     out += HeldBytes();
-    heldStart = upsideDownHeldBytes;
+    heldStart = UpsideDownHeldBytes;
     return out;
   }
 
@@ -366,9 +366,9 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
   PropertyCache lookUp;
   std::array<Turned, 128> ascii{};
   // The clusters of the line so far, turned and last first, fill `held` from its end; the
-  // open cluster waits in `open`. Together they never pass upsideDownHeldBytes.
+  // open cluster waits in `open`. Together they never pass UpsideDownHeldBytes.
   std::vector<char> held;
-  std::size_t heldStart = upsideDownHeldBytes;
+  std::size_t heldStart = UpsideDownHeldBytes;
   std::string open;
   // The open cluster is a line end.
   bool lineEnd = false;
@@ -378,13 +378,13 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
 
 }  // namespace
 
-std::span<const TurnedForm> TurnedForms() { return turnedForms; }
+std::span<const TurnedForm> TurnedForms() { return TurnedFormRows; }
 
 char32_t TurnCodePoint(char32_t point) {
   const auto* found =
-      std::lower_bound(std::begin(turnedForms), std::end(turnedForms), point,
+      std::lower_bound(std::begin(TurnedFormRows), std::end(TurnedFormRows), point,
                        [](const TurnedForm& form, char32_t p) { return form.from < p; });
-  return found != std::end(turnedForms) && found->from == point ? found->to : point;
+  return found != std::end(TurnedFormRows) && found->from == point ? found->to : point;
 }
 
 std::string_view MarkPassName(MarkPass pass) {

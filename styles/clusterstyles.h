@@ -40,7 +40,7 @@ std::unique_ptr<StreamRestyler> MakeMarkRestyler(char32_t mark, MarkPass pass = 
 /// Bytes of a line that upside-down holds before it writes them: a longer line is reversed in
 /// pieces of at most this many bytes, each cut at a cluster boundary (a single cluster longer
 /// than this is written in its own order).
-inline constexpr std::size_t upsideDownHeldBytes = 64 * 1024;
+inline constexpr std::size_t UpsideDownHeldBytes = 64 * 1024;
 
 /// Turns each character that has a turned form and reverses each line by grapheme cluster;
 /// line ends (LF, CR, CR LF) stay where they are.

@@ -13,7 +13,7 @@ struct PropertyRange {
   bool extendedPictographic;
 };
 
-constexpr PropertyRange propertyRanges[] = {
+constexpr PropertyRange PropertyRanges[] = {
 #include "text/graphemeproperties.inc"
 };
 
@@ -21,9 +21,9 @@ constexpr PropertyRange propertyRanges[] = {
 
 GraphemeProperties TableGraphemeProperties(char32_t point) {
   const auto* found =
-      std::upper_bound(std::begin(propertyRanges), std::end(propertyRanges), point,
+      std::upper_bound(std::begin(PropertyRanges), std::end(PropertyRanges), point,
                        [](char32_t p, const PropertyRange& range) { return p < range.first; });
-  if (found == std::begin(propertyRanges)) return {};
+  if (found == std::begin(PropertyRanges)) return {};
   --found;
   if (point > found->last) return {};
   return {found->property, found->extendedPictographic};

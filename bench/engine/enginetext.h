@@ -29,11 +29,11 @@ class Generator {
 };
 
 // Prose-like text: lower-case words, capitals starting sentences and some names, digits,
-// punctuation, line breaks, a few accented letters and now and then a run of CJK.
+// Punctuation, line breaks, a few Accented letters and now and then a run of CJK.
 inline std::u16string MixedText(std::size_t bytes) {
-  static constexpr std::u16string_view accented = u"éèüöñçåø";
-  static constexpr std::u16string_view cjk = u"文字体様式書道漢語";
-  static constexpr std::u16string_view punctuation = u",.;:!?";
+  static constexpr std::u16string_view Accented = u"éèüöñçåø";
+  static constexpr std::u16string_view Cjk = u"文字体様式書道漢語";
+  static constexpr std::u16string_view Punctuation = u",.;:!?";
   const std::size_t units = bytes / sizeof(char16_t);
   Generator random;
   std::u16string text;
@@ -43,7 +43,7 @@ inline std::u16string MixedText(std::size_t bytes) {
     const std::uint32_t kind = random.Below(100);
     if (kind < 2) {
       for (std::uint32_t k = 0, n = 2 + random.Below(3); k < n; ++k) {
-        text += cjk[random.Below(cjk.size())];
+        text += Cjk[random.Below(Cjk.size())];
       }
     } else if (kind < 5) {
       for (std::uint32_t k = 0, n = 1 + random.Below(4); k < n; ++k) {
@@ -53,7 +53,7 @@ inline std::u16string MixedText(std::size_t bytes) {
       const std::uint32_t length = 1 + random.Below(9);
       for (std::uint32_t k = 0; k < length; ++k) {
         char16_t letter = static_cast<char16_t>(u'a' + random.Below(26));
-        if (random.Below(60) == 0) letter = accented[random.Below(accented.size())];
+        if (random.Below(60) == 0) letter = Accented[random.Below(Accented.size())];
         if (k == 0 && (sentenceStart || random.Below(12) == 0) && letter <= u'z') {
           letter = static_cast<char16_t>(letter - 32);
         }
@@ -62,7 +62,7 @@ inline std::u16string MixedText(std::size_t bytes) {
       sentenceStart = false;
     }
     if (random.Below(8) == 0) {
-      text += punctuation[random.Below(punctuation.size())];
+      text += Punctuation[random.Below(Punctuation.size())];
       sentenceStart = text.back() != u',' && text.back() != u';';
     }
     text += random.Below(14) == 0 ? std::u16string_view(u"\r\n") : std::u16string_view(u" ");

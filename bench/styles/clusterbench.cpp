@@ -28,7 +28,7 @@ const std::string& EnglishText() {
 // about one character in eight takes more than one byte, and each of those a library lookup.
 const std::string& MixedText() {
   static const std::string text = [] {
-    static constexpr const char* others[] = {"\xC3\xA9",
+    static constexpr const char* Others[] = {"\xC3\xA9",
                                              "\xC3\xBC",
                                              "\xC3\x9F",
                                              "\xCE\xB1",
@@ -52,7 +52,7 @@ const std::string& MixedText() {
       } else if (pick < 90) {
         block += '\n';
       } else {
-        block += others[random() % std::size(others)];
+        block += Others[random() % std::size(Others)];
       }
     }
     return block;

@@ -59,14 +59,14 @@ constexpr std::int64_t KB = 1024;
 
 // Prose with capitals and small letters; `lineLength` 0 makes one line.
 QString Prose(std::int64_t characters, int lineLength) {
-  static constexpr char16_t words[][8] = {u"The",  u"quick", u"brown", u"fox",   u"Jumps", u"over",
+  static constexpr char16_t Words[][8] = {u"The",  u"quick", u"brown", u"fox",   u"Jumps", u"over",
                                           u"the",  u"lazy",  u"Dog",   u"while", u"Seven", u"wise",
                                           u"Owls", u"sing",  u"of",    u"Rain"};
   QString text;
   text.reserve(characters);
   int column = 0;
   for (std::size_t k = 0; text.size() < characters; ++k) {
-    const QString word = QString::fromUtf16(words[(k * 7 + k / 16) % 16]);
+    const QString word = QString::fromUtf16(Words[(k * 7 + k / 16) % 16]);
     if (lineLength > 0 && column + word.size() + 1 >= lineLength) {
       text += u'\n';
       column = 0;

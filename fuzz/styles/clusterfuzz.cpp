@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(Run(*turnedCut, bytes, cuts) == turned);
   Check(turned.failed == !decoded.ok);
   if (turned.failed) Check(turned.errorOffset == decoded.errorOffset);
-  if (4 * size < styles::upsideDownHeldBytes)
+  if (4 * size < styles::UpsideDownHeldBytes)
     Check(turned.bytes == ExpectedUpsideDown(decoded.units));
   return 0;
 }

@@ -78,7 +78,7 @@ struct Case {
 void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }
 
 // One mark after each extended grapheme cluster; controls and line breaks take none.
-const Case markCases[] = {
+const Case MarkCases[] = {
     {.name = "Empty", .input = "", .struck = ""},
     {.name = "Letters", .input = "ab", .struck = "a" S "b" S},
     {.name = "SpaceTakesAMark", .input = "a b", .struck = "a" S " " S "b" S},
@@ -155,7 +155,7 @@ TEST_P(MarkCase, SplitAtEveryByteIsTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, MarkCase,
-                         ::testing::Combine(::testing::ValuesIn(markCases),
+                         ::testing::Combine(::testing::ValuesIn(MarkCases),
                                             ::testing::ValuesIn(AllMarkPasses)),
                          [](const auto& row) {
                            return std::string(std::get<0>(row.param).name) + "_" +
@@ -195,7 +195,7 @@ struct BadCase {
 
 void PrintTo(const BadCase& row, std::ostream* out) { *out << row.name; }
 
-const BadCase badCases[] = {
+const BadCase BadCases[] = {
     {.name = "StrayContinuation",
      .input = "ab\x80"
               "c",
@@ -238,7 +238,7 @@ TEST_P(BadUtf8, StopsWithTheOutcomeBeforeTheBadByteWhereverThePiecesEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadUtf8,
-                         ::testing::Combine(::testing::ValuesIn(badCases),
+                         ::testing::Combine(::testing::ValuesIn(BadCases),
                                             ::testing::ValuesIn(AllMarkPasses)),
                          [](const auto& row) {
                            return std::string(std::get<0>(row.param).name) + "_" +
@@ -305,7 +305,7 @@ struct UpsideDownCase {
   std::string_view turned;
 };
 
-const UpsideDownCase upsideDownCases[] = {
+const UpsideDownCase UpsideDownCases[] = {
     {.name = "Empty", .input = "", .turned = ""},
     // LATIN SMALL LETTER TURNED E, TURNED H, TURNED A ...
     {.name = "Word", .input = "hat\n", .turned = "\xCA\x87\xC9\x90\xC9\xA5\n"},
@@ -345,7 +345,7 @@ TEST_P(UpsideDownExample, SplitAtEveryByteIsTheSame) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, UpsideDownExample, ::testing::ValuesIn(upsideDownCases),
+INSTANTIATE_TEST_SUITE_P(Examples, UpsideDownExample, ::testing::ValuesIn(UpsideDownCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(UpsideDown, BadByteEndsTheLineThere) {
@@ -359,12 +359,12 @@ TEST(UpsideDown, BadByteEndsTheLineThere) {
 // order of the line, and before the line ends.
 TEST(UpsideDown, LongLineIsReversedWithinTheBound) {
   // Ideographs of four bytes, none twice in a piece: which one tells where it stood.
-  constexpr char32_t first = 0x20000;
-  constexpr std::size_t distinct = 42720;
-  constexpr std::size_t count = 150000;
+  constexpr char32_t FirstPoint = 0x20000;
+  constexpr std::size_t DistinctPoints = 42720;
+  constexpr std::size_t PointCount = 150000;
   std::string input;
-  for (std::size_t k = 0; k < count; ++k) {
-    const char32_t point = first + static_cast<char32_t>(k % distinct);
+  for (std::size_t k = 0; k < PointCount; ++k) {
+    const char32_t point = FirstPoint + static_cast<char32_t>(k % DistinctPoints);
     input += static_cast<char>(0xF0 | (point >> 18));
     input += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
     input += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
@@ -378,7 +378,7 @@ TEST(UpsideDown, LongLineIsReversedWithinTheBound) {
     const std::size_t size = std::min<std::size_t>(1000, input.size() - at);
     output.append(out.data(), restyler->Restyle(input.data() + at, size, out.data()));
     // Never more than the bound held back.
-    ASSERT_LE(std::min(at + size, input.size() - 1), output.size() + upsideDownHeldBytes);
+    ASSERT_LE(std::min(at + size, input.size() - 1), output.size() + UpsideDownHeldBytes);
   }
   output.append(out.data(), restyler->Finish(out.data()));
   ASSERT_FALSE(restyler->Failed());
@@ -391,21 +391,21 @@ TEST(UpsideDown, LongLineIsReversedWithinTheBound) {
                            (static_cast<char32_t>(output[at + 1] & 0x3F) << 12) |
                            (static_cast<char32_t>(output[at + 2] & 0x3F) << 6) |
                            static_cast<char32_t>(output[at + 3] & 0x3F);
-    places.push_back(point - first);
+    places.push_back(point - FirstPoint);
   }
   // Undo the reversal run by run: a run counts down.
   std::vector<std::size_t> order;
   std::size_t runs = 0;
   for (std::size_t k = 0; k < places.size();) {
     std::size_t end = k + 1;
-    while (end < places.size() && (places[end] + 1) % distinct == places[end - 1]) ++end;
-    EXPECT_LE(4 * (end - k), upsideDownHeldBytes);
+    while (end < places.size() && (places[end] + 1) % DistinctPoints == places[end - 1]) ++end;
+    EXPECT_LE(4 * (end - k), UpsideDownHeldBytes);
     for (std::size_t j = end; j-- > k;) order.push_back(places[j]);
     k = end;
     ++runs;
   }
   for (std::size_t k = 0; k < order.size(); ++k) {
-    ASSERT_EQ(order[k], k % distinct) << "at " << k;
+    ASSERT_EQ(order[k], k % DistinctPoints) << "at " << k;
   }
   EXPECT_GE(runs, 9U);
 }
@@ -414,7 +414,7 @@ TEST(UpsideDown, LongLineIsReversedWithinTheBound) {
 // and turned back it holds every character of the line.
 TEST(UpsideDown, LongAsciiLineIsTheSameWhereverThePiecesEnd) {
   std::string input;
-  while (input.size() < 3 * upsideDownHeldBytes) input += "hello world, bdpq! ";
+  while (input.size() < 3 * UpsideDownHeldBytes) input += "hello world, bdpq! ";
   input += "\r\nlast";
   const Outcome whole = UpsideDown(input);
   ASSERT_FALSE(whole.failed);
@@ -443,7 +443,7 @@ TEST(UpsideDown, LongAsciiLineIsTheSameWhereverThePiecesEnd) {
 // held before it go first, reversed.
 TEST(UpsideDown, OneClusterLongerThanTheBoundComesOutInItsOwnOrder) {
   std::string marks;
-  while (marks.size() < upsideDownHeldBytes + 100) marks += "\xCC\x81";
+  while (marks.size() < UpsideDownHeldBytes + 100) marks += "\xCC\x81";
   const std::string input =
       "ox"
       "e" +

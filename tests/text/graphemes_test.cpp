@@ -66,7 +66,7 @@ TEST(GraphemeBreakTest, PassesWithThePlatformsProperties) {
 TEST(GraphemeBreakTest, PassesWithTheGeneratedTable) { ExpectConformance(TableGraphemeProperties); }
 
 // One code point of each kind the rules tell apart.
-constexpr char32_t kinds[] = {
+constexpr char32_t Kinds[] = {
     U'a',
     U'\r',
     U'\n',
@@ -91,7 +91,7 @@ std::vector<std::vector<char32_t>> SequencesOfKinds(std::size_t length) {
   for (std::size_t from = 0; length-- > 0;) {
     const std::size_t to = sequences.size();
     for (; from < to; ++from) {
-      for (const char32_t kind : kinds) {
+      for (const char32_t kind : Kinds) {
         std::vector<char32_t> longer = sequences[from];
         longer.push_back(kind);
         sequences.push_back(std::move(longer));
@@ -192,15 +192,15 @@ std::vector<bool> OurBreaks(const std::vector<char32_t>& points) {
 // every sequence of up to four kinds (so every context the rules look back over).
 TEST(GraphemeBreaker, AgreesWithTheLibrarysIteratorOnEverySequenceOfKinds) {
   IcuClusters icu;
-  constexpr std::size_t n = std::size(kinds);
+  constexpr std::size_t KindCount = std::size(Kinds);
   for (std::size_t length = 1; length <= 4; ++length) {
     std::vector<std::size_t> digits(length, 0);
     for (;;) {
       std::vector<char32_t> text;
-      for (std::size_t d : digits) text.push_back(kinds[d]);
+      for (std::size_t d : digits) text.push_back(Kinds[d]);
       ASSERT_EQ(OurBreaks(text), icu.Breaks(text)) << testing::PrintToString(text);
       std::size_t k = 0;
-      while (k < length && ++digits[k] == n) digits[k++] = 0;
+      while (k < length && ++digits[k] == KindCount) digits[k++] = 0;
       if (k == length) break;
     }
   }
