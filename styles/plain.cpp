@@ -11,9 +11,6 @@
 namespace quillora::styles {
 namespace {
 
-using text::CompatibilityLetter;
-using text::IsRealLetter;
-
 constexpr char16_t None = 0;
 constexpr char16_t TwoLetters = 1;
 
