@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -91,6 +92,8 @@ struct LateError {
   std::vector<std::string> arguments;
   LateText (*make)();
 };
+
+void PrintTo(const LateError& row, std::ostream* out) { *out << row.name; }
 
 class LateInvalidByteTest : public ::testing::TestWithParam<std::tuple<LateError, InputKind>> {};
 
