@@ -37,9 +37,26 @@ run: setup-run
 	cmake --build build/run -j $(JOBS) --target quillora quillora-restyle
 	@tools/run.sh build/run
 
-test: setup test-native
+# The Windows suites spend most of their time waiting on Wine and their one display: they run
+# beside the native ones, their output kept in build/test-windows.log and shown when both end.
+test: setup
 ifneq ($(WINDOWS),0)
-	@if [ -f tools/test-windows.sh ]; then tools/test-windows.sh; fi
+	@mkdir -p build; windows=; \
+	if [ -f tools/test-windows.sh ]; then \
+	  echo "Windows suites running beside the native ones; output in build/test-windows.log"; \
+	  tools/test-windows.sh >build/test-windows.log 2>&1 & windows=$$!; \
+	fi; \
+	native=0; $(MAKE) --no-print-directory test-native || native=$$?; \
+	windows_status=0; \
+	if [ -n "$$windows" ]; then \
+	  wait $$windows || windows_status=$$?; \
+	  echo "=== Windows suites (build/test-windows.log)"; cat build/test-windows.log; \
+	  [ $$windows_status = 0 ] || echo "The Windows suites failed (exit $$windows_status)." >&2; \
+	fi; \
+	[ $$native = 0 ] || echo "The native suites failed." >&2; \
+	[ $$native = 0 ] && [ $$windows_status = 0 ]
+else
+test: test-native
 endif
 
 test-native:

@@ -12,6 +12,11 @@ for program in "$build"/bench/*/quillora_bench_*; do
   "$program" --benchmark_min_time=0.2 || status=1
 done
 
+if [ -d "$root/build/asan" ]; then
+  echo "=== test suite (build/asan): start-up of each test program, slowest tests"
+  "$root/tools/suite-timing.py" "$root/build/asan" || status=1
+fi
+
 echo "=== engine core: the Windows build under Wine / this build, same input"
 core=$build/bench/engine/quillora_enginecore
 windows=$root/build/windows

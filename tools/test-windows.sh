@@ -31,8 +31,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 work=$(mktemp -d)
 xvfb_pid=
 cleanup() {
+  exec 5>&-
   wineserver -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -46,7 +47,8 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ -s "$work/display" ] || { echo "error: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 
 mkdir -p "$WINEPREFIX"
 # One Wine server for the whole run instead of one per test program; one that is running
@@ -58,6 +60,12 @@ if [ ! -f "$WINEPREFIX/.quillora-prefix-ready" ]; then
   wine wineboot -i </dev/null >/dev/null 2>&1
   touch "$WINEPREFIX/.quillora-prefix-ready"
 fi
+# Wine ends its background processes (services, device manager) with the last program of a
+# prefix and starts them again for the next one, over a second each time. A console that
+# reads a pipe this script holds open keeps them up for the whole run; it ends with the script.
+mkfifo "$work/keep"
+wine cmd.exe <"$work/keep" >/dev/null 2>&1 &
+exec 5>"$work/keep"
 
 # A filter among the arguments may pick tests of one suite only: a suite it leaves empty is
 # skipped, and only a filter that picks nothing at all is an error.
@@ -68,7 +76,7 @@ suite() {
     return 0
   fi
   ran=1
-  ctest "${suite_args[@]}" "$@"
+  ctest "${suite_args[@]}" "$@" 5>&-
 }
 
 suite_name=Windows suite_args=(--preset windows -j "$jobs")
@@ -82,7 +90,7 @@ window_configure=(-S tests/windows/window -B "$window_build" -G Ninja
   -DQUILLORA_WINDOWS_PROGRAM="$program" -DQUILLORA_WINDOWS_HOLDFILE="$holdfile")
 [ -n "${CI:-}" ] && window_configure+=(-DQUILLORA_WERROR=ON)
 cmake "${window_configure[@]}"
-cmake --build "$window_build" -j "$jobs"
+cmake --build "$window_build" -j "$jobs" 5>&-
 suite_name=real-window suite_args=(--test-dir "$window_build" --output-on-failure --no-tests=error)
 suite "$@"
 [ "$ran" = 1 ] || { echo "error: no test matches $*" >&2; exit 1; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/common/pathtestname.h"
+#include "tests/common/requiredpaths.h"
 
 namespace quillora {
 namespace {
@@ -78,7 +79,7 @@ class LineEndMaskTest : public ::testing::TestWithParam<std::tuple<MaskCase, Lin
 
 TEST_P(LineEndMaskTest, MarksExactlyTheLineEnds) {
   const auto& [maskCase, scan] = GetParam();
-  if (!CanRun(scan)) GTEST_SKIP() << LineScanName(scan) << ": this build cannot run it";
+  QUILLORA_SKIP_UNLESS_RUNNABLE(CanRun(scan), LineScanName(scan));
   std::u16string units(LineEndGroup, u'a');
   for (const Placed& placed : maskCase.units)
     units[static_cast<std::size_t>(placed.at)] = placed.unit;
@@ -121,9 +122,7 @@ LineEndMasks BruteForce(const char16_t* units) {
 // Each scan against brute force; a scan this build cannot run is skipped by name.
 class LineScanTest : public ::testing::TestWithParam<LineScan> {
  protected:
-  void SetUp() override {
-    if (!CanRun(scan)) GTEST_SKIP() << LineScanName(scan) << ": this build cannot run it";
-  }
+  void SetUp() override { QUILLORA_SKIP_UNLESS_RUNNABLE(CanRun(scan), LineScanName(scan)); }
 
   const LineScan scan = GetParam();
 };

@@ -10,6 +10,7 @@
 
 #include "tests/alphabets/templatefiles.h"
 #include "tests/common/pathtestname.h"
+#include "tests/common/requiredpaths.h"
 
 namespace quillora {
 namespace {
@@ -225,7 +226,7 @@ class NextLinesCountTest : public ::testing::TestWithParam<std::tuple<CountCase,
 
 TEST_P(NextLinesCountTest, RestReadsOnAfterTheLastLineTaken) {
   const auto& [countCase, scan] = GetParam();
-  if (!CanRun(scan)) GTEST_SKIP() << LineScanName(scan) << ": this build cannot run it";
+  QUILLORA_SKIP_UNLESS_RUNNABLE(CanRun(scan), LineScanName(scan));
   testing::TempFolder folder;
   testing::WriteBytes(folder / "file", countCase.bytes);
   std::vector<std::u16string> oneByOne;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -80,26 +81,34 @@ TEST_P(StreamingTest, PairMadeAcrossPieceBoundariesComesOutWhole) {
 
 // The outcome of everything before a bad byte comes out, then the error, even when the bad
 // byte comes after many pieces and, for --all, after the in-memory limit.
-struct LateError {
-  const char* name;
-  std::vector<std::string> arguments;
+struct LateText {
   std::string before;
   std::string expectedBefore;
 };
+
+// The texts run to megabytes: a case names a maker, and the test body makes them.
+struct LateError {
+  const char* name;
+  std::vector<std::string> arguments;
+  LateText (*make)();
+};
+
+void PrintTo(const LateError& row, std::ostream* out) { *out << row.name; }
 
 class LateInvalidByteTest : public ::testing::TestWithParam<std::tuple<LateError, InputKind>> {};
 
 TEST_P(LateInvalidByteTest, WritesTheOutcomeBeforeItThenNamesIt) {
   const auto& [late, inputKind] = GetParam();
-  const std::string input = late.before + "\xFF tail";
+  const LateText text = late.make();
+  const std::string input = text.before + "\xFF tail";
   TempFolder folder;
   const ProcessResult result = RunProcess(Program, late.arguments, folder.path, input, inputKind);
   EXPECT_EQ(result.exitCode, 65);
-  ASSERT_EQ(result.output.size(), late.expectedBefore.size());
-  EXPECT_TRUE(result.output == late.expectedBefore);
+  ASSERT_EQ(result.output.size(), text.expectedBefore.size());
+  EXPECT_TRUE(result.output == text.expectedBefore);
   EXPECT_EQ(result.error,
             "quillora-restyle: standard input is not valid UTF-8: byte 0xFF at offset " +
-                std::to_string(late.before.size()) + "\n");
+                std::to_string(text.before.size()) + "\n");
 }
 
 std::string Repeated(std::string_view piece, std::size_t times) {
@@ -112,18 +121,29 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LateInvalidByteTest,
     ::testing::Combine(
         ::testing::Values(
-            LateError{
-                "AsciiTable", {"-a", "2"}, std::string(9 << 20, 'A'), std::string(9 << 20, 'a')},
-            LateError{"Utf16Path", {"--code-units", "-a", "2"}, "AB", "0061 0062"},
+            LateError{"AsciiTable",
+                      {"-a", "2"},
+                      [] {
+                        return LateText{std::string(9 << 20, 'A'), std::string(9 << 20, 'a')};
+                      }},
+            LateError{"Utf16Path",
+                      {"--code-units", "-a", "2"},
+                      [] {
+                        return LateText{"AB", "0061 0062"};
+                      }},
             // The high half waits for a partner the bad byte denies it.
             LateError{"HeldHighHalf",
                       {"-A", "\xF0\x9D\x90\x80"},
-                      Repeated("AB", 100000) + "A",
-                      Repeated("\xF0\x9D\x90\x80", 100000) + "\xEF\xBF\xBD"},
-            LateError{"All",
-                      {"--all", "-b"},
-                      std::string(5 << 20, 'A'),
-                      "1\t" + std::string(5 << 20, 'A')}),
+                      [] {
+                        return LateText{Repeated("AB", 100000) + "A",
+                                        Repeated("\xF0\x9D\x90\x80", 100000) + "\xEF\xBF\xBD"};
+                      }},
+            LateError{
+                "All",
+                {"--all", "-b"},
+                [] {
+                  return LateText{std::string(5 << 20, 'A'), "1\t" + std::string(5 << 20, 'A')};
+                }}),
         ::testing::Values(InputKind::Pipe, InputKind::File)),
     [](const auto& row) {
       return std::string(std::get<0>(row.param).name) +

@@ -21,7 +21,7 @@ HWND Window(toolkit::Control number) { return toolkit::testing::ControlWindow(nu
 // A timer message is only made when no other message waits, so its arrival means everything
 // before it was handled.
 void RunUntilIdle(const std::function<void(toolkit::Event)>& take) {
-  ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+  ::SetTimer(nullptr, 0, USER_TIMER_MINIMUM, [](HWND, UINT, UINT_PTR timer, DWORD) {
     ::KillTimer(nullptr, timer);
     ::PostThreadMessageW(::GetCurrentThreadId(), IdleMessage, 0, 0);
   });

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window program on a real X server, driven by real key and mouse events.
-# Usage: windowsuite.sh CASE
+# Usage: windowsuite.sh CASE [ARGUMENT]
 # Environment: QUILLORA (the program), XCLOSE (quillora_test_xclose), XVFB_SERVER
 # (xvfb-server.sh), XVFB_STATE (the state folder of the running server), and for the paste
 # cases CLIPBOARD_OWNER (quillora_test_clipboardowner) and RESTYLE (quillora-restyle).
@@ -269,36 +269,45 @@ paste_try() {
     fail "leaving at $leave: the result ($(wc -c <"$work/shown") bytes) is not the expected one"
 }
 
-# Pastes of LINES lines whose owner goes away at seeded moments, some while the window still
-# asks which formats it offers, most in the middle of the transfer; the last try gets it all.
+# A paste of LINES lines (seed SEED) as TRY, one case each so that they run side by side: a
+# number 0-7 picks one of eight tries whose owner goes away at a seeded moment, some while
+# the window still asks which formats it offers, most in the middle of the transfer; after it
+# a short paste must come through whole. `whole` is one paste that gets it all.
 paste_owner_leaves() {
-  local lines=$1
+  local lines=$1 try=$3
   RANDOM=$2
   extra_server="$work/paste-server"
   "$XVFB_SERVER" start "$extra_server" >/dev/null
   use_display "$extra_server"
   write_template "$Mixed"
   write_lines "$lines" plain "$work/pasted"
-  (cd "$work" && "$RESTYLE" <pasted >expected) || fail "quillora-restyle failed"
   printf 'Seed Text' >"$work/seed"
   (cd "$work" && "$RESTYLE" <seed >seed-expected) || fail "quillora-restyle failed"
+  local chunks=$(($(wc -c <"$work/pasted") / 1048576))
+  # Eight tries that end early: a fault that strikes one try in four slips through both sizes'
+  # sixteen with odds of 1 in 100.
+  local leaves=(targets $((RANDOM % chunks)) $((RANDOM % chunks)) $((RANDOM % chunks)) targets
+    $((RANDOM % chunks)) $((RANDOM % chunks)) $((RANDOM % chunks)))
+  if [ "$try" = whole ]; then
+    (cd "$work" && "$RESTYLE" <pasted >expected) || fail "quillora-restyle failed"
+  else
+    printf 'After Text' >"$work/after"
+    (cd "$work" && "$RESTYLE" <after >after-expected) || fail "quillora-restyle failed"
+  fi
   start_program
   xdotool mousemove --window "$window" 100 100 click 1
   xdotool type --delay 20 "Seed Text"
-  local chunks=$(($(wc -c <"$work/pasted") / 1048576))
-  local leave
-  # Eight tries that end early: a fault that strikes one try in four slips through both sizes'
-  # sixteen with odds of 1 in 100.
-  for leave in targets $((RANDOM % chunks)) $((RANDOM % chunks)) $((RANDOM % chunks)) targets \
-    $((RANDOM % chunks)) $((RANDOM % chunks)) $((RANDOM % chunks)); do
-    paste_try "$work/pasted" "$leave" "$work/seed-expected"
-  done
-  paste_try "$work/pasted" never "$work/expected"
+  if [ "$try" = whole ]; then
+    paste_try "$work/pasted" never "$work/expected"
+  else
+    paste_try "$work/pasted" "${leaves[$try]}" "$work/seed-expected"
+    paste_try "$work/after" never "$work/after-expected"
+  fi
 }
 
-# 10 MiB and 50 MiB of 80-byte lines.
-case_paste_10mb() { paste_owner_leaves 131072 1013; }
-case_paste_50mb() { paste_owner_leaves 655360 5029; }
+# 10 MiB and 50 MiB of 80-byte lines; the case's argument is the try.
+case_paste_10mb() { paste_owner_leaves 131072 1013 "$1"; }
+case_paste_50mb() { paste_owner_leaves 655360 5029 "$1"; }
 
 # 20 MiB of decorative text (103-byte lines) pasted whole shows exactly what the command line makes of it.
 case_paste_decorative() {
@@ -369,10 +378,10 @@ case_no_display() {
   grep -q "^quillora: cannot open the window" "$work/err" || fail "message: $(cat "$work/err")"
 }
 
-[ $# = 1 ] || { echo "usage: $0 CASE" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 CASE [ARGUMENT]" >&2; exit 2; }
 case $1 in
   no_display | small_screen | paste_*) ;;
   *) use_display "$XVFB_STATE" ;;
 esac
-"case_$1"
-echo "ok: $1"
+"case_$1" "${@:2}"
+echo "ok: $*"

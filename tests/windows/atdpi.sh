@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Runs a Windows test program under Wine at another DPI, in a Wine prefix of its own (its
-# registry is changed), on the display the caller gives (DISPLAY).
+# Runs a Windows test program under Wine at another DPI, in a Wine prefix and on an X display
+# of its own (its registry is changed), so that it runs beside the suites on the shared one.
 # Usage: atdpi.sh DPI PROGRAM [ARGS...]
+# Environment: XVFB_SERVER (tools/xvfb-server.sh).
 set -euo pipefail
 dpi=$1
 shift
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'wineserver -k 2>/dev/null || true; "$XVFB_SERVER" stop "$work/xvfb" || true; rm -rf "$work"' EXIT
+"$XVFB_SERVER" start "$work/xvfb" >/dev/null
+DISPLAY=":$(cat "$work/xvfb/display")"
+export DISPLAY
 wine wineboot -i </dev/null >/dev/null 2>&1
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
   </dev/null >/dev/null 2>&1

@@ -99,7 +99,7 @@ class ToolkitTest : public ::testing::Test {
   // Every wait's return until the queue has run dry. A timer message is only made when
   // no other message waits, so its arrival means everything before it was handled.
   static std::vector<Returned> RunUntilIdle() {
-    ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+    ::SetTimer(nullptr, 0, USER_TIMER_MINIMUM, [](HWND, UINT, UINT_PTR timer, DWORD) {
       ::KillTimer(nullptr, timer);
       ::PostMessageW(MainWindow(), IdleMessage, 0, 0);
     });

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -280,9 +281,14 @@ std::u16string LongAlphabet() {
 
 enum class Ending { AltF4, Escape };
 
+std::vector<std::u16string> Own() { return OwnAlphabets; }
+std::vector<std::u16string> NoLines() { return {}; }
+std::vector<std::u16string> LongEntry() { return {LongAlphabet()}; }
+
 struct Scenario {
   const char* name;
-  std::optional<std::vector<std::u16string>> templateLines;
+  // The template's lines, made in the test: the long one is 64 MiB. Null: no template.
+  std::vector<std::u16string> (*templateLines)();
   std::vector<Step> steps;
   Ending ending;
   Controls expected;
@@ -340,13 +346,12 @@ class ProgramRun {
       case Step::Type:
         Run({"xdotool", "type", "--delay", "60", step.keys});
         break;
-      case Step::Paste: {
-        Clipboard clipboard(step.text);
+      case Step::Paste:
+        // The program fetches the text only when it handles the key: it is served until the
+        // program has ended.
+        clipboards.push_back(std::make_unique<Clipboard>(step.text));
         Run({"xdotool", "key", "ctrl+v"});
-        // The program fetches the text only when it handles the key; keep serving it.
-        std::this_thread::sleep_for(1500ms);
         break;
-      }
     }
   }
 
@@ -359,6 +364,7 @@ class ProgramRun {
       Run({"xdotool", "keydown", "Escape"});
     }
     const auto code = Wait(child, ExitTimeout);
+    clipboards.clear();
     if (ending == Ending::Escape) {
       Run({"xdotool", "keyup", "Escape"});
       Run({"wine", ReleaseEscape()});
@@ -372,6 +378,7 @@ class ProgramRun {
  private:
   std::filesystem::path stateFile;
   pid_t child = -1;
+  std::vector<std::unique_ptr<Clipboard>> clipboards;
 };
 
 class ProgramWindowTest : public ::testing::TestWithParam<Scenario> {};
@@ -379,9 +386,9 @@ class ProgramWindowTest : public ::testing::TestWithParam<Scenario> {};
 TEST_P(ProgramWindowTest, ControlsHoldWhatTheUserDid) {
   const Scenario& row = GetParam();
   TempFolder folder;
-  if (row.templateLines) {
+  if (row.templateLines != nullptr) {
     std::ofstream(folder.path / "template.txt", std::ios::binary)
-        << TemplateBytes(*row.templateLines);
+        << TemplateBytes(row.templateLines());
   }
   ProgramRun run(folder);
   for (const Step& step : row.steps) run.Play(step);
@@ -410,99 +417,97 @@ const Step ToInput = Keys("Tab Tab Tab");
 
 INSTANTIATE_TEST_SUITE_P(
     UnderWine, ProgramWindowTest,
-    ::testing::Values(Scenario{"StartsWithBuiltInsAndNoFocus",
-                               std::nullopt,
-                               {},
-                               Ending::Escape,
-                               Expect(-1, 0, 0, u"", u"", 18)},
-                      Scenario{"TypingRefreshesTheResult",
-                               OwnAlphabets,
-                               {ToInput, Type("Abc")},
-                               Ending::AltF4,
-                               Expect(0, 0, 0, u"Abc", u"αbc")},
-                      Scenario{"ArrowKeyPicksTheNextAlphabet",
-                               OwnAlphabets,
-                               {ToInput, Type("ABC"), ShiftTab, ShiftTab, Keys("Down")},
-                               Ending::AltF4,
-                               Expect(2, 1, 0, u"ABC", u"ⒶⒷⒸ")},
-                      Scenario{"SpaceTogglesTheBoxOn",
-                               OwnAlphabets,
-                               {ToInput, Type("Abc"), ShiftTab, Keys("space")},
-                               Ending::AltF4,
-                               Expect(3, 0, 1, u"Abc", u"αβγ")},
-                      Scenario{"SpaceTogglesTheBoxOff",
-                               OwnAlphabets,
-                               {ToInput, Type("Abc"), ShiftTab, Keys("space space")},
-                               Ending::AltF4,
-                               Expect(3, 0, 0, u"Abc", u"αbc")},
-                      Scenario{"EnterStartsANewLine",
-                               OwnAlphabets,
-                               {ToInput, Type("A"), Keys("Return"), Type("B")},
-                               Ending::AltF4,
-                               Expect(0, 0, 0, u"A\r\nB", u"α\r\nβ")},
-                      Scenario{"FirstTabFocusesTheSelector",
-                               OwnAlphabets,
-                               {Tab},
-                               Ending::AltF4,
-                               Expect(2, 0, 0, u"", u"")},
-                      Scenario{"FirstShiftTabFocusesTheResult",
-                               OwnAlphabets,
-                               {ShiftTab},
-                               Ending::AltF4,
-                               Expect(1, 0, 0, u"", u"")},
-                      Scenario{"TabGoesRoundFromTheResult",
-                               OwnAlphabets,
-                               {ToInput, Tab, Tab},
-                               Ending::AltF4,
-                               Expect(2, 0, 0, u"", u"")},
-                      Scenario{"ShiftTabGoesRoundFromTheSelector",
-                               OwnAlphabets,
-                               {Tab, ShiftTab},
-                               Ending::AltF4,
-                               Expect(1, 0, 0, u"", u"")},
-                      Scenario{"TabLeavesTheInputWithoutATab",
-                               OwnAlphabets,
-                               {ToInput, Type("A"), Tab},
-                               Ending::AltF4,
-                               Expect(1, 0, 0, u"A", u"α")},
-                      Scenario{"KeysBeforeAnyFocusReachNoField",
-                               OwnAlphabets,
-                               {Type("Abc")},
-                               Ending::AltF4,
-                               Expect(-1, 0, 0, u"", u"")},
-                      Scenario{"TypingIntoTheResultRefreshesNothing",
-                               OwnAlphabets,
-                               {ShiftTab, Type("Abc")},
-                               Ending::AltF4,
-                               Expect(1, 0, 0, u"", u"Abc")},
-                      Scenario{"PastedTextKeepsEveryUnit",
-                               OwnAlphabets,
-                               {ToInput, Paste(u"é✓\U0001D49CA")},
-                               Ending::AltF4,
-                               Expect(0, 0, 0, u"é✓\U0001D49CA", u"é✓\U0001D49Cα")},
-                      // Two letters take the halves of one surrogate pair.
-                      Scenario{"AlphabetAboveTheBasicPlane",
-                               OwnAlphabets,
-                               {Tab, Keys("Down Down"), Tab, Tab, Type("AB")},
-                               Ending::AltF4,
-                               Expect(0, 2, 0, u"AB", u"\U0001D49C")},
-                      Scenario{"EmptyTemplateLeavesTheInputAsItIs",
-                               std::vector<std::u16string>{},
-                               {ToInput, Type("Abc")},
-                               Ending::AltF4,
-                               Expect(0, -1, 0, u"Abc", u"Abc", 0)},
-                      // The list draws a prefix of its entry; typing answers, also after
-                      // the list was drawn again, and restyles with the whole alphabet.
-                      Scenario{"LongEntryRestylesWithTheWholeAlphabet",
-                               std::vector<std::u16string>{LongAlphabet()},
-                               {ToInput, Type("Hello"), ShiftTab, ShiftTab, Tab, Tab, Type("A")},
-                               Ending::AltF4,
-                               Expect(0, 0, 0, u"HelloA", u"aaaaaa", 1)},
-                      Scenario{"EscapeEndsWithTheListOpen",
-                               OwnAlphabets,
-                               {Tab, Keys("alt+Down")},
-                               Ending::Escape,
-                               Expect(2, 0, 0, u"", u"")}),
+    ::testing::Values(
+        Scenario{"StartsWithBuiltInsAndNoFocus",
+                 nullptr,
+                 {},
+                 Ending::Escape,
+                 Expect(-1, 0, 0, u"", u"", 18)},
+        Scenario{"TypingRefreshesTheResult",
+                 Own,
+                 {ToInput, Type("Abc")},
+                 Ending::AltF4,
+                 Expect(0, 0, 0, u"Abc", u"αbc")},
+        Scenario{"ArrowKeyPicksTheNextAlphabet",
+                 Own,
+                 {ToInput, Type("ABC"), ShiftTab, ShiftTab, Keys("Down")},
+                 Ending::AltF4,
+                 Expect(2, 1, 0, u"ABC", u"ⒶⒷⒸ")},
+        Scenario{"SpaceTogglesTheBoxOn",
+                 Own,
+                 {ToInput, Type("Abc"), ShiftTab, Keys("space")},
+                 Ending::AltF4,
+                 Expect(3, 0, 1, u"Abc", u"αβγ")},
+        Scenario{"SpaceTogglesTheBoxOff",
+                 Own,
+                 {ToInput, Type("Abc"), ShiftTab, Keys("space space")},
+                 Ending::AltF4,
+                 Expect(3, 0, 0, u"Abc", u"αbc")},
+        Scenario{"EnterStartsANewLine",
+                 Own,
+                 {ToInput, Type("A"), Keys("Return"), Type("B")},
+                 Ending::AltF4,
+                 Expect(0, 0, 0, u"A\r\nB", u"α\r\nβ")},
+        Scenario{
+            "FirstTabFocusesTheSelector", Own, {Tab}, Ending::AltF4, Expect(2, 0, 0, u"", u"")},
+        Scenario{"FirstShiftTabFocusesTheResult",
+                 Own,
+                 {ShiftTab},
+                 Ending::AltF4,
+                 Expect(1, 0, 0, u"", u"")},
+        Scenario{"TabGoesRoundFromTheResult",
+                 Own,
+                 {ToInput, Tab, Tab},
+                 Ending::AltF4,
+                 Expect(2, 0, 0, u"", u"")},
+        Scenario{"ShiftTabGoesRoundFromTheSelector",
+                 Own,
+                 {Tab, ShiftTab},
+                 Ending::AltF4,
+                 Expect(1, 0, 0, u"", u"")},
+        Scenario{"TabLeavesTheInputWithoutATab",
+                 Own,
+                 {ToInput, Type("A"), Tab},
+                 Ending::AltF4,
+                 Expect(1, 0, 0, u"A", u"α")},
+        Scenario{"KeysBeforeAnyFocusReachNoField",
+                 Own,
+                 {Type("Abc")},
+                 Ending::AltF4,
+                 Expect(-1, 0, 0, u"", u"")},
+        Scenario{"TypingIntoTheResultRefreshesNothing",
+                 Own,
+                 {ShiftTab, Type("Abc")},
+                 Ending::AltF4,
+                 Expect(1, 0, 0, u"", u"Abc")},
+        Scenario{"PastedTextKeepsEveryUnit",
+                 Own,
+                 {ToInput, Paste(u"é✓\U0001D49CA")},
+                 Ending::AltF4,
+                 Expect(0, 0, 0, u"é✓\U0001D49CA", u"é✓\U0001D49Cα")},
+        // Two letters take the halves of one surrogate pair.
+        Scenario{"AlphabetAboveTheBasicPlane",
+                 Own,
+                 {Tab, Keys("Down Down"), Tab, Tab, Type("AB")},
+                 Ending::AltF4,
+                 Expect(0, 2, 0, u"AB", u"\U0001D49C")},
+        Scenario{"EmptyTemplateLeavesTheInputAsItIs",
+                 NoLines,
+                 {ToInput, Type("Abc")},
+                 Ending::AltF4,
+                 Expect(0, -1, 0, u"Abc", u"Abc", 0)},
+        // The list draws a prefix of its entry; typing answers, also after
+        // the list was drawn again, and restyles with the whole alphabet.
+        Scenario{"LongEntryRestylesWithTheWholeAlphabet",
+                 LongEntry,
+                 {ToInput, Type("Hello"), ShiftTab, ShiftTab, Tab, Tab, Type("A")},
+                 Ending::AltF4,
+                 Expect(0, 0, 0, u"HelloA", u"aaaaaa", 1)},
+        Scenario{"EscapeEndsWithTheListOpen",
+                 Own,
+                 {Tab, Keys("alt+Down")},
+                 Ending::Escape,
+                 Expect(2, 0, 0, u"", u"")}),
     [](const ::testing::TestParamInfo<Scenario>& row) { return row.param.name; });
 
 // The template held open for writing by another program cannot be opened: built-ins.
