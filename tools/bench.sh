@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 shopt -s nullglob
 status=0
 for program in "$build"/bench/*/quillora_bench_*; do
-  [ -f "$program" ] && [ -x "$program" ] || continue
+  { [ -f "$program" ] && [ -x "$program" ]; } || continue
   echo "=== $(basename "$program")"
   "$program" --benchmark_min_time=0.2 || status=1
 done

@@ -30,8 +30,8 @@ char16_t InterestingUnit(Random& random) {
     case 4:
       return static_cast<char16_t>(0x3F + random.Below(0x82 - 0x3F));  // '?' to U+0081
     case 5: {
-      static constexpr char16_t controls[] = {u'\0', u'\r', u'\n', u' ', u'1', 0xFFFF, 0x00C4};
-      return controls[random.Below(std::size(controls))];
+      static constexpr char16_t Controls[] = {u'\0', u'\r', u'\n', u' ', u'1', 0xFFFF, 0x00C4};
+      return Controls[random.Below(std::size(Controls))];
     }
     case 6:
       return static_cast<char16_t>(0xD800 + random.Below(0x800));

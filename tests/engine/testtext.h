@@ -8,11 +8,11 @@ namespace quillora::testing {
 
 /// Code units as hex, e.g. "0041 D835 DC00", so failures show lone surrogates and controls.
 inline std::string Hex(std::u16string_view text, std::size_t limit = 200) {
-  static constexpr char digits[] = "0123456789ABCDEF";
+  static constexpr char Digits[] = "0123456789ABCDEF";
   std::string out;
   for (std::size_t k = 0; k < text.size() && k < limit; ++k) {
     if (k != 0) out += ' ';
-    for (int shift = 12; shift >= 0; shift -= 4) out += digits[(text[k] >> shift) & 0xF];
+    for (int shift = 12; shift >= 0; shift -= 4) out += Digits[(text[k] >> shift) & 0xF];
   }
   if (text.size() > limit) out += " ... (" + std::to_string(text.size()) + " units)";
   return out;
