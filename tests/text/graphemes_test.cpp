@@ -206,12 +206,19 @@ TEST(GraphemeBreaker, AgreesWithTheLibrarysIteratorOnEverySequenceOfKinds) {
   }
 }
 
-// And every code point between two of each kind that matter most.
-TEST(GraphemeBreaker, AgreesWithTheLibrarysIteratorForEveryCodePoint) {
+// And every code point between two of each kind that matter most, a slice of the code space a
+// case so that each stays short under the sanitizers.
+constexpr unsigned SliceCount = 8;
+
+class EveryCodePointTest : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(EveryCodePointTest, AgreesWithTheLibrarysIterator) {
   IcuClusters icu;
   const std::vector<std::vector<char32_t>> around = {
       {U'a', U'a'}, {0x1F600, 0x200D, 0x1F600}, {0x1F1EB, 0x1F1EB}, {0x1100, 0x11A8}};
-  for (char32_t point = 0; point < 0x110000; ++point) {
+  const char32_t sliceSize = 0x110000 / SliceCount;
+  const char32_t first = GetParam() * sliceSize;
+  for (char32_t point = first; point < first + sliceSize; ++point) {
     if (point >= 0xD800 && point < 0xE000) continue;
     for (const std::vector<char32_t>& pair : around) {
       std::vector<char32_t> text = pair;
@@ -220,6 +227,17 @@ TEST(GraphemeBreaker, AgreesWithTheLibrarysIteratorForEveryCodePoint) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Slices, EveryCodePointTest, ::testing::Range(0u, SliceCount),
+                         [](const auto& row) {
+                           const char32_t sliceSize = 0x110000 / SliceCount;
+                           std::string name = "From";
+                           const std::string hex = "0123456789ABCDEF";
+                           for (int shift = 20; shift >= 0; shift -= 4) {
+                             name += hex[(row.param * sliceSize >> shift) & 0xF];
+                           }
+                           return name;
+                         });
 #endif
 
 }  // namespace
