@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(again.ok && again.text == testing::ReferenceDecode(encoded).units);
   Check(again.text.size() == units.size());
 
-  const std::u16string alphabet = units.substr(0, units.empty() ? 0 : units[0] % 64);
+  const std::u16string alphabet = units.substr(0, units.empty() ? 0 : std::size_t{units[0]} % 64);
   const CompiledAlphabet compiled(alphabet, size > 1 && (data[1] & 1) != 0);
   styles::AsciiStreamRestyler table(compiled);
   styles::Utf16StreamRestyler general(compiled, false);
