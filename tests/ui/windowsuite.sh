@@ -380,7 +380,7 @@ case_no_display() {
 
 [ $# -ge 1 ] || { echo "usage: $0 CASE [ARGUMENT]" >&2; exit 2; }
 case $1 in
-  no_display | small_screen | paste_*) ;;
+  no_display | small_screen | paste_* | long_entry) ;;
   *) use_display "$XVFB_STATE" ;;
 esac
 "case_$1" "${@:2}"
