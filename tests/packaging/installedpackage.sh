@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The built Debian packages as a user gets them: unpacked into a throwaway root, their
 # dependencies resolved by apt, and the unpacked window program driven on a private X server.
-# Usage: installedpackage.sh build|dependencies|window|glyphs
+# Usage: installedpackage.sh build|dependencies|window|fonts|glyphs FIRST LAST
 # Environment: SOURCE_DIR (the checkout), DEBS (the folder the packages are built into),
 # XVFB_SERVER (tools/xvfb-server.sh), FONT_COVERAGE (fontcoverage.sh).
 # Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing, or DEBS cannot take the packages,
@@ -109,20 +109,24 @@ case_window() {
   echo "ok: the unpacked quillora restyles the example template; window class $class"
 }
 
-# Every built-in alphabet shown in the unpacked window, with a screenshot of each kept in the
-# package folder for people to look at. Whether a glyph is missing is decided by fontconfig's
-# coverage of the fonts the package declares, which pixels cannot tell as reliably.
+# The built-in alphabets FIRST to LAST shown in the unpacked window, with a screenshot of each
+# kept in the package folder for people to look at. Whether a glyph is missing is the fonts
+# case's to say, from fontconfig's coverage, which pixels cannot tell as reliably.
 case_glyphs() {
+  local first=$1 last=$2
   need Xvfb xdotool xclip import dpkg-deb fc-list
   unpack
   mkdir -p "$work/run" "$DEBS/screenshots"
   local capitals=ABCDEFGHIJKLMNOPQRSTUVWXYZ n shown expected
   start_server
   start_program "$work/run"
-  keys Tab Tab Tab
+  # The selector first, stepped to the slice's first alphabet; then the input field.
+  keys Tab
+  for n in $(seq 2 "$first"); do keys Down; done
+  keys Tab Tab
   xdotool type --delay 20 "$capitals"
-  for n in $(seq 18); do
-    if [ "$n" -gt 1 ]; then
+  for n in $(seq "$first" "$last"); do
+    if [ "$n" -gt "$first" ]; then
       # From the result field back to the selector.
       keys shift+Tab shift+Tab shift+Tab Down
     fi
@@ -131,11 +135,17 @@ case_glyphs() {
     [ "$shown" = "$expected" ] || fail "alphabet $n: the window shows '$shown', expected '$expected'"
     import -window "$window" "$DEBS/screenshots/alphabet-$n.png"
   done
-  "$FONT_COVERAGE" "$root/usr/bin/quillora-restyle" "$(deb quillora)"
-  echo "ok: 18 built-in alphabets shown, screenshots in $DEBS/screenshots"
+  echo "ok: built-in alphabets $first to $last shown, screenshots in $DEBS/screenshots"
 }
 
-[ $# = 1 ] || { echo "usage: $0 build|dependencies|window|glyphs" >&2; exit 2; }
+# Every glyph of the built-in alphabets is in a font the package declares.
+case_fonts() {
+  need dpkg-deb fc-list
+  unpack
+  "$FONT_COVERAGE" "$root/usr/bin/quillora-restyle" "$(deb quillora)"
+}
+
+[ $# -ge 1 ] || { echo "usage: $0 build|dependencies|window|fonts|glyphs FIRST LAST" >&2; exit 2; }
 # A build folder outside the checkout cannot take the packages (package.sh says why): every
 # case skips there, since the later ones need the packages the first one builds.
 if ! reason=$("$SOURCE_DIR/tools/package.sh" --check "$DEBS" 2>&1); then
@@ -144,4 +154,4 @@ if ! reason=$("$SOURCE_DIR/tools/package.sh" --check "$DEBS" 2>&1); then
   echo "SKIP: $reason; build inside the checkout (cmake --preset asan) to test the packages" >&2
   exit 77
 fi
-"case_$1"
+"case_$1" "${@:2}"
