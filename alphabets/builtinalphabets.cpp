@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "text/utf16.h"
+
 namespace quillora {
 
 namespace {
-
-constexpr bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 
 // Entries 11 and 17 are the same alphabet on purpose: both are offered.
 constexpr std::array<std::u16string_view, BuiltInAlphabetCount> Table = {
@@ -22,7 +22,7 @@ constexpr std::array<std::u16string_view, BuiltInAlphabetCount> Table = {
 };
 
 static_assert(std::ranges::all_of(Table, [](std::u16string_view entry) {
-  return entry.size() == 26 && std::ranges::none_of(entry, IsSurrogate);
+  return entry.size() == 26 && std::ranges::none_of(entry, text::utf16::IsSurrogate);
 }));
 static_assert(Table[10] == Table[16]);
 
