@@ -9,6 +9,7 @@
 #include "engine/applyalphabet.h"
 #include "engine/unitmapping.h"
 #include "tests/common/pathtestname.h"
+#include "tests/common/requiredpaths.h"
 #include "tests/engine/testtext.h"
 
 namespace quillora {
@@ -199,7 +200,7 @@ TEST_P(UnitMappingPasses, AgreesAtEveryStartAndLength) {
       }
     }
   }
-  if (shapesRun == 0) GTEST_SKIP() << detail::PassName(pass) << ": this processor cannot run it";
+  QUILLORA_SKIP_UNLESS_RUNNABLE(shapesRun > 0, detail::PassName(pass));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPass, UnitMappingPasses, ::testing::ValuesIn(detail::AllPasses),
