@@ -9,6 +9,7 @@
 #include "alphabets/builtinalphabets.h"
 #include "cli/maketemplate.h"
 #include "styles/plain.h"
+#include "tests/styles/restyleinpieces.h"
 #include "tests/text/utf8reference.h"
 
 namespace {
@@ -17,19 +18,6 @@ using namespace quillora;
 
 void Check(bool holds) {
   if (!holds) std::abort();
-}
-
-// Each piece into a buffer of exactly the restyler's bound, so that ASan sees a write past it.
-std::string RestyleInTwo(styles::StreamRestyler& restyler, std::string_view bytes,
-                         std::size_t cut) {
-  std::string outcome;
-  for (const std::string_view piece : {bytes.substr(0, cut), bytes.substr(cut)}) {
-    std::vector<char> out(restyler.MaxOutputBytes(piece.size()));
-    outcome.append(out.data(), restyler.Restyle(piece.data(), piece.size(), out.data()));
-  }
-  std::vector<char> out(restyler.MaxOutputBytes(0));
-  outcome.append(out.data(), restyler.Finish(out.data()));
-  return outcome;
 }
 
 bool SameEnd(const styles::StreamRestyler& a, const styles::StreamRestyler& b) {
@@ -55,15 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     alphabet = BuiltInAlphabets[pick];
   styles::PlainStreamRestyler plainInTwo(alphabet, known, codeUnits);
   styles::PlainStreamRestyler plainWhole(alphabet, known, codeUnits);
-  Check(RestyleInTwo(plainInTwo, input, cut) == RestyleInTwo(plainWhole, input, input.size()));
+  Check(styles::RestyleInPieces(plainInTwo, input, {cut}) ==
+        styles::RestyleInPieces(plainWhole, input, {input.size()}));
   Check(SameEnd(plainInTwo, plainWhole) && plainInTwo.Ambiguous() == plainWhole.Ambiguous());
   Check(plainWhole.Failed() == !expected.ok);
   Check(expected.ok || plainWhole.ErrorOffset() == expected.errorOffset);
 
   cli::TemplateMaker templateInTwo;
   cli::TemplateMaker templateWhole;
-  Check(RestyleInTwo(templateInTwo, input, cut) ==
-        RestyleInTwo(templateWhole, input, input.size()));
+  Check(styles::RestyleInPieces(templateInTwo, input, {cut}) ==
+        styles::RestyleInPieces(templateWhole, input, {input.size()}));
   Check(SameEnd(templateInTwo, templateWhole));
   Check(templateWhole.Failed() == !expected.ok);
   Check(expected.ok || templateWhole.ErrorOffset() == expected.errorOffset);

@@ -21,24 +21,6 @@ void Check(bool holds) {
   if (!holds) std::abort();
 }
 
-struct Outcome {
-  std::string bytes;
-  bool failed = false;
-  std::uint64_t errorOffset = 0;
-  unsigned char errorByte = 0;
-  bool operator==(const Outcome&) const = default;
-};
-
-Outcome Run(styles::StreamRestyler& restyler, std::string_view bytes,
-            std::vector<std::size_t> cuts) {
-  Outcome outcome;
-  outcome.bytes = RestyleInPieces(restyler, bytes, std::move(cuts));
-  outcome.failed = restyler.Failed();
-  outcome.errorOffset = restyler.ErrorOffset();
-  outcome.errorByte = restyler.ErrorByte();
-  return outcome;
-}
-
 // ICU's clusters of `units`, as their starts and the end.
 std::vector<std::int32_t> Clusters(const std::u16string& units) {
   UErrorCode status = U_ZERO_ERROR;
@@ -128,11 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto whole =
       styles::MakeMarkRestyler(styles::FindStyle("strike")->mark, styles::MarkPass::Scalar);
-  const Outcome struck = Run(*whole, bytes, {});
+  const styles::Outcome struck = styles::Feed(*whole, bytes, {});
   for (const styles::MarkPass pass : styles::AllMarkPasses) {
     if (!styles::CanRun(pass)) continue;
     auto cut = styles::MakeMarkRestyler(styles::FindStyle("strike")->mark, pass);
-    Check(Run(*cut, bytes, cuts) == struck);
+    Check(styles::Feed(*cut, bytes, cuts) == struck);
   }
   Check(struck.failed == !decoded.ok);
   if (struck.failed) Check(struck.errorOffset == decoded.errorOffset);
@@ -140,8 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto turnedWhole = styles::MakeUpsideDownRestyler();
   auto turnedCut = styles::MakeUpsideDownRestyler();
-  const Outcome turned = Run(*turnedWhole, bytes, {});
-  Check(Run(*turnedCut, bytes, cuts) == turned);
+  const styles::Outcome turned = styles::Feed(*turnedWhole, bytes, {});
+  Check(styles::Feed(*turnedCut, bytes, cuts) == turned);
   Check(turned.failed == !decoded.ok);
   if (turned.failed) Check(turned.errorOffset == decoded.errorOffset);
   if (4 * size < styles::UpsideDownHeldBytes)

@@ -6,6 +6,7 @@
 
 #include "engine/applyalphabet.h"
 #include "styles/streamrestyler.h"
+#include "tests/styles/restyleinpieces.h"
 #include "tests/text/utf8reference.h"
 #include "text/utf8codec.h"
 #include "text/utf8validate.h"
@@ -31,18 +32,6 @@ text::DecodedText DecodeInTwo(std::string_view bytes, std::size_t cut) {
   result.errorOffset = decoder.ErrorOffset();
   result.errorByte = decoder.ErrorByte();
   return result;
-}
-
-std::string RestyleInTwo(styles::StreamRestyler& restyler, std::string_view bytes,
-                         std::size_t cut) {
-  std::string outcome;
-  for (const std::string_view piece : {bytes.substr(0, cut), bytes.substr(cut)}) {
-    std::vector<char> out(restyler.MaxOutputBytes(piece.size()));
-    outcome.append(out.data(), restyler.Restyle(piece.data(), piece.size(), out.data()));
-  }
-  std::vector<char> out(restyler.MaxOutputBytes(0));
-  outcome.append(out.data(), restyler.Finish(out.data()));
-  return outcome;
 }
 
 }  // namespace
@@ -87,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CompiledAlphabet compiled(alphabet, size > 1 && (data[1] & 1) != 0);
   styles::AsciiStreamRestyler table(compiled);
   styles::Utf16StreamRestyler general(compiled, false);
-  Check(RestyleInTwo(table, bytes, cut) == RestyleInTwo(general, bytes, size));
+  Check(styles::RestyleInPieces(table, bytes, {cut}) ==
+        styles::RestyleInPieces(general, bytes, {size}));
   Check(table.Failed() == general.Failed() && table.ErrorOffset() == general.ErrorOffset() &&
         table.LoneSurrogates() == general.LoneSurrogates());
   return 0;

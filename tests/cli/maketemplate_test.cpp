@@ -22,35 +22,16 @@ struct MakeTemplateCase {
 
 void PrintTo(const MakeTemplateCase& row, std::ostream* out) { *out << row.name; }
 
-struct Outcome {
-  std::string bytes;
-  bool failed = false;
-  std::uint64_t errorOffset = 0;
-  unsigned errorByte = 0;
-
-  bool operator==(const Outcome&) const = default;
-};
-
-void PrintTo(const Outcome& outcome, std::ostream* out) {
-  *out << outcome.bytes.size() << " bytes";
-  if (outcome.failed) *out << ", bad byte at " << outcome.errorOffset;
-}
-
-Outcome MakeInPieces(std::string_view input, const std::vector<std::size_t>& cuts) {
+styles::Outcome MakeInPieces(std::string_view input, const std::vector<std::size_t>& cuts) {
   cli::TemplateMaker maker;
-  Outcome outcome;
-  outcome.bytes = styles::RestyleInPieces(maker, input, cuts);
-  outcome.failed = maker.Failed();
-  outcome.errorOffset = maker.ErrorOffset();
-  outcome.errorByte = maker.ErrorByte();
-  return outcome;
+  return styles::Feed(maker, input, cuts);
 }
 
 class TemplateMakerTest : public ::testing::TestWithParam<MakeTemplateCase> {};
 
 TEST_P(TemplateMakerTest, GivesTheTemplateInOneCall) {
   const MakeTemplateCase& row = GetParam();
-  const Outcome outcome = MakeInPieces(row.input, {});
+  const styles::Outcome outcome = MakeInPieces(row.input, {});
   EXPECT_EQ(outcome.bytes, Template(row.lines));
   EXPECT_EQ(outcome.failed, row.badByteAt.has_value());
   if (row.badByteAt) {
@@ -61,7 +42,7 @@ TEST_P(TemplateMakerTest, GivesTheTemplateInOneCall) {
 
 TEST_P(TemplateMakerTest, PiecesGiveWhatOneCallGives) {
   const MakeTemplateCase& row = GetParam();
-  const Outcome whole = MakeInPieces(row.input, {});
+  const styles::Outcome whole = MakeInPieces(row.input, {});
   std::vector<std::size_t> everyByte;
   for (std::size_t cut = 0; cut <= row.input.size(); ++cut) {
     EXPECT_EQ(MakeInPieces(row.input, {cut}), whole) << "cut at " << cut;

@@ -22,40 +22,6 @@
 namespace quillora::styles {
 namespace {
 
-struct Outcome {
-  std::string bytes;
-  bool failed = false;
-  std::uint64_t errorOffset = 0;
-  unsigned errorByte = 0;
-
-  bool operator==(const Outcome&) const = default;
-};
-
-void PrintTo(const Outcome& outcome, std::ostream* out) {
-  *out << '"';
-  for (const char byte : outcome.bytes) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (c >= 0x20 && c < 0x7F) {
-      *out << c;
-    } else {
-      *out << "\\x"
-           << "0123456789ABCDEF"[c >> 4] << "0123456789ABCDEF"[c & 15];
-    }
-  }
-  *out << '"';
-  if (outcome.failed) *out << ", bad byte " << outcome.errorByte << " at " << outcome.errorOffset;
-}
-
-Outcome Feed(StreamRestyler& restyler, std::string_view input,
-             const std::vector<std::size_t>& cuts = {}) {
-  Outcome outcome;
-  outcome.bytes = RestyleInPieces(restyler, input, cuts);
-  outcome.failed = restyler.Failed();
-  outcome.errorOffset = restyler.ErrorOffset();
-  outcome.errorByte = restyler.ErrorByte();
-  return outcome;
-}
-
 Outcome Strike(std::string_view input, const std::vector<std::size_t>& cuts = {},
                MarkPass pass = ChooseMarkPass()) {
   auto restyler = MakeMarkRestyler(FindStyle("strike")->mark, pass);

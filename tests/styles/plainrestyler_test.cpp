@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "alphabets/builtinalphabets.h"
@@ -27,43 +30,34 @@ struct PlainStreamCase {
 
 void PrintTo(const PlainStreamCase& row, std::ostream* out) { *out << row.name; }
 
-struct Outcome {
-  std::string bytes;
-  bool failed = false;
-  std::uint64_t errorOffset = 0;
-  unsigned errorByte = 0;
+// The plain restyler's outcome, with the units it found in more than one alphabet.
+struct PlainOutcome : Outcome {
   std::uint64_t ambiguous = 0;
 
-  bool operator==(const Outcome&) const = default;
+  bool operator==(const PlainOutcome&) const = default;
 };
 
-void PrintTo(const Outcome& outcome, std::ostream* out) {
-  *out << "\"" << outcome.bytes << "\"";
-  if (outcome.failed) *out << ", bad byte at " << outcome.errorOffset;
+void PrintTo(const PlainOutcome& outcome, std::ostream* out) {
+  PrintTo(static_cast<const Outcome&>(outcome), out);
   *out << ", " << outcome.ambiguous << " ambiguous";
 }
 
-Outcome PlainInPieces(const PlainStreamCase& row, const std::vector<std::size_t>& cuts) {
+PlainOutcome PlainInPieces(const PlainStreamCase& row, const std::vector<std::size_t>& cuts) {
   std::vector<std::u16string_view> known(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
   known.insert(known.end(), row.alsoKnown.begin(), row.alsoKnown.end());
   std::optional<std::u16string_view> alphabet;
   if (row.alphabet) alphabet = BuiltInAlphabets[*row.alphabet];
   const std::unique_ptr<PlainStreamRestyler> restyler =
       MakePlainRestyler(alphabet, known, row.codeUnits);
-  Outcome outcome;
-  outcome.bytes = RestyleInPieces(*restyler, row.input, cuts);
-  outcome.failed = restyler->Failed();
-  outcome.errorOffset = restyler->ErrorOffset();
-  outcome.errorByte = restyler->ErrorByte();
-  outcome.ambiguous = restyler->Ambiguous();
-  return outcome;
+  Outcome outcome = Feed(*restyler, row.input, cuts);
+  return {std::move(outcome), restyler->Ambiguous()};
 }
 
 class PlainStreamRestylerTest : public ::testing::TestWithParam<PlainStreamCase> {};
 
 TEST_P(PlainStreamRestylerTest, GivesTheOutcomeInOneCall) {
   const PlainStreamCase& row = GetParam();
-  const Outcome outcome = PlainInPieces(row, {});
+  const PlainOutcome outcome = PlainInPieces(row, {});
   EXPECT_EQ(outcome.bytes, row.output);
   EXPECT_EQ(outcome.failed, row.badByteAt.has_value());
   if (row.badByteAt) {
@@ -75,7 +69,7 @@ TEST_P(PlainStreamRestylerTest, GivesTheOutcomeInOneCall) {
 
 TEST_P(PlainStreamRestylerTest, PiecesGiveWhatOneCallGives) {
   const PlainStreamCase& row = GetParam();
-  const Outcome whole = PlainInPieces(row, {});
+  const PlainOutcome whole = PlainInPieces(row, {});
   std::vector<std::size_t> everyByte;
   for (std::size_t cut = 0; cut <= row.input.size(); ++cut) {
     EXPECT_EQ(PlainInPieces(row, {cut}), whole) << "cut at " << cut;

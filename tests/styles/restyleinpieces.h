@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +39,45 @@ inline std::string RestyleInPieces(StreamRestyler& restyler, std::string_view in
   return RestyleInPieces(
       restyler, [&restyler](std::size_t count) { return restyler.MaxOutputBytes(count); }, input,
       std::move(cuts));
+}
+
+/// All a restyler wrote and where it stopped, to compare whole and in pieces.
+struct Outcome {
+  std::string bytes;
+  bool failed = false;
+  std::uint64_t errorOffset = 0;
+  unsigned errorByte = 0;
+  std::uint64_t loneSurrogates = 0;
+
+  bool operator==(const Outcome&) const = default;
+};
+
+inline void PrintTo(const Outcome& outcome, std::ostream* out) {
+  *out << outcome.bytes.size() << " bytes \"";
+  for (const char byte : outcome.bytes) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (c >= 0x20 && c < 0x7F) {
+      *out << c;
+    } else {
+      *out << "\\x"
+           << "0123456789ABCDEF"[c >> 4] << "0123456789ABCDEF"[c & 15];
+    }
+  }
+  *out << '"';
+  if (outcome.failed) *out << ", bad byte " << outcome.errorByte << " at " << outcome.errorOffset;
+  if (outcome.loneSurrogates != 0) *out << ", " << outcome.loneSurrogates << " lone";
+}
+
+/// Restyles `input` cut at `cuts` into buffers of the restyler's own bound.
+inline Outcome Feed(StreamRestyler& restyler, std::string_view input,
+                    std::vector<std::size_t> cuts = {}) {
+  Outcome outcome;
+  outcome.bytes = RestyleInPieces(restyler, input, std::move(cuts));
+  outcome.failed = restyler.Failed();
+  outcome.errorOffset = restyler.ErrorOffset();
+  outcome.errorByte = restyler.ErrorByte();
+  outcome.loneSurrogates = restyler.LoneSurrogates();
+  return outcome;
 }
 
 }  // namespace quillora::styles

@@ -15,34 +15,6 @@
 namespace quillora::styles {
 namespace {
 
-struct Outcome {
-  std::string bytes;
-  bool failed = false;
-  std::uint64_t errorOffset = 0;
-  unsigned errorByte = 0;
-  std::uint64_t loneSurrogates = 0;
-
-  bool operator==(const Outcome&) const = default;
-};
-
-void PrintTo(const Outcome& outcome, std::ostream* out) {
-  *out << outcome.bytes.size() << " bytes";
-  if (outcome.failed) *out << ", bad byte at " << outcome.errorOffset;
-  *out << ", " << outcome.loneSurrogates << " lone";
-}
-
-// Each piece into a buffer of exactly the restyler's own bound.
-Outcome Feed(StreamRestyler& restyler, std::string_view input,
-             const std::vector<std::size_t>& cuts) {
-  Outcome outcome;
-  outcome.bytes = RestyleInPieces(restyler, input, cuts);
-  outcome.failed = restyler.Failed();
-  outcome.errorOffset = restyler.ErrorOffset();
-  outcome.errorByte = restyler.ErrorByte();
-  outcome.loneSurrogates = restyler.LoneSurrogates();
-  return outcome;
-}
-
 // Letters of both cases next to each other (pairs made from two letters), the other units an
 // alphabet of 63 can reach (U+005B-U+0060, U+007B-U+007F), what it cannot, line ends, and
 // characters of two, three and four bytes.

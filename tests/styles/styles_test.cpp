@@ -19,29 +19,6 @@
 namespace quillora::styles {
 namespace {
 
-struct Outcome {
-  std::string bytes;
-  bool failed = false;
-  std::uint64_t errorOffset = 0;
-
-  bool operator==(const Outcome&) const = default;
-};
-
-void PrintTo(const Outcome& outcome, std::ostream* out) {
-  *out << '"' << outcome.bytes << '"';
-  if (outcome.failed) *out << ", bad byte at " << outcome.errorOffset;
-}
-
-// Each piece into a buffer of exactly the restyler's own bound.
-Outcome Feed(StreamRestyler& restyler, std::string_view input,
-             const std::vector<std::size_t>& cuts = {}) {
-  Outcome outcome;
-  outcome.bytes = RestyleInPieces(restyler, input, cuts);
-  outcome.failed = restyler.Failed();
-  outcome.errorOffset = restyler.ErrorOffset();
-  return outcome;
-}
-
 Outcome Restyled(std::string_view name, std::string_view input,
                  const std::vector<std::size_t>& cuts = {}) {
   const Style* style = FindStyle(name);
@@ -344,12 +321,17 @@ TEST_P(StyleBadInputTest, StopsBeforeTheBadByteWhateverTheCuts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StyleBadInputTest,
-    ::testing::Values(BadInput{"ab\xFF", {.bytes = "𝐚𝐛", .failed = true, .errorOffset = 2}},
-                      BadInput{"a\xE2\x28z", {.bytes = "𝐚", .failed = true, .errorOffset = 1}},
-                      BadInput{"a\xC3\xA9\x80", {.bytes = "𝐚é", .failed = true, .errorOffset = 3}},
-                      BadInput{"ab\xE2\x82", {.bytes = "𝐚𝐛", .failed = true, .errorOffset = 2}},
-                      BadInput{"\xED\xA0\x80z", {.bytes = "", .failed = true, .errorOffset = 0}},
-                      BadInput{"z\xF0\x9F\x98", {.bytes = "𝐳", .failed = true, .errorOffset = 1}}));
+    ::testing::Values(
+        BadInput{"ab\xFF", {.bytes = "𝐚𝐛", .failed = true, .errorOffset = 2, .errorByte = 0xFF}},
+        BadInput{"a\xE2\x28z", {.bytes = "𝐚", .failed = true, .errorOffset = 1, .errorByte = 0xE2}},
+        BadInput{"a\xC3\xA9\x80",
+                 {.bytes = "𝐚é", .failed = true, .errorOffset = 3, .errorByte = 0x80}},
+        BadInput{"ab\xE2\x82",
+                 {.bytes = "𝐚𝐛", .failed = true, .errorOffset = 2, .errorByte = 0xE2}},
+        BadInput{"\xED\xA0\x80z",
+                 {.bytes = "", .failed = true, .errorOffset = 0, .errorByte = 0xED}},
+        BadInput{"z\xF0\x9F\x98",
+                 {.bytes = "𝐳", .failed = true, .errorOffset = 1, .errorByte = 0xF0}}));
 
 // Regional indicators the style makes side by side get an invisible separator; a flag it finds
 // stays as it is.
@@ -420,7 +402,8 @@ TEST(Styles, Examples) {
 }
 
 TEST(Styles, InvalidUtf8StopsBeforeTheBadByte) {
-  EXPECT_EQ(Restyled("bold", "ab\xff"), (Outcome{.bytes = "𝐚𝐛", .failed = true, .errorOffset = 2}));
+  EXPECT_EQ(Restyled("bold", "ab\xff"),
+            (Outcome{.bytes = "𝐚𝐛", .failed = true, .errorOffset = 2, .errorByte = 0xFF}));
 }
 
 // A letter set as the reference model takes it, the restyler under test, and the pass it is
@@ -472,6 +455,7 @@ Outcome Modelled(const std::array<char32_t, 128>& forms, std::string_view input)
     if (length == 0) {
       outcome.failed = true;
       outcome.errorOffset = at;
+      outcome.errorByte = static_cast<unsigned char>(input[at]);
       break;
     }
     const char32_t form = point < 128 ? forms[point] : 0;

@@ -70,13 +70,15 @@ TEST_P(DecodeValidTest, GivesTheUnitsHoweverCut) {
   }
 }
 
-TEST_P(DecodeValidTest, ValidateAgrees) {
-  const ValidCase& c = GetParam();
+// A decoder that has only validated `bytes`, in one call, and finished.
+Utf8Decoder Validated(std::string_view bytes) {
   Utf8Decoder decoder;
-  decoder.Validate(c.bytes.data(), c.bytes.size());
+  decoder.Validate(bytes.data(), bytes.size());
   decoder.Finish();
-  EXPECT_FALSE(decoder.Failed());
+  return decoder;
 }
+
+TEST_P(DecodeValidTest, ValidateAgrees) { EXPECT_FALSE(Validated(GetParam().bytes).Failed()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DecodeValidTest,
@@ -117,9 +119,7 @@ TEST_P(DecodeInvalidTest, NamesTheFirstBadByteHoweverCut) {
 
 TEST_P(DecodeInvalidTest, ValidateAgrees) {
   const InvalidCase& c = GetParam();
-  Utf8Decoder decoder;
-  decoder.Validate(c.bytes.data(), c.bytes.size());
-  decoder.Finish();
+  const Utf8Decoder decoder = Validated(c.bytes);
   EXPECT_TRUE(decoder.Failed());
   EXPECT_EQ(decoder.ErrorOffset(), c.offset);
 }
