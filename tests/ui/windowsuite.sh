@@ -365,7 +365,12 @@ case_no_display() {
   grep -q "^quillora: " "$work/err" || fail "message: $(cat "$work/err")"
   [ ! -s "$work/out" ] || fail "wrote to standard output"
   code=0
-  (cd "$work" && DISPLAY=":$((RANDOM % 1000 + 5000))" QT_QPA_PLATFORM='' "$QUILLORA") \
+  # A display number no server has: neither its socket nor its lock file is there.
+  local unused=5000
+  while [ -e "/tmp/.X11-unix/X$unused" ] || [ -e "/tmp/.X$unused-lock" ]; do
+    unused=$((unused + 1))
+  done
+  (cd "$work" && DISPLAY=":$unused" QT_QPA_PLATFORM='' "$QUILLORA") \
     >"$work/out" 2>"$work/err" || code=$?
   [ "$code" = 1 ] || fail "exit code $code with an unreachable display, expected 1"
   [ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on standard error"
