@@ -253,14 +253,14 @@ std::string StyleSample(const Style& style) {
 }
 
 char StyleCharacter(char32_t point) {
-  static const std::vector<Outcome> ByPoint = MakeOutcomes();
-  const auto found = std::ranges::lower_bound(ByPoint, point, {}, &Outcome::point);
-  return found != ByPoint.end() && found->point == point ? found->character : '\0';
+  static const std::vector<Outcome> byPoint = MakeOutcomes();
+  const auto found = std::ranges::lower_bound(byPoint, point, {}, &Outcome::point);
+  return found != byPoint.end() && found->point == point ? found->character : '\0';
 }
 
 bool IsDroppedMark(char16_t unit) {
-  static const std::array<bool, 0x800> Dropped = MakeDroppedMarks();
-  return unit < Dropped.size() && Dropped[unit];
+  static const std::array<bool, 0x800> dropped = MakeDroppedMarks();
+  return unit < dropped.size() && dropped[unit];
 }
 
 std::unique_ptr<StreamRestyler> CustomStyle::MakeRestyler(BytePass pass) const {
