@@ -11,6 +11,7 @@
 #include "cli/builtinnames.h"
 #include "cli/streams.h"
 #include "quillora/version.h"
+#include "styles/combined.h"
 #include "text/utf16.h"
 #include "text/utf8codec.h"
 
@@ -73,7 +74,10 @@ constexpr OptionSpec Table[] = {
     {OptionId::AlphabetText, "alphabet-text", 'A', ArgumentKind::Required, "TEXT",
      "use TEXT itself as the alphabet", WithAlphabets},
     {OptionId::Style, "style", 's', ArgumentKind::Required, "NAME",
-     "restyle with Unicode's own style NAME (see --styles)", In({Mode::Restyle})},
+     "restyle with Unicode's own style NAME (see --styles);\n"
+     "-s bold,strike or -s bold -s strike combine one\n"
+     "letter set with any number of marks",
+     In({Mode::Restyle})},
     {OptionId::StyleText, "style-text", 0, ArgumentKind::Required, "TEXT",
      "use the characters of TEXT as a style: the first 26\n"
      "for A-Z, the next 26 for a-z, the last 10 for 0-9",
@@ -396,12 +400,48 @@ class Parser {
     result.options.alphabet = AlphabetNumber{number, value};
   }
 
-  void ChooseStyle(std::string_view name, const std::string& shownName) {
-    if (const styles::Style* style = styles::FindStyle(name)) {
-      result.options.alphabet = NamedStyle{style};
-      return;
+  // -s NAME[,NAME...]: each name joins the styles given so far, once.
+  void ChooseStyle(std::string_view names, const std::string& shownName) {
+    NamedStyle* chosen = std::get_if<NamedStyle>(&result.options.alphabet);
+    if (chosen == nullptr) chosen = &result.options.alphabet.emplace<NamedStyle>();
+    for (std::size_t start = 0;;) {
+      const std::size_t comma = names.find(',', start);
+      const std::string_view name = names.substr(start, comma - start);
+      const styles::StyleMatch match = styles::LookUpStyle(name);
+      if (match.style == nullptr) {
+        Usage(NoStyle(match, name, shownName));
+        return;
+      }
+      if (std::ranges::find(chosen->styles, match.style) == chosen->styles.end()) {
+        chosen->styles.push_back(match.style);
+      }
+      if (comma == std::string_view::npos) break;
+      start = comma + 1;
     }
-    Usage(shownName + " needs the name of a style (see --styles), not '" + std::string(name) + "'");
+    if (const std::string error = styles::CombinationError(chosen->styles); !error.empty()) {
+      Usage(error);
+    }
+  }
+
+  // Why `name` is no style, and what the user may have meant.
+  static std::string NoStyle(const styles::StyleMatch& match, std::string_view name,
+                             const std::string& shownName) {
+    const auto quoted = [](const std::vector<const styles::Style*>& list, const char* last) {
+      std::string names;
+      for (std::size_t k = 0; k < list.size(); ++k) {
+        if (k > 0) names += k + 1 < list.size() ? ", " : last;
+        names += "'" + std::string(list[k]->name) + "'";
+      }
+      return names;
+    };
+    if (!match.candidates.empty()) {
+      return shownName + " '" + std::string(name) + "' is ambiguous: it could be " +
+             quoted(match.candidates, " or ");
+    }
+    std::string message =
+        shownName + " needs the name of a style (see --styles), not '" + std::string(name) + "'";
+    if (!match.nearest.empty()) message += "; did you mean " + quoted(match.nearest, " or ") + "?";
+    return message;
   }
 
   // mingw-w64's getopt_long calls a prefix ambiguous without naming the options it could be,

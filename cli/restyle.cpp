@@ -16,6 +16,7 @@
 #include "cli/platform.h"
 #include "cli/streams.h"
 #include "engine/applyalphabet.h"
+#include "styles/combined.h"
 #include "styles/plain.h"
 #include "styles/streamrestyler.h"
 #include "styles/styles.h"
@@ -129,7 +130,7 @@ ExitCode Resolve(const Options& options, ResolvedChoice& resolved) {
           [&](const BuiltInAlphabet& choice) { return one(BuiltInAlphabets[choice.index], "-a"); },
           [&](const AlphabetText& choice) { return one(choice.text, "-A"); },
           [&](const NamedStyle& choice) {
-            resolved.style = UseOf(*choice.style);
+            resolved.style = [&choice] { return styles::MakeCombinedRestyler(choice.styles); };
             return ExitCode::Success;
           },
           [&](const TextStyle& choice) {
