@@ -74,9 +74,9 @@ constexpr OptionSpec Table[] = {
     {OptionId::AlphabetText, "alphabet-text", 'A', ArgumentKind::Required, "TEXT",
      "use TEXT itself as the alphabet", WithAlphabets},
     {OptionId::Style, "style", 's', ArgumentKind::Required, "NAME",
-     "restyle with Unicode's own style NAME (see --styles);\n"
-     "-s bold,strike or -s bold -s strike combine one\n"
-     "letter set with any number of marks",
+     "restyle with Unicode's own style NAME, its alias or\n"
+     "a beginning of one only (see --styles); combine one\n"
+     "letter set and any marks: -s bold,strike,underline",
      In({Mode::Restyle})},
     {OptionId::StyleText, "style-text", 0, ArgumentKind::Required, "TEXT",
      "use the characters of TEXT as a style: the first 26\n"
