@@ -210,7 +210,8 @@ class CombinedRestyler final : public StreamRestyler {
   // Every mark's bytes, in the order they are written after a cluster.
   std::string marks;
   std::vector<Cached> cache;
-  std::array<Ascii, 128> table{};
+  // Past ASCII: nothing plain, so that a run stops at a lead byte.
+  std::array<Ascii, 256> table{};
   // Per ASCII byte, `stride` bytes apart: the marks, then its outcome.
   std::vector<char> runs;
   std::size_t stride = 16;

@@ -1,0 +1,119 @@
+#include "styles/combined.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "styles/styles.h"
+#include "tests/styles/restyleinpieces.h"
+
+namespace quillora::styles {
+namespace {
+
+std::vector<const Style*> Find(const std::vector<std::string_view>& names) {
+  std::vector<const Style*> found;
+  for (std::string_view name : names) {
+    found.push_back(FindStyle(name));
+    EXPECT_NE(found.back(), nullptr) << name;
+  }
+  return found;
+}
+
+// What piping the text through each style's own restyler in turn gives: the letter set first,
+// then the marks in their order; a stage gets what the one before wrote, and where that one
+// stopped at a bad byte, the run stops there.
+Outcome Piped(const std::vector<const Style*>& styles, std::string_view input) {
+  std::vector<const Style*> order;
+  for (const Style* style : styles) {
+    if (style->kind != StyleKind::Marks) order.push_back(style);
+  }
+  for (const Style* style : styles) {
+    if (style->kind == StyleKind::Marks) order.push_back(style);
+  }
+  Outcome first;
+  std::string text(input);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const auto restyler = MakeStyleRestyler(*order[k]);
+    const Outcome stage = Feed(*restyler, text);
+    if (k == 0) first = stage;
+    text = stage.bytes;
+  }
+  first.bytes = text;
+  return first;
+}
+
+struct CombinedCase {
+  const char* name;
+  std::vector<std::string_view> styles;
+  std::string_view input;
+};
+
+void PrintTo(const CombinedCase& combined, std::ostream* out) { *out << combined.name; }
+
+class CombinedTest : public ::testing::TestWithParam<CombinedCase> {};
+
+TEST_P(CombinedTest, WritesWhatPipingWritesWhateverTheCuts) {
+  const CombinedCase& given = GetParam();
+  const std::vector<const Style*> styles = Find(given.styles);
+  ASSERT_TRUE(CombinationError(styles).empty()) << CombinationError(styles);
+  const Outcome piped = Piped(styles, given.input);
+  const auto oneShot = MakeCombinedRestyler(styles);
+  EXPECT_EQ(Feed(*oneShot, given.input), piped);
+  std::vector<std::size_t> everyByte;
+  for (std::size_t cut = 0; cut <= given.input.size(); ++cut) {
+    const auto cutOnce = MakeCombinedRestyler(styles);
+    EXPECT_EQ(Feed(*cutOnce, given.input, {cut}), piped) << "cut at " << cut;
+    everyByte.push_back(cut);
+  }
+  const auto byteByByte = MakeCombinedRestyler(styles);
+  EXPECT_EQ(Feed(*byteByByte, given.input, everyByte), piped);
+}
+
+const CombinedCase Cases[] = {
+    {"BoldStrike", {"bold", "strike"}, "Hi there, 2026!\nNext line\r\nend"},
+    {"MarksGivenFirst", {"strike", "underline", "bold"}, "Hello world\tand tabs"},
+    {"MarksOnly", {"strike", "underline", "overline"}, "marks only, \xC3\xA9 and e\xCC\x81"},
+    // Eight marks: each ASCII byte's run is longer than sixteen bytes.
+    {"ManyMarks",
+     {"strike", "short-strike", "slash", "short-slash", "underline", "double-underline", "overline",
+      "double-overline"},
+     "many marks on ASCII text"},
+    {"FullwidthMapsTheSpace", {"fullwidth", "double-underline"}, "a b  c~"},
+    // Text that is not ASCII: clusters of several code points, controls, line ends.
+    {"Clusters",
+     {"sans-bold", "slash"},
+     "e\xCC\x81\xCC\x81x \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8"
+     "\x01\x7F\r\n\n\xE2\x80\x8D"},
+    // A prepended mark joins the letter after it.
+    {"Prepend",
+     {"italic", "strike"},
+     "\xD8\x80"
+     "9x \xD8\x80\n"},
+    // The forms of M and a are pictographs: a ZWJ after one joins the next pictograph.
+    {"PictographForms", {"circled", "strike"}, "M\xE2\x80\x8D\xF0\x9F\x98\x80 MMm"},
+    {"NegativeSquaredPictographs",
+     {"negative-squared", "underline"},
+     "ABOP\xE2\x80\x8D\xE2\x9C\x82"},
+    // The letter set keeps the indicators it makes apart with a separator, a control.
+    {"RegionalIndicators",
+     {"regional-indicator", "strike"},
+     "HI j\xF0\x9F\x87\xAB"
+     "K"},
+    {"Empty", {"bold", "strike"}, ""},
+    {"BadByte",
+     {"bold", "strike"},
+     "ab\xFF"
+     "cd"},
+    {"BadSequence", {"script", "underline"}, "a\xE2\x28z"},
+    {"CutOffAtTheEnd", {"monospace", "overline"}, "ab\xF0\x9F\x98"},
+    {"BadByteMarksOnly", {"strike", "underline"}, "a\xCC\x81\xC3"},
+    {"Surrogate", {"bold", "slash"}, "z\xED\xA0\x80z"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, CombinedTest, ::testing::ValuesIn(Cases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace quillora::styles
