@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,7 +60,22 @@ class CombinedRestyler final : public StreamRestyler {
       char* run = runs.data() + byte * stride;
       std::memcpy(run, marks.data(), marks.size());
       std::memcpy(run + marks.size(), ascii.bytes, ascii.length);
-      ascii.runLength = static_cast<unsigned char>(marks.size() + ascii.length);
+      if (ascii.plain) {
+        plainLengths[byte] = static_cast<unsigned char>(marks.size() + ascii.length);
+      }
+    }
+    if (2 * (marks.size() + 4) > 16) return;
+    pairRuns.resize(128 * 128 * 16);
+    pairLengths.resize(128 * 128);
+    for (std::size_t first = 0x20; first < 0x7F; ++first) {
+      for (std::size_t second = 0x20; second < 0x7F; ++second) {
+        if (plainLengths[first] == 0 || plainLengths[second] == 0) continue;
+        const std::size_t pair = first << 7 | second;
+        char* run = pairRuns.data() + pair * 16;
+        std::memcpy(run, runs.data() + first * stride, plainLengths[first]);
+        std::memcpy(run + plainLengths[first], runs.data() + second * stride, plainLengths[second]);
+        pairLengths[pair] = static_cast<unsigned char>(plainLengths[first] + plainLengths[second]);
+      }
     }
   }
 
@@ -122,32 +138,85 @@ class CombinedRestyler final : public StreamRestyler {
     text::GraphemeProperties properties;
     bool regional = false;
     bool plain = false;
-    unsigned char runLength = 0;
   };
 
   // A run of ASCII: plain outcomes after Other go straight from the table, marks first.
   const unsigned char* AsciiRun(const unsigned char* p, const unsigned char* end, char*& out) {
     char* o = out;
     while (p < end && *p < 0x80) {
-      if (!breaker.AfterOther() || !table[*p].plain) {
+      if (!breaker.AfterOther() || plainLengths[*p] == 0) {
         o = PutAscii(*p++, o);
         continue;
       }
       // After Other the open cluster takes its marks, and the state stays as it is.
-      const char* const runs16 = runs.data();
-      if (stride == 16) {
-        while (p < end && table[*p].plain) {
-          std::memcpy(o, runs16 + *p * 16, 16);
-          o += table[*p++].runLength;
-        }
-      } else {
-        while (p < end && table[*p].plain) {
-          std::memcpy(o, runs16 + *p * stride, stride);
-          o += table[*p++].runLength;
-        }
-      }
+      if (!pairLengths.empty()) p = PlainPairs(p, end, o);
+      p = stride == 16 ? PlainRun<16>(p, end, o) : PlainRun<0>(p, end, o);
       pending = true;
       lastRegional = false;
+    }
+    out = o;
+    return p;
+  }
+
+  // Two plain bytes' runs a step, from a table over the pairs of ASCII bytes.
+  const unsigned char* PlainPairs(const unsigned char* p, const unsigned char* end, char*& out) {
+    const char* const from = pairRuns.data();
+    const unsigned char* const lengths = pairLengths.data();
+    char* o = out;
+    while (Gap(p, end) >= 4) {
+      std::uint32_t word;
+      std::memcpy(&word, p, 4);
+      if ((word & 0x80808080u) != 0) break;
+      const std::size_t one = std::size_t{p[0]} << 7 | p[1];
+      const std::size_t two = std::size_t{p[2]} << 7 | p[3];
+      const unsigned oneLength = lengths[one];
+      const unsigned twoLength = lengths[two];
+      if (oneLength == 0 || twoLength == 0) break;
+      std::memcpy(o, from + one * 16, 16);
+      o += oneLength;
+      std::memcpy(o, from + two * 16, 16);
+      o += twoLength;
+      p += 4;
+    }
+    while (Gap(p, end) >= 2) {
+      const unsigned a = p[0];
+      const unsigned b = p[1];
+      if ((a | b) >= 0x80) break;
+      const std::size_t pair = a << 7 | b;
+      const unsigned length = lengths[pair];
+      if (length == 0) break;
+      std::memcpy(o, from + pair * 16, 16);
+      o += length;
+      p += 2;
+    }
+    out = o;
+    return p;
+  }
+
+  // Each plain byte's run, `Stride` bytes at a time (0: `stride`), four bytes a round where
+  // all four are plain.
+  template <std::size_t Stride>
+  const unsigned char* PlainRun(const unsigned char* p, const unsigned char* end, char*& out) {
+    const std::size_t size = Stride != 0 ? Stride : stride;
+    const char* const from = runs.data();
+    const unsigned char* const lengths = plainLengths.data();
+    char* o = out;
+    while (Gap(p, end) >= 4) {
+      const unsigned a = lengths[p[0]], b = lengths[p[1]], c = lengths[p[2]], d = lengths[p[3]];
+      if (a == 0 || b == 0 || c == 0 || d == 0) break;
+      std::memcpy(o, from + p[0] * size, size);
+      o += a;
+      std::memcpy(o, from + p[1] * size, size);
+      o += b;
+      std::memcpy(o, from + p[2] * size, size);
+      o += c;
+      std::memcpy(o, from + p[3] * size, size);
+      o += d;
+      p += 4;
+    }
+    while (p < end && lengths[*p] != 0) {
+      std::memcpy(o, from + *p * size, size);
+      o += lengths[*p++];
     }
     out = o;
     return p;
@@ -207,11 +276,17 @@ class CombinedRestyler final : public StreamRestyler {
     text::GraphemeProperties properties;
   };
 
+  // Where two runs fit in sixteen bytes: per pair of ASCII bytes, first << 7 | second, both
+  // runs, sixteen bytes apart, and their length where both are plain, else 0.
+  std::vector<char> pairRuns;
+  std::vector<unsigned char> pairLengths;
   // Every mark's bytes, in the order they are written after a cluster.
   std::string marks;
   std::vector<Cached> cache;
-  // Past ASCII: nothing plain, so that a run stops at a lead byte.
-  std::array<Ascii, 256> table{};
+  std::array<Ascii, 128> table{};
+  // Per byte the length of its run where it is plain, else 0 (past ASCII too, so that a run
+  // stops at a lead byte).
+  std::array<unsigned char, 256> plainLengths{};
   // Per ASCII byte, `stride` bytes apart: the marks, then its outcome.
   std::vector<char> runs;
   std::size_t stride = 16;
@@ -228,21 +303,33 @@ class CombinedRestyler final : public StreamRestyler {
 }  // namespace
 
 std::string CombinationError(std::span<const Style* const> styles) {
+  // Appended piece by piece: GCC 12 takes a chain of + on these for an overlapping copy.
+  std::string message;
+  const auto quoted = [&message](std::string_view name) {
+    message += '\'';
+    message += name;
+    message += '\'';
+  };
   const Style* letters = nullptr;
   for (const Style* style : styles) {
     if (style->kind == StyleKind::UpsideDown && styles.size() > 1) {
-      const Style* other = style == styles.front() ? styles[1] : styles.front();
-      return "'" + std::string(style->name) + "' cannot be combined with '" +
-             std::string(other->name) + "': it turns whole lines round, so it goes alone";
+      quoted(style->name);
+      message += " cannot be combined with ";
+      quoted((style == styles.front() ? styles[1] : styles.front())->name);
+      message += ": it turns whole lines round, so it goes alone";
+      return message;
     }
     if (style->kind != StyleKind::Letters) continue;
     if (letters != nullptr && letters != style) {
-      return "'" + std::string(letters->name) + "' and '" + std::string(style->name) +
-             "' are both letter sets: styles combine one letter set with any number of marks";
+      quoted(letters->name);
+      message += " and ";
+      quoted(style->name);
+      message += " are both letter sets: styles combine one letter set with any number of marks";
+      return message;
     }
     letters = style;
   }
-  return {};
+  return message;
 }
 
 std::unique_ptr<StreamRestyler> MakeCombinedRestyler(std::span<const Style* const> styles) {
