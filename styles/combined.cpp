@@ -150,7 +150,9 @@ class CombinedRestyler final : public StreamRestyler {
       }
       // After Other the open cluster takes its marks, and the state stays as it is.
       if (!pairLengths.empty()) p = PlainPairs(p, end, o);
-      p = stride == 16 ? PlainRun<16>(p, end, o) : PlainRun<0>(p, end, o);
+      p = stride == 16   ? PlainRun<16>(p, end, o)
+          : stride == 32 ? PlainRun<32>(p, end, o)
+                         : PlainRun<0>(p, end, o);
       pending = true;
       lastRegional = false;
     }

@@ -336,8 +336,8 @@ StyleMatch LookUpStyle(std::string_view typed) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   StyleMatch match;
-  // Per style: whether `name` begins its name, or else one of its aliases, and its least
-  // distance from them.
+  // Per style: whether `name` begins its name, or else one of its aliases; where it stands for
+  // none, its least distance from them.
   std::vector<bool> prefixOfName(std::size(AllStyles), false);
   std::vector<bool> prefixOfAlias(std::size(AllStyles), false);
   std::vector<std::size_t> distance(std::size(AllStyles), SIZE_MAX);
@@ -346,7 +346,6 @@ StyleMatch LookUpStyle(std::string_view typed) {
     if (!name.empty() && candidate.starts_with(name)) {
       (candidate == AllStyles[index].name ? prefixOfName : prefixOfAlias)[index] = true;
     }
-    distance[index] = std::min(distance[index], EditDistance(name, candidate));
   });
   if (match.style != nullptr) return match;
   // "bol" means the styles called bold-something, not also the one alias bold-sans names.
@@ -361,6 +360,9 @@ StyleMatch LookUpStyle(std::string_view typed) {
     return match;
   }
   if (!match.candidates.empty()) return match;
+  ForEachName([&](std::string_view candidate, std::size_t index) {
+    distance[index] = std::min(distance[index], EditDistance(name, candidate));
+  });
   const std::size_t least = std::ranges::min(distance);
   if (least > FarthestHint(name.size())) return match;
   for (std::size_t index = 0; index < distance.size(); ++index) {
