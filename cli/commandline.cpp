@@ -96,7 +96,10 @@ constexpr OptionSpec Table[] = {
      "the built-in ones a tab and the name",
      AnyMode, Mode::List},
     {OptionId::Styles, "styles", 0, ArgumentKind::None, "",
-     "print the styles: name, tab, a sample line", AnyMode, Mode::Styles},
+     "print the styles, a line each: name, a sample, what\n"
+     "it is (letter set, mark, or alone) and its aliases,\n"
+     "tabs between",
+     AnyMode, Mode::Styles},
     {OptionId::All, "all", 0, ArgumentKind::None, "",
      "restyle with every alphabet: number, tab, outcome", AnyMode, Mode::All},
     {OptionId::AllStyles, "all-styles", 0, ArgumentKind::None, "",

@@ -356,7 +356,16 @@ ExitCode RunStyles() {
   Output output(platform::StandardOutput);
   for (const styles::Style& style : styles::Styles()) {
     if (output.Failed()) break;
-    output.Write(std::string(style.name) + "\t" + styles::StyleSample(style) + "\n");
+    const char* kind = style.kind == styles::StyleKind::Letters ? "letter set"
+                       : style.kind == styles::StyleKind::Marks ? "mark"
+                                                                : "alone";
+    std::string aliases;
+    for (const std::string_view alias : styles::AliasesOf(style)) {
+      if (!aliases.empty()) aliases += ' ';
+      aliases += alias;
+    }
+    output.Write(std::string(style.name) + "\t" + styles::StyleSample(style) + "\t" + kind + "\t" +
+                 aliases + "\n");
   }
   return Finish(output, nullptr);
 }
