@@ -54,9 +54,10 @@ class CombinedRestyler final : public StreamRestyler {
       ascii.properties = form != 0 ? text::LookUpGraphemeProperties(form)
                                    : AsciiProperties(static_cast<unsigned char>(byte));
       ascii.regional = IsRegionalIndicator(point);
-      // From the state after Other, a plain Other begins a cluster and leaves that state.
+      // From the state after Other, a plain Other begins a cluster and leaves that state (a
+      // regional indicator is not Other).
       ascii.plain = ascii.properties.property == text::GraphemeBreak::Other &&
-                    !ascii.properties.extendedPictographic && !ascii.regional;
+                    !ascii.properties.extendedPictographic;
       char* run = runs.data() + byte * stride;
       std::memcpy(run, marks.data(), marks.size());
       std::memcpy(run + marks.size(), ascii.bytes, ascii.length);
@@ -148,13 +149,12 @@ class CombinedRestyler final : public StreamRestyler {
         o = PutAscii(*p++, o);
         continue;
       }
-      // After Other the open cluster takes its marks, and the state stays as it is.
+      // After Other the open cluster's marks are pending and the last byte made no regional
+      // indicator; a run of plain bytes leaves it so.
       if (!pairLengths.empty()) p = PlainPairs(p, end, o);
       p = stride == 16   ? PlainRun<16>(p, end, o)
           : stride == 32 ? PlainRun<32>(p, end, o)
                          : PlainRun<0>(p, end, o);
-      pending = true;
-      lastRegional = false;
     }
     out = o;
     return p;

@@ -77,9 +77,11 @@ const CombinedCase Cases[] = {
     {"MarksOnly", {"strike", "underline", "overline"}, "marks only, \xC3\xA9 and e\xCC\x81"},
     // Eight marks: each ASCII byte's run is longer than sixteen bytes.
     {"ManyMarks",
-     {"strike", "short-strike", "slash", "short-slash", "underline", "double-underline", "overline",
-      "double-overline"},
-     "many marks on ASCII text"},
+     {"sans", "strike", "short-strike", "slash", "short-slash", "underline", "double-underline",
+      "overline", "double-overline"},
+     "many marks on ASCII text, 42 and more"},
+    // Runs of two lengths, four bytes a round: letters and the space between them.
+    {"ThreeMarks", {"bold", "strike", "underline", "overline"}, "a b cd ef gh ijkl m n"},
     {"FullwidthMapsTheSpace", {"fullwidth", "double-underline"}, "a b  c~"},
     // Text that is not ASCII: clusters of several code points, controls, line ends.
     {"Clusters",
@@ -91,16 +93,20 @@ const CombinedCase Cases[] = {
      {"italic", "strike"},
      "\xD8\x80"
      "9x \xD8\x80\n"},
-    // The forms of M and a are pictographs: a ZWJ after one joins the next pictograph.
-    {"PictographForms", {"circled", "strike"}, "M\xE2\x80\x8D\xF0\x9F\x98\x80 MMm"},
+    // Circled M is a pictograph: a ZWJ after it joins the next pictograph, first and amid
+    // other letters.
+    {"PictographForms",
+     {"circled", "strike"},
+     "M\xE2\x80\x8D\xF0\x9F\x98\x80 MMm aM\xE2\x80\x8D\xF0\x9F\x98\x80"},
     {"NegativeSquaredPictographs",
      {"negative-squared", "underline"},
      "ABOP\xE2\x80\x8D\xE2\x9C\x82"},
-    // The letter set keeps the indicators it makes apart with a separator, a control.
+    // The letter set keeps the indicators it makes apart with a separator, a control; amid
+    // digits, which stay, too.
     {"RegionalIndicators",
      {"regional-indicator", "strike"},
      "HI j\xF0\x9F\x87\xAB"
-     "K"},
+     "K 1HI2"},
     {"Empty", {"bold", "strike"}, ""},
     {"BadByte",
      {"bold", "strike"},
