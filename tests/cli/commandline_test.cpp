@@ -486,6 +486,18 @@ const ParseCase Refused[] = {
      .message = "quillora-restyle: -s needs the name of a style (see --styles), not 'suq'; did "
                 "you mean 'superscript' or 'subscript'?\n" +
                 Hint},
+    {.name = "StyleNameShortMisspeltByASwap",
+     .arguments = {"-s", "sbu"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -s needs the name of a style (see --styles), not 'sbu'; did "
+                "you mean 'subscript'?\n" +
+                Hint},
+    // Two letters of three wrong: too far for a hint.
+    {.name = "StyleNameShortAndFar",
+     .arguments = {"-s", "qxb"},
+     .exitCode = ExitCode::Usage,
+     .message =
+         "quillora-restyle: -s needs the name of a style (see --styles), not 'qxb'\n" + Hint},
     {.name = "StyleNameNearNone",
      .arguments = {"-s", "xyzzy"},
      .exitCode = ExitCode::Usage,
