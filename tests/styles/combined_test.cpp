@@ -102,11 +102,11 @@ const CombinedCase Cases[] = {
      {"negative-squared", "underline"},
      "ABOP\xE2\x80\x8D\xE2\x9C\x82"},
     // The letter set keeps the indicators it makes apart with a separator, a control; amid
-    // digits, which stay, too.
+    // digits, which stay, too. A long run of them writes the most a byte.
     {"RegionalIndicators",
      {"regional-indicator", "strike"},
      "HI j\xF0\x9F\x87\xAB"
-     "K 1HI2"},
+     "K 1HI2 ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
     {"Empty", {"bold", "strike"}, ""},
     {"BadByte",
      {"bold", "strike"},
