@@ -433,7 +433,10 @@ class Parser {
       std::string names;
       for (std::size_t k = 0; k < list.size(); ++k) {
         if (k > 0) names += k + 1 < list.size() ? ", " : last;
-        names += "'" + std::string(list[k]->name) + "'";
+        // Appended piece by piece: GCC 12 takes "'" + a string for an overlapping copy.
+        names += '\'';
+        names += list[k]->name;
+        names += '\'';
       }
       return names;
     };

@@ -133,9 +133,9 @@ TEST(StyleLookup, FindsEveryNameAndAliasAndUniqueBeginning) {
     }
     std::string changed(style.name);
     changed.back() = changed.back() == 'q' ? 'j' : 'q';
-    const StyleMatch near = LookUpStyle(changed);
-    EXPECT_EQ(near.style, nullptr) << changed;
-    EXPECT_NE(std::ranges::find(near.nearest, &style), near.nearest.end()) << changed;
+    const StyleMatch misspelt = LookUpStyle(changed);
+    EXPECT_EQ(misspelt.style, nullptr) << changed;
+    EXPECT_NE(std::ranges::find(misspelt.nearest, &style), misspelt.nearest.end()) << changed;
   }
 }
 
