@@ -11,6 +11,7 @@
 #include "cli/builtinnames.h"
 #include "cli/streams.h"
 #include "quillora/version.h"
+#include "styles/clusterstyles.h"
 #include "styles/combined.h"
 #include "text/utf16.h"
 #include "text/utf8codec.h"
@@ -103,7 +104,9 @@ constexpr OptionSpec Table[] = {
     {OptionId::All, "all", 0, ArgumentKind::None, "",
      "restyle with every alphabet: number, tab, outcome", AnyMode, Mode::All},
     {OptionId::AllStyles, "all-styles", 0, ArgumentKind::None, "",
-     "restyle with every style: name, tab, outcome", AnyMode, Mode::AllStyles},
+     "restyle with every style: each line of the outcome\n"
+     "as name, tab, line",
+     AnyMode, Mode::AllStyles},
     {OptionId::CodeUnits, "code-units", 0, ArgumentKind::None, "",
      "print UTF-16 code units in hex instead of text", WithAlphabets},
     {OptionId::CheckTemplate, "check-template", 0, ArgumentKind::Optional, "FILE",
@@ -649,11 +652,15 @@ std::string HelpText() {
       "and --all-styles keep piped input for their later passes: up to " +
       std::to_string(KeptInMemoryBytes >> 20) +
       " MiB in\n"
-      "memory, beyond that in a temporary file.\n"
+      "memory, beyond that in a temporary file. upside-down reverses a line of up\n"
+      "to " +
+      std::to_string(styles::UpsideDownHeldBytes >> 10) +
+      " KiB at once, a longer one in pieces of that size.\n"
       "\n"
       "Examples:\n"
       "  quillora-restyle -a circled -i Hello   print Hello in circled letters\n"
       "  quillora-restyle -s bold Hello 2026   print it in Unicode's bold letters\n"
+      "  quillora-restyle -s bold,strike Hi    bold and struck through\n"
       "  quillora-restyle --plain < styled.txt  turn styled text back into letters\n"
       "\n"
       "Exit status: 0 success; 1 --check-template found no alphabet; 2 wrong usage;\n"
