@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,6 +122,66 @@ const CombinedCase Cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Each, CombinedTest, ::testing::ValuesIn(Cases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// Text of characters that exercise the rules (marks, joiners, pictographs, regional indicators,
+// Hangul, prepended marks, controls, line ends) among ASCII, now and then a bad byte, cut at
+// random: a letter set (or none) and one to four marks, drawn from the seed.
+class CombinedRandomTest : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(CombinedRandomTest, WritesWhatPipingWrites) {
+  std::mt19937 random(GetParam());
+  std::vector<const Style*> letterSets;
+  std::vector<const Style*> marks;
+  for (const Style& style : Styles()) {
+    if (style.kind == StyleKind::Letters) letterSets.push_back(&style);
+    if (style.kind == StyleKind::Marks) marks.push_back(&style);
+  }
+  static constexpr std::string_view Pieces[] = {"a",
+                                                "Z",
+                                                "m",
+                                                "M",
+                                                "0",
+                                                " ",
+                                                "~",
+                                                "\n",
+                                                "\r\n",
+                                                "\t",
+                                                "\x7F",
+                                                "\xCC\x81",
+                                                "\xE2\x80\x8D",
+                                                "\xF0\x9F\x98\x80",
+                                                "\xF0\x9F\x87\xAB",
+                                                "\xD8\x80",
+                                                "\xE1\x84\x80",
+                                                "\xE1\x85\xA1",
+                                                "\xC3\xA9",
+                                                "\xE0\xA4\x95\xE0\xA5\x8D"};
+  for (int round = 0; round < 20; ++round) {
+    std::vector<const Style*> styles;
+    if (random() % 4 != 0) styles.push_back(letterSets[random() % letterSets.size()]);
+    for (std::size_t count = 1 + random() % 4; count > 0; --count) {
+      const Style* mark = marks[random() % marks.size()];
+      if (std::ranges::find(styles, mark) == styles.end()) styles.push_back(mark);
+    }
+    std::shuffle(styles.begin(), styles.end(), random);
+    std::string input;
+    for (std::size_t count = random() % 60; count > 0; --count) {
+      input += random() % 2 == 0 ? Pieces[random() % 6] : Pieces[random() % std::size(Pieces)];
+    }
+    if (random() % 4 == 0) input.insert(random() % (input.size() + 1), "\xFF");
+    std::vector<std::size_t> cuts;
+    for (std::size_t count = random() % 6; count > 0; --count) {
+      cuts.push_back(random() % (input.size() + 1));
+    }
+    std::ranges::sort(cuts);
+    std::string names;
+    for (const Style* style : styles) names += std::string(style->name) + " ";
+    const auto restyler = MakeCombinedRestyler(styles);
+    EXPECT_EQ(Feed(*restyler, input, cuts), Piped(styles, input)) << names << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CombinedRandomTest, ::testing::Range(1u, 9u));
 
 }  // namespace
 }  // namespace quillora::styles
