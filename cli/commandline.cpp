@@ -11,6 +11,8 @@
 #include "cli/builtinnames.h"
 #include "cli/streams.h"
 #include "quillora/version.h"
+#include "styles/clusterstyles.h"
+#include "styles/combined.h"
 #include "text/utf16.h"
 #include "text/utf8codec.h"
 
@@ -73,7 +75,10 @@ constexpr OptionSpec Table[] = {
     {OptionId::AlphabetText, "alphabet-text", 'A', ArgumentKind::Required, "TEXT",
      "use TEXT itself as the alphabet", WithAlphabets},
     {OptionId::Style, "style", 's', ArgumentKind::Required, "NAME",
-     "restyle with Unicode's own style NAME (see --styles)", In({Mode::Restyle})},
+     "restyle with Unicode's own style NAME, its alias or\n"
+     "a beginning of one only (see --styles); combine one\n"
+     "letter set and any marks: -s bold,strike,underline",
+     In({Mode::Restyle})},
     {OptionId::StyleText, "style-text", 0, ArgumentKind::Required, "TEXT",
      "use the characters of TEXT as a style: the first 26\n"
      "for A-Z, the next 26 for a-z, the last 10 for 0-9",
@@ -92,11 +97,16 @@ constexpr OptionSpec Table[] = {
      "the built-in ones a tab and the name",
      AnyMode, Mode::List},
     {OptionId::Styles, "styles", 0, ArgumentKind::None, "",
-     "print the styles: name, tab, a sample line", AnyMode, Mode::Styles},
+     "print the styles, a line each: name, a sample, what\n"
+     "it is (letter set, mark, or alone) and its aliases,\n"
+     "tabs between",
+     AnyMode, Mode::Styles},
     {OptionId::All, "all", 0, ArgumentKind::None, "",
      "restyle with every alphabet: number, tab, outcome", AnyMode, Mode::All},
     {OptionId::AllStyles, "all-styles", 0, ArgumentKind::None, "",
-     "restyle with every style: name, tab, outcome", AnyMode, Mode::AllStyles},
+     "restyle with every style: each line of the outcome\n"
+     "as name, tab, line",
+     AnyMode, Mode::AllStyles},
     {OptionId::CodeUnits, "code-units", 0, ArgumentKind::None, "",
      "print UTF-16 code units in hex instead of text", WithAlphabets},
     {OptionId::CheckTemplate, "check-template", 0, ArgumentKind::Optional, "FILE",
@@ -396,12 +406,51 @@ class Parser {
     result.options.alphabet = AlphabetNumber{number, value};
   }
 
-  void ChooseStyle(std::string_view name, const std::string& shownName) {
-    if (const styles::Style* style = styles::FindStyle(name)) {
-      result.options.alphabet = NamedStyle{style};
-      return;
+  // -s NAME[,NAME...]: each name joins the styles given so far, once.
+  void ChooseStyle(std::string_view names, const std::string& shownName) {
+    NamedStyle* chosen = std::get_if<NamedStyle>(&result.options.alphabet);
+    if (chosen == nullptr) chosen = &result.options.alphabet.emplace<NamedStyle>();
+    for (std::size_t start = 0;;) {
+      const std::size_t comma = names.find(',', start);
+      const std::string_view name = names.substr(start, comma - start);
+      const styles::StyleMatch match = styles::LookUpStyle(name);
+      if (match.style == nullptr) {
+        Usage(NoStyle(match, name, shownName));
+        return;
+      }
+      if (std::ranges::find(chosen->styles, match.style) == chosen->styles.end()) {
+        chosen->styles.push_back(match.style);
+      }
+      if (comma == std::string_view::npos) break;
+      start = comma + 1;
     }
-    Usage(shownName + " needs the name of a style (see --styles), not '" + std::string(name) + "'");
+    if (const std::string error = styles::CombinationError(chosen->styles); !error.empty()) {
+      Usage(error);
+    }
+  }
+
+  // Why `name` is no style, and what the user may have meant.
+  static std::string NoStyle(const styles::StyleMatch& match, std::string_view name,
+                             const std::string& shownName) {
+    const auto quoted = [](const std::vector<const styles::Style*>& list, const char* last) {
+      std::string names;
+      for (std::size_t k = 0; k < list.size(); ++k) {
+        if (k > 0) names += k + 1 < list.size() ? ", " : last;
+        // Appended piece by piece: GCC 12 takes "'" + a string for an overlapping copy.
+        names += '\'';
+        names += list[k]->name;
+        names += '\'';
+      }
+      return names;
+    };
+    if (!match.candidates.empty()) {
+      return shownName + " '" + std::string(name) + "' is ambiguous: it could be " +
+             quoted(match.candidates, " or ");
+    }
+    std::string message =
+        shownName + " needs the name of a style (see --styles), not '" + std::string(name) + "'";
+    if (!match.nearest.empty()) message += "; did you mean " + quoted(match.nearest, " or ") + "?";
+    return message;
   }
 
   // mingw-w64's getopt_long calls a prefix ambiguous without naming the options it could be,
@@ -603,11 +652,15 @@ std::string HelpText() {
       "and --all-styles keep piped input for their later passes: up to " +
       std::to_string(KeptInMemoryBytes >> 20) +
       " MiB in\n"
-      "memory, beyond that in a temporary file.\n"
+      "memory, beyond that in a temporary file. upside-down reverses a line of up\n"
+      "to " +
+      std::to_string(styles::UpsideDownHeldBytes >> 10) +
+      " KiB at once, a longer one in pieces of that size.\n"
       "\n"
       "Examples:\n"
       "  quillora-restyle -a circled -i Hello   print Hello in circled letters\n"
       "  quillora-restyle -s bold Hello 2026   print it in Unicode's bold letters\n"
+      "  quillora-restyle -s bold,strike Hi    bold and struck through\n"
       "  quillora-restyle --plain < styled.txt  turn styled text back into letters\n"
       "\n"
       "Exit status: 0 success; 1 --check-template found no alphabet; 2 wrong usage;\n"

@@ -111,9 +111,10 @@ struct AlphabetText {
   std::u16string text;
   bool operator==(const AlphabetText&) const = default;
 };
-/// -s NAME: one of Unicode's own letter styles.
+/// -s NAME[,NAME...], as often as given: Unicode's own styles, each once, in the order given;
+/// together they restyle as one.
 struct NamedStyle {
-  const styles::Style* style = nullptr;
+  std::vector<const styles::Style*> styles;
   bool operator==(const NamedStyle&) const = default;
 };
 /// --style-text TEXT: a style of the user's own characters.

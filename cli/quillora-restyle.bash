@@ -2,7 +2,8 @@
 # Copyright (c) 2026 The Quillora authors. License MIT.
 #
 # The options, alphabet names and style names come from the program being completed
-# (--help, --list -b, --styles), so they cannot drift from it.
+# (--help, --list -b, --styles), so they cannot drift from it. Styles are offered by their
+# names, also after a comma ("-s bold,st").
 
 _quillora_restyle() {
   local program=${COMP_WORDS[0]}
@@ -28,6 +29,11 @@ _quillora_restyle() {
       ;;
     -s | --style)
       names=$("$program" --styles 2>/dev/null | cut -f 1)
+      # "bold,st": the names so far stay, the last one is completed.
+      if [[ $cur == *,* ]]; then
+        prefix=$prefix${cur%,*},
+        cur=${cur##*,}
+      fi
       ;;
     -t | --template | --check-template)
       local IFS=$'\n'

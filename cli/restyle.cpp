@@ -1,5 +1,7 @@
 #include "cli/restyle.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "cli/platform.h"
 #include "cli/streams.h"
 #include "engine/applyalphabet.h"
+#include "styles/combined.h"
 #include "styles/plain.h"
 #include "styles/streamrestyler.h"
 #include "styles/styles.h"
@@ -29,10 +32,6 @@ constexpr std::size_t ChunkBytes = std::size_t{1} << 16;
 
 // A style to restyle with: what makes its restylers, one per pass.
 using StyleUse = std::function<std::unique_ptr<styles::StreamRestyler>()>;
-
-StyleUse UseOf(const styles::Style& style) {
-  return [&style] { return styles::MakeStyleRestyler(style); };
-}
 
 // What the choice on the command line resolved to, once: the alphabets a run goes through and
 // the one it restyles with, or the style it restyles with.
@@ -129,7 +128,7 @@ ExitCode Resolve(const Options& options, ResolvedChoice& resolved) {
           [&](const BuiltInAlphabet& choice) { return one(BuiltInAlphabets[choice.index], "-a"); },
           [&](const AlphabetText& choice) { return one(choice.text, "-A"); },
           [&](const NamedStyle& choice) {
-            resolved.style = UseOf(*choice.style);
+            resolved.style = [&choice] { return styles::MakeCombinedRestyler(choice.styles); };
             return ExitCode::Success;
           },
           [&](const TextStyle& choice) {
@@ -241,6 +240,70 @@ InputFailure StyleWith(const StyleUse& style, const Options& options,
   return {};
 }
 
+std::size_t Gap(const char* from, const void* to) {
+  return static_cast<std::size_t>(static_cast<const char*>(to) - from);
+}
+
+// --all-styles' lines: the style's name and a tab before each line of the outcome, and a line
+// end after the last where the text has none, so that no line goes unnamed and none is blank.
+// The styles keep every LF where it stands and make none.
+class NamedLines final : public styles::StreamRestyler {
+ public:
+  NamedLines(std::unique_ptr<styles::StreamRestyler> style, std::string_view name)
+      : inner(std::move(style)), prefix(std::string(name) + "\t"), held(1) {}
+
+  std::size_t MaxOutputBytes(std::size_t count) const override {
+    return inner->MaxOutputBytes(count) + (count + 1) * prefix.size() + 1;
+  }
+
+  std::size_t Restyle(const char* in, std::size_t count, char* out) override {
+    return Name(inner->Restyle(in, count, Room(count)), out, false);
+  }
+
+  std::size_t Finish(char* out) override { return Name(inner->Finish(Room(0)), out, true); }
+
+ private:
+  char* Room(std::size_t count) {
+    held.resize(std::max(held.size(), inner->MaxOutputBytes(count)));
+    return held.data();
+  }
+
+  // Copies what the style wrote, naming each line where it begins.
+  std::size_t Name(std::size_t count, char* out, bool last) {
+    char* o = out;
+    for (std::size_t at = 0; at < count;) {
+      if (lineStart) {
+        std::memcpy(o, prefix.data(), prefix.size());
+        o += prefix.size();
+        lineStart = false;
+        any = true;
+      }
+      const void* found = std::memchr(held.data() + at, '\n', count - at);
+      const std::size_t line = found == nullptr ? count - at : Gap(held.data() + at, found) + 1;
+      std::memcpy(o, held.data() + at, line);
+      o += line;
+      at += line;
+      lineStart = found != nullptr;
+    }
+    if (inner->Failed() && !Failed()) Fail(inner->ErrorOffset(), inner->ErrorByte());
+    if (last && !inner->Failed() && (!any || !lineStart)) {
+      if (!any) {
+        std::memcpy(o, prefix.data(), prefix.size());
+        o += prefix.size();
+      }
+      *o++ = '\n';
+    }
+    return static_cast<std::size_t>(o - out);
+  }
+
+  std::unique_ptr<styles::StreamRestyler> inner;
+  std::string prefix;
+  std::vector<char> held;
+  bool lineStart = true;
+  // Some line has been named.
+  bool any = false;
+};
+
 ExitCode RunRestyleMode(const Options& options, const ResolvedChoice& resolved) {
   Output output(platform::StandardOutput);
   TextWriter writer(output, options);
@@ -293,7 +356,16 @@ ExitCode RunStyles() {
   Output output(platform::StandardOutput);
   for (const styles::Style& style : styles::Styles()) {
     if (output.Failed()) break;
-    output.Write(std::string(style.name) + "\t" + styles::StyleSample(style) + "\n");
+    const char* kind = style.kind == styles::StyleKind::Letters ? "letter set"
+                       : style.kind == styles::StyleKind::Marks ? "mark"
+                                                                : "alone";
+    std::string aliases;
+    for (const std::string_view alias : styles::AliasesOf(style)) {
+      if (!aliases.empty()) aliases += ' ';
+      aliases += alias;
+    }
+    output.Write(std::string(style.name) + "\t" + styles::StyleSample(style) + "\t" + kind + "\t" +
+                 aliases + "\n");
   }
   return Finish(output, nullptr);
 }
@@ -305,13 +377,13 @@ ExitCode RunAllStyles(const Options& options) {
   bool first = true;
   for (const styles::Style& style : styles::Styles()) {
     if (output.Failed()) break;
-    output.Write(std::string(style.name) + "\t");
     InputFailure failure;
     if (input && !std::exchange(first, false)) failure = input->Rewind();
-    if (failure.exitCode == ExitCode::Success)
-      failure = StyleWith(UseOf(style), options, input, output);
+    const StyleUse named = [&style] {
+      return std::make_unique<NamedLines>(styles::MakeStyleRestyler(style), style.name);
+    };
+    if (failure.exitCode == ExitCode::Success) failure = StyleWith(named, options, input, output);
     if (failure.exitCode != ExitCode::Success) return Fail(output, failure);
-    output.Write("\n");
   }
   return Finish(output, nullptr);
 }

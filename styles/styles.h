@@ -7,12 +7,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "styles/streamrestyler.h"
 
 // Unicode's own letter styles by name, and styles made of the user's own characters.
 //
-// For the command line: look a style up with FindStyle, make its restyler with
+// For the command line: look a style up with LookUpStyle (FindStyle takes only its exact
+// name), make its restyler with
 // MakeStyleRestyler and drive it as any StreamRestyler, sizing every output buffer with that
 // restyler's MaxOutputBytes: some styles write more per input byte (an invisible separator
 // between regional indicators, a mark after every grapheme cluster, a held line).
@@ -52,6 +54,9 @@ struct Style {
   /// Letters: small letters come out as their capitals' forms.
   bool capitalsOnly = false;
   ReadBack readBack = ReadBack::Stays;
+  /// Other names people type for it, separated by spaces: each unique among all names and
+  /// aliases, small letters, digits and '-' only.
+  std::string_view aliases = {};
 };
 
 /// Every style, in the order --styles lists them.
@@ -59,6 +64,23 @@ std::span<const Style> Styles();
 
 /// The style called exactly `name`, or nullptr.
 const Style* FindStyle(std::string_view name);
+
+/// The aliases of `style`, in the order its row gives them.
+std::vector<std::string_view> AliasesOf(const Style& style);
+
+/// What a name the user typed stands for.
+struct StyleMatch {
+  /// The style, where the name is one's name or alias, or a prefix of those of one style only.
+  const Style* style = nullptr;
+  /// Where it is a prefix of several styles' names: those styles, in the order of Styles().
+  std::vector<const Style*> candidates;
+  /// Where it stands for none: the styles nearest to it by edit distance, for "did you mean".
+  std::vector<const Style*> nearest;
+};
+
+/// Looks up a typed name: small and capital letters alike; an exact name or alias wins over a
+/// prefix.
+StyleMatch LookUpStyle(std::string_view typed);
 
 /// A restyler for `style`: UTF-8 in, UTF-8 out, constant memory, the same outcome however the
 /// input is cut into pieces.

@@ -305,6 +305,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path englishPath = *folder / "english.txt";
   const std::filesystem::path boldPath = *folder / "bold.txt";
   const std::filesystem::path strikePath = *folder / "strike.txt";
+  const std::filesystem::path boldStrikePath = *folder / "boldstrike.txt";
   mixedPath = *folder / "mixed.txt";
   asciiPath = *folder / "ascii.txt";
   longLinePath = *folder / "longline.txt";
@@ -316,7 +317,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string restyle = QUILLORA_RESTYLE_PATH;
-  // 64 MiB of English-like text, and the outcomes of two styles on it, for their floors: a
+  // 64 MiB of English-like text, and the outcomes of three styles on it, for their floors: a
   // style that cannot run leaves its file missing and its rows fail.
   {
     std::ofstream english(englishPath, std::ios::binary | std::ios::trunc);
@@ -327,6 +328,8 @@ int main(int argc, char** argv) {
   RunInto({restyle, "-s", "bold"}, englishPath, boldPath);
   if (!RunInto({restyle, "-s", "strike"}, englishPath, strikePath))
     std::filesystem::remove(strikePath);
+  if (!RunInto({restyle, "-s", "bold,strike"}, englishPath, boldStrikePath))
+    std::filesystem::remove(boldStrikePath);
   struct Row {
     std::string name;
     std::vector<std::string> command;
@@ -354,6 +357,8 @@ int main(int argc, char** argv) {
       {"BM_CatOutcome/bold", {"cat"}, &boldPath, false},
       {"BM_StyleStrike/english", {restyle, "-s", "strike"}, &englishPath, false},
       {"BM_CatOutcome/strike", {"cat"}, &strikePath, false},
+      {"BM_StyleBoldStrike/english", {restyle, "-s", "bold,strike"}, &englishPath, false},
+      {"BM_CatOutcome/boldStrike", {"cat"}, &boldStrikePath, false},
   };
   for (const Row& row : rows) {
     benchmark::RegisterBenchmark(row.name.c_str(), BM_Command, row.command, row.input, row.piped)
@@ -453,6 +458,9 @@ int main(int argc, char** argv) {
   floors.push_back({"restyle -s strike of 64 MiB English / cat of its outcome (<= 5x)",
                     "BM_StyleStrike/english/iterations:3/real_time",
                     "BM_CatOutcome/strike/iterations:3/real_time", 5});
+  floors.push_back({"restyle -s bold,strike of 64 MiB English / cat of its outcome (<= 2.5x)",
+                    "BM_StyleBoldStrike/english/iterations:3/real_time",
+                    "BM_CatOutcome/boldStrike/iterations:3/real_time", 2.5});
   floors.push_back({"restyle -a circled / /bin/echo, 100k TEXT arguments (<= 5x)",
                     "BM_Arguments/restyle100k/iterations:3/real_time",
                     "BM_Arguments/echo100k/iterations:3/real_time", 5});

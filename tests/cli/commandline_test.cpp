@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -73,6 +74,13 @@ class CapturedStandardError {
 
 cli::AlphabetNumber Number(std::size_t number) {
   return {.number = number, .given = cli::ArgumentFromUtf8(std::to_string(number)).text};
+}
+
+// The styles called `names`, as -s gives them.
+cli::NamedStyle Named(std::initializer_list<const char*> names) {
+  cli::NamedStyle named;
+  for (const char* name : names) named.styles.push_back(styles::FindStyle(name));
+  return named;
 }
 
 const std::string Hint = "quillora-restyle: Try 'quillora-restyle --help' for more information.\n";
@@ -253,15 +261,55 @@ const ParseCase Accepted[] = {
      .ignoreCase = true},
     {.name = "StyleByName",
      .arguments = {"-s", "bold", "x"},
-     .alphabet = cli::NamedStyle{styles::FindStyle("bold")},
+     .alphabet = Named({"bold"}),
      .text = u"x"},
     // A namespace of its own: -s circled is no built-in alphabet.
     {.name = "StyleCircledIsAStyle",
      .arguments = {"--style=circled"},
-     .alphabet = cli::NamedStyle{styles::FindStyle("circled")}},
-    {.name = "LastStyleWins",
-     .arguments = {"-s", "bold", "--style", "italic"},
-     .alphabet = cli::NamedStyle{styles::FindStyle("italic")}},
+     .alphabet = Named({"circled"})},
+    // Kept as given; the letter set goes first when they restyle.
+    {.name = "StylesGivenTwiceCombine",
+     .arguments = {"-s", "strike", "--style", "bold"},
+     .alphabet = Named({"strike", "bold"})},
+    {.name = "StylesAfterCommas",
+     .arguments = {"--style=bold,strike,underline"},
+     .alphabet = Named({"bold", "strike", "underline"})},
+    {.name = "StylesAfterCommasAndAgain",
+     .arguments = {"-s", "overline,sans", "-s", "slash"},
+     .alphabet = Named({"overline", "sans", "slash"})},
+    {.name = "StyleNamedAgainCountsOnce",
+     .arguments = {"-s", "strike,bold", "-s", "strikethrough", "-s", "BOLD"},
+     .alphabet = Named({"strike", "bold"})},
+    {.name = "StyleNameInCapitals",
+     .arguments = {"-s", "BoLd-ItAlIc"},
+     .alphabet = Named({"bold-italic"})},
+    {.name = "StyleAliasSansSerif", .arguments = {"-s", "sans-serif"}, .alphabet = Named({"sans"})},
+    {.name = "StyleAliasStrikethrough",
+     .arguments = {"-s", "Strikethrough"},
+     .alphabet = Named({"strike"})},
+    {.name = "StyleAliasGothic", .arguments = {"-s", "gothic"}, .alphabet = Named({"fraktur"})},
+    {.name = "StyleAliasBlackletter",
+     .arguments = {"-s", "blackletter"},
+     .alphabet = Named({"fraktur"})},
+    {.name = "StyleAliasBubble", .arguments = {"-s", "bubble"}, .alphabet = Named({"circled"})},
+    {.name = "StyleAliasFlags",
+     .arguments = {"-s", "flags"},
+     .alphabet = Named({"regional-indicator"})},
+    {.name = "StyleAliasSuper", .arguments = {"-s", "super"}, .alphabet = Named({"superscript"})},
+    {.name = "StyleAliasSub", .arguments = {"-s", "sub"}, .alphabet = Named({"subscript"})},
+    {.name = "StyleAliasTiny", .arguments = {"-s", "tiny"}, .alphabet = Named({"small-caps"})},
+    {.name = "StyleAliasFlip", .arguments = {"-s", "flip"}, .alphabet = Named({"upside-down"})},
+    {.name = "StylePrefix", .arguments = {"-s", "frak"}, .alphabet = Named({"fraktur"})},
+    {.name = "StylePrefixOfAnAlias", .arguments = {"-s", "bubb"}, .alphabet = Named({"circled"})},
+    {.name = "StylePrefixInAList",
+     .arguments = {"-s", "Upside"},
+     .alphabet = Named({"upside-down"})},
+    // Each also begins longer names.
+    {.name = "StyleExactNameOverPrefix", .arguments = {"-s", "sans"}, .alphabet = Named({"sans"})},
+    {.name = "StyleExactBoldOverPrefix", .arguments = {"-s", "bold"}, .alphabet = Named({"bold"})},
+    {.name = "StyleExactAliasOverPrefix",
+     .arguments = {"-s", "circle"},
+     .alphabet = Named({"circled"})},
     {.name = "StyleText",
      .arguments = {"--style-text", "𝐀b", "-n", "x"},
      .alphabet = cli::TextStyle{.text = u"\U0001D400b"},
@@ -414,11 +462,82 @@ const ParseCase Refused[] = {
      .arguments = {"--check-template", "a.txt", "b.txt"},
      .exitCode = ExitCode::Usage,
      .message = "quillora-restyle: --check-template takes no other options and no TEXT\n" + Hint},
-    {.name = "StyleNamesAreExact",
-     .arguments = {"-s", "Bold"},
+    {.name = "StyleNameMisspelt",
+     .arguments = {"-s", "bols"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -s needs the name of a style (see --styles), not 'bols'; did "
+                "you mean 'bold'?\n" +
+                Hint},
+    {.name = "StyleNameMisspeltByASwap",
+     .arguments = {"--style=undreline"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: --style needs the name of a style (see --styles), not "
+                "'undreline'; did you mean 'underline'?\n" +
+                Hint},
+    {.name = "StyleNameNearAnAlias",
+     .arguments = {"-s", "GOTHIK"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -s needs the name of a style (see --styles), not 'GOTHIK'; "
+                "did you mean 'fraktur'?\n" +
+                Hint},
+    {.name = "StyleNameNearTwo",
+     .arguments = {"-s", "suq"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -s needs the name of a style (see --styles), not 'suq'; did "
+                "you mean 'superscript' or 'subscript'?\n" +
+                Hint},
+    {.name = "StyleNameShortMisspeltByASwap",
+     .arguments = {"-s", "sbu"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -s needs the name of a style (see --styles), not 'sbu'; did "
+                "you mean 'subscript'?\n" +
+                Hint},
+    // Two letters of three wrong: too far for a hint.
+    {.name = "StyleNameShortAndFar",
+     .arguments = {"-s", "qxb"},
      .exitCode = ExitCode::Usage,
      .message =
-         "quillora-restyle: -s needs the name of a style (see --styles), not 'Bold'\n" + Hint},
+         "quillora-restyle: -s needs the name of a style (see --styles), not 'qxb'\n" + Hint},
+    {.name = "StyleNameNearNone",
+     .arguments = {"-s", "xyzzy"},
+     .exitCode = ExitCode::Usage,
+     .message =
+         "quillora-restyle: -s needs the name of a style (see --styles), not 'xyzzy'\n" + Hint},
+    {.name = "StyleNameEmptyAfterComma",
+     .arguments = {"-s", "bold,"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -s needs the name of a style (see --styles), not ''\n" + Hint},
+    {.name = "StylePrefixAmbiguous",
+     .arguments = {"-s", "dou"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -s 'dou' is ambiguous: it could be 'double-struck', "
+                "'double-underline' or 'double-overline'\n" +
+                Hint},
+    // Names before aliases: sans-bold, whose alias bold-sans begins with it, is not among them.
+    {.name = "StylePrefixAmbiguousByNamesOnly",
+     .arguments = {"-s", "bol"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -s 'bol' is ambiguous: it could be 'bold', 'bold-italic', "
+                "'bold-script' or 'bold-fraktur'\n" +
+                Hint},
+    {.name = "StylesTwoLetterSets",
+     .arguments = {"-s", "bold", "--style", "strike,italic"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: 'bold' and 'italic' are both letter sets: styles combine one "
+                "letter set with any number of marks\n" +
+                Hint},
+    {.name = "StylesUpsideDownAfterAnother",
+     .arguments = {"-s", "strike,flip"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: 'upside-down' cannot be combined with 'strike': it turns "
+                "whole lines round, so it goes alone\n" +
+                Hint},
+    {.name = "StylesUpsideDownBeforeAnother",
+     .arguments = {"-s", "upside-down", "-s", "bold"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: 'upside-down' cannot be combined with 'bold': it turns "
+                "whole lines round, so it goes alone\n" +
+                Hint},
     {.name = "StyleWithIgnoreCase",
      .arguments = {"-i", "-s", "bold"},
      .exitCode = ExitCode::Usage,

@@ -51,6 +51,17 @@ Expect "-s bo<TAB> starts with bold" "bold" "$(Offered -s bo | head -n 1)"
 Expect "--style=su<TAB> (split at =)" "superscript"$'\n'"subscript" "$(Offered --style = su)"
 Expect "--style=su<TAB> (one word)" "--style=superscript"$'\n'"--style=subscript" \
   "$(Offered --style=su)"
+# After a comma, the next name; the names before it stay as typed.
+Expect "-s bold,st<TAB>" "bold,strike" "$(Offered -s bold,st)"
+Expect "-s bold,<TAB>" "$(sed 's/^/bold,/' <<<"$styles")" "$(Offered -s bold,)"
+Expect "-s bold,strike,un<TAB>" "bold,strike,underline" "$(Offered -s bold,strike,un)"
+Expect "--style=Bold,do<TAB> (split at =)" \
+  "Bold,double-struck"$'\n'"Bold,double-underline"$'\n'"Bold,double-overline" \
+  "$(Offered --style = Bold,do)"
+Expect "--style=bold,sh<TAB> (one word)" \
+  "--style=bold,short-strike"$'\n'"--style=bold,short-slash" "$(Offered --style=bold,sh)"
+# Names, not aliases: every word offered is a name the program lists first on its line.
+Expect "-s fl<TAB> offers no alias" "" "$(Offered -s fl)"
 Expect "--sty<TAB>" "--style="$'\n'"--style-text="$'\n'"--styles" "$(Offered --sty)"
 Expect "--all<TAB>" "--all"$'\n'"--all-styles" "$(Offered --all)"
 Expect "--check<TAB>" "--check-template" "$(Offered --check)"

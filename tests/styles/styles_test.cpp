@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -94,6 +96,47 @@ TEST(Styles, EachHasARestylerAndItsSample) {
   EXPECT_EQ(FindStyle("Bold"), nullptr);
   EXPECT_EQ(FindStyle("bol"), nullptr);
   EXPECT_EQ(StyleSample(*FindStyle("bold")), "𝐐𝐮𝐢𝐥𝐥𝐨𝐫𝐚 𝟐𝟎𝟐𝟔");
+}
+
+// A name or alias typed in any case is its style; so is every beginning of a name that begins
+// no other name, and a name with one letter changed is none but gets its style as the hint.
+TEST(StyleLookup, FindsEveryNameAndAliasAndUniqueBeginning) {
+  std::vector<std::string_view> every;
+  for (const Style& style : Styles()) {
+    every.push_back(style.name);
+    for (const std::string_view alias : AliasesOf(style)) every.push_back(alias);
+  }
+  for (const Style& style : Styles()) {
+    std::vector<std::string_view> names = AliasesOf(style);
+    names.push_back(style.name);
+    for (const std::string_view name : names) {
+      std::string capitals(name);
+      for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      EXPECT_EQ(LookUpStyle(name).style, &style) << name;
+      EXPECT_EQ(LookUpStyle(capitals).style, &style) << capitals;
+    }
+    for (std::size_t length = 1; length < style.name.size(); ++length) {
+      const std::string_view beginning = style.name.substr(0, length);
+      // A whole name or alias stands for its own style.
+      if (std::ranges::find(every, beginning) != every.end()) continue;
+      std::size_t begun = 0;
+      for (const Style& other : Styles()) {
+        if (other.name.starts_with(beginning)) ++begun;
+      }
+      const StyleMatch match = LookUpStyle(beginning);
+      if (begun == 1) {
+        EXPECT_EQ(match.style, &style) << beginning;
+      } else {
+        EXPECT_EQ(match.style, nullptr) << beginning;
+        EXPECT_EQ(match.candidates.size(), begun) << beginning;
+      }
+    }
+    std::string changed(style.name);
+    changed.back() = changed.back() == 'q' ? 'j' : 'q';
+    const StyleMatch misspelt = LookUpStyle(changed);
+    EXPECT_EQ(misspelt.style, nullptr) << changed;
+    EXPECT_NE(std::ranges::find(misspelt.nearest, &style), misspelt.nearest.end()) << changed;
+  }
 }
 
 // What Unicode names each letter-set style's characters, "{}" standing for the letter or the

@@ -1,0 +1,350 @@
+#include "styles/combined.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "styles/regionalindicators.h"
+#include "text/graphemes.h"
+#include "text/utf8sequence.h"
+#include "text/utf8validate.h"
+
+namespace quillora::styles {
+namespace {
+
+inline std::size_t Gap(const void* from, const void* to) {
+  return static_cast<std::size_t>(static_cast<const char*>(to) - static_cast<const char*>(from));
+}
+
+text::GraphemeProperties AsciiProperties(unsigned char byte) {
+  if (byte == '\n') return {text::GraphemeBreak::LF, false};
+  if (byte == '\r') return {text::GraphemeBreak::CR, false};
+  if (byte < 0x20 || byte == 0x7F) return {text::GraphemeBreak::Control, false};
+  return {};
+}
+
+// Clusters that begin with one of these take no mark, as the mark styles have it.
+bool TakesMark(text::GraphemeBreak property) {
+  return property != text::GraphemeBreak::Control && property != text::GraphemeBreak::CR &&
+         property != text::GraphemeBreak::LF;
+}
+
+// The letter set's outcome for each ASCII byte, and the marks after each cluster of that
+// outcome, in one pass: the letter set maps bytes without regard to clusters, and a mark added
+// at a cluster's end leaves every boundary where it was, so the marks in turn are all the
+// marks after each cluster.
+class CombinedRestyler final : public StreamRestyler {
+ public:
+  CombinedRestyler(const LetterForms* forms, std::string markBytes)
+      : marks(std::move(markBytes)), cache(CacheSize) {
+    separator = text::LookUpGraphemeProperties(InvisibleSeparator);
+    stride = (marks.size() + 4 + 15) / 16 * 16;
+    runs.resize(128 * stride);
+    for (unsigned byte = 0; byte < 128; ++byte) {
+      Ascii& ascii = table[byte];
+      const char32_t form =
+          forms != nullptr && byte >= 0x20 && byte < 0x7F ? (*forms)[byte - 0x20] : 0;
+      const char32_t point = form != 0 ? form : byte;
+      ascii.length = static_cast<unsigned char>(text::PutUtf8(point, ascii.bytes));
+      ascii.properties = form != 0 ? text::LookUpGraphemeProperties(form)
+                                   : AsciiProperties(static_cast<unsigned char>(byte));
+      ascii.regional = IsRegionalIndicator(point);
+      // From the state after Other, a plain Other begins a cluster and leaves that state (a
+      // regional indicator is not Other).
+      ascii.plain = ascii.properties.property == text::GraphemeBreak::Other &&
+                    !ascii.properties.extendedPictographic;
+      char* run = runs.data() + byte * stride;
+      std::memcpy(run, marks.data(), marks.size());
+      std::memcpy(run + marks.size(), ascii.bytes, ascii.length);
+      if (ascii.plain) {
+        plainLengths[byte] = static_cast<unsigned char>(marks.size() + ascii.length);
+      }
+    }
+    if (2 * (marks.size() + 4) > 16) return;
+    pairRuns.resize(128 * 128 * 16);
+    pairLengths.resize(128 * 128);
+    for (std::size_t first = 0x20; first < 0x7F; ++first) {
+      for (std::size_t second = 0x20; second < 0x7F; ++second) {
+        if (plainLengths[first] == 0 || plainLengths[second] == 0) continue;
+        const std::size_t pair = first << 7 | second;
+        char* run = pairRuns.data() + pair * 16;
+        std::memcpy(run, runs.data() + first * stride, plainLengths[first]);
+        std::memcpy(run + plainLengths[first], runs.data() + second * stride, plainLengths[second]);
+        pairLengths[pair] = static_cast<unsigned char>(plainLengths[first] + plainLengths[second]);
+      }
+    }
+  }
+
+  // Per byte at most the marks of the cluster before it, a separator and a regional indicator;
+  // a run writes up to a stride past what it keeps.
+  std::size_t MaxOutputBytes(std::size_t count) const override {
+    return (marks.size() + 7) * count + marks.size() + stride + 32;
+  }
+
+  std::size_t Restyle(const char* input, std::size_t count, char* out) override {
+    if (failed || count == 0) return 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(input);
+    const unsigned char* const end = in + count;
+    const std::uint64_t pieceStart = consumed;
+    consumed += count;
+    char* o = out;
+    const unsigned char* p = in;
+    if (carry.count != 0) {
+      std::size_t taken = 0;
+      const text::Utf8Carry::Step step = carry.Complete(in, count, taken);
+      if (step == text::Utf8Carry::Step::Bad) {
+        return Gap(out, Stop(pieceStart + taken - carry.count, carry.bytes[0], o));
+      }
+      if (step == text::Utf8Carry::Step::Open) return 0;
+      o = PutOther(text::DecodeUtf8Sequence(carry.bytes, carry.count), carry.bytes, carry.count, o);
+      carry.count = 0;
+      p += taken;
+    }
+    while (p < end) {
+      if (*p < 0x80) {
+        p = AsciiRun(p, end, o);
+        continue;
+      }
+      const std::size_t length = text::Utf8SequenceLength(*p);
+      const std::size_t left = Gap(p, end);
+      if (length > left) {
+        // The sequence waits for the rest of it in the next piece.
+        if (carry.KeepRest(p, left, 0, 0) == left) break;
+        return Gap(out, Stop(pieceStart + Gap(in, p), *p, o));
+      }
+      if (length == 0 || !text::Utf8ValidSoFar(p, length)) {
+        return Gap(out, Stop(pieceStart + Gap(in, p), *p, o));
+      }
+      o = PutOther(text::DecodeUtf8Sequence(p, length), p, length, o);
+      p += length;
+    }
+    return Gap(out, o);
+  }
+
+  std::size_t Finish(char* out) override {
+    if (failed) return 0;
+    if (carry.count != 0) return Gap(out, Stop(consumed - carry.count, carry.bytes[0], out));
+    return Gap(out, End(out));
+  }
+
+ private:
+  struct Ascii {
+    char bytes[4] = {};
+    unsigned char length = 0;
+    text::GraphemeProperties properties;
+    bool regional = false;
+    bool plain = false;
+  };
+
+  // A run of ASCII: plain outcomes after Other go straight from the table, marks first.
+  const unsigned char* AsciiRun(const unsigned char* p, const unsigned char* end, char*& out) {
+    char* o = out;
+    while (p < end && *p < 0x80) {
+      if (!breaker.AfterOther() || plainLengths[*p] == 0) {
+        o = PutAscii(*p++, o);
+        continue;
+      }
+      // After Other the open cluster's marks are pending and the last byte made no regional
+      // indicator; a run of plain bytes leaves it so.
+      if (!pairLengths.empty()) p = PlainPairs(p, end, o);
+      p = stride == 16   ? PlainRun<16>(p, end, o)
+          : stride == 32 ? PlainRun<32>(p, end, o)
+                         : PlainRun<0>(p, end, o);
+    }
+    out = o;
+    return p;
+  }
+
+  // Two plain bytes' runs a step, from a table over the pairs of ASCII bytes.
+  const unsigned char* PlainPairs(const unsigned char* p, const unsigned char* end, char*& out) {
+    const char* const from = pairRuns.data();
+    const unsigned char* const lengths = pairLengths.data();
+    char* o = out;
+    while (Gap(p, end) >= 4) {
+      std::uint32_t word;
+      std::memcpy(&word, p, 4);
+      if ((word & 0x80808080u) != 0) break;
+      const std::size_t one = std::size_t{p[0]} << 7 | p[1];
+      const std::size_t two = std::size_t{p[2]} << 7 | p[3];
+      const unsigned oneLength = lengths[one];
+      const unsigned twoLength = lengths[two];
+      if (oneLength == 0 || twoLength == 0) break;
+      std::memcpy(o, from + one * 16, 16);
+      o += oneLength;
+      std::memcpy(o, from + two * 16, 16);
+      o += twoLength;
+      p += 4;
+    }
+    while (Gap(p, end) >= 2) {
+      const unsigned a = p[0];
+      const unsigned b = p[1];
+      if ((a | b) >= 0x80) break;
+      const std::size_t pair = a << 7 | b;
+      const unsigned length = lengths[pair];
+      if (length == 0) break;
+      std::memcpy(o, from + pair * 16, 16);
+      o += length;
+      p += 2;
+    }
+    out = o;
+    return p;
+  }
+
+  // Each plain byte's run, `Stride` bytes at a time (0: `stride`), four bytes a round where
+  // all four are plain.
+  template <std::size_t Stride>
+  const unsigned char* PlainRun(const unsigned char* p, const unsigned char* end, char*& out) {
+    const std::size_t size = Stride != 0 ? Stride : stride;
+    const char* const from = runs.data();
+    const unsigned char* const lengths = plainLengths.data();
+    char* o = out;
+    while (Gap(p, end) >= 4) {
+      const unsigned a = lengths[p[0]], b = lengths[p[1]], c = lengths[p[2]], d = lengths[p[3]];
+      if (a == 0 || b == 0 || c == 0 || d == 0) break;
+      std::memcpy(o, from + p[0] * size, size);
+      o += a;
+      std::memcpy(o, from + p[1] * size, size);
+      o += b;
+      std::memcpy(o, from + p[2] * size, size);
+      o += c;
+      std::memcpy(o, from + p[3] * size, size);
+      o += d;
+      p += 4;
+    }
+    while (p < end && lengths[*p] != 0) {
+      std::memcpy(o, from + *p * size, size);
+      o += lengths[*p++];
+    }
+    out = o;
+    return p;
+  }
+
+  char* PutAscii(unsigned char byte, char* out) {
+    const Ascii& ascii = table[byte];
+    // The letter sets keep the regional indicators they make side by side apart.
+    if (ascii.regional && lastRegional) {
+      char bytes[4];
+      const std::size_t length = text::PutUtf8(InvisibleSeparator, bytes);
+      out = Put(separator, bytes, length, out);
+    }
+    lastRegional = ascii.regional;
+    return Put(ascii.properties, ascii.bytes, ascii.length, out);
+  }
+
+  char* PutOther(char32_t point, const unsigned char* bytes, std::size_t length, char* out) {
+    lastRegional = false;
+    return Put(LookUp(point), reinterpret_cast<const char*>(bytes), length, out);
+  }
+
+  char* Put(text::GraphemeProperties properties, const char* bytes, std::size_t length, char* out) {
+    if (breaker.Next(properties)) {
+      out = End(out);
+      pending = TakesMark(properties.property);
+    }
+    std::memcpy(out, bytes, length);
+    return out + length;
+  }
+
+  // The open cluster's marks, where it takes them.
+  char* End(char* out) {
+    if (!pending) return out;
+    pending = false;
+    std::memcpy(out, marks.data(), marks.size());
+    return out + marks.size();
+  }
+
+  char* Stop(std::uint64_t offset, unsigned char byte, char* out) {
+    Fail(offset, byte);
+    carry.count = 0;
+    return End(out);
+  }
+
+  // The library's answers for the code points seen last, so text in one script asks it little.
+  text::GraphemeProperties LookUp(char32_t point) {
+    Cached& entry = cache[point & (CacheSize - 1)];
+    if (entry.point != point) entry = {point, text::LookUpGraphemeProperties(point)};
+    return entry.properties;
+  }
+
+  static constexpr std::size_t CacheSize = 4096;
+  struct Cached {
+    // No code point: nothing stored yet.
+    char32_t point = 0xFFFFFFFF;
+    text::GraphemeProperties properties;
+  };
+
+  // Where two runs fit in sixteen bytes: per pair of ASCII bytes, first << 7 | second, both
+  // runs, sixteen bytes apart, and their length where both are plain, else 0.
+  std::vector<char> pairRuns;
+  std::vector<unsigned char> pairLengths;
+  // Every mark's bytes, in the order they are written after a cluster.
+  std::string marks;
+  std::vector<Cached> cache;
+  std::array<Ascii, 128> table{};
+  // Per byte the length of its run where it is plain, else 0 (past ASCII too, so that a run
+  // stops at a lead byte).
+  std::array<unsigned char, 256> plainLengths{};
+  // Per ASCII byte, `stride` bytes apart: the marks, then its outcome.
+  std::vector<char> runs;
+  std::size_t stride = 16;
+  text::GraphemeProperties separator;
+  text::GraphemeBreaker breaker;
+  // The open cluster takes the marks when it ends.
+  bool pending = false;
+  // The last byte became a regional indicator.
+  bool lastRegional = false;
+  text::Utf8Carry carry;
+  std::uint64_t consumed = 0;
+};
+
+}  // namespace
+
+std::string CombinationError(std::span<const Style* const> styles) {
+  // Appended piece by piece: GCC 12 takes a chain of + on these for an overlapping copy.
+  std::string message;
+  const auto quoted = [&message](std::string_view name) {
+    message += '\'';
+    message += name;
+    message += '\'';
+  };
+  const Style* letters = nullptr;
+  for (const Style* style : styles) {
+    if (style->kind == StyleKind::UpsideDown && styles.size() > 1) {
+      quoted(style->name);
+      message += " cannot be combined with ";
+      quoted((style == styles.front() ? styles[1] : styles.front())->name);
+      message += ": it turns whole lines round, so it goes alone";
+      return message;
+    }
+    if (style->kind != StyleKind::Letters) continue;
+    if (letters != nullptr && letters != style) {
+      quoted(letters->name);
+      message += " and ";
+      quoted(style->name);
+      message += " are both letter sets: styles combine one letter set with any number of marks";
+      return message;
+    }
+    letters = style;
+  }
+  return message;
+}
+
+std::unique_ptr<StreamRestyler> MakeCombinedRestyler(std::span<const Style* const> styles) {
+  if (styles.size() == 1) return MakeStyleRestyler(*styles.front());
+  const LetterForms* forms = nullptr;
+  std::string marks;
+  for (const Style* style : styles) {
+    if (style->kind == StyleKind::Letters) forms = style->forms;
+    if (style->kind != StyleKind::Marks) continue;
+    char bytes[4];
+    marks.append(bytes, text::PutUtf8(style->mark, bytes));
+  }
+  return std::make_unique<CombinedRestyler>(forms, std::move(marks));
+}
+
+}  // namespace quillora::styles

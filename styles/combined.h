@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "styles/streamrestyler.h"
+#include "styles/styles.h"
+
+// Several styles in one run: one letter set and any number of marks, with the outcome of
+// piping the text through each in turn (the letter set first, then the marks in their order).
+namespace quillora::styles {
+
+/// Why `styles` cannot go together, as a sentence for the user (no program name, no full
+/// stop), or empty where they can: at most one letter set, and upside-down only alone.
+std::string CombinationError(std::span<const Style* const> styles);
+
+/// The restyler of `styles` (non-empty, CombinationError empty): one style's own restyler for
+/// one, else one pass that writes what the styles in turn would.
+std::unique_ptr<StreamRestyler> MakeCombinedRestyler(std::span<const Style* const> styles);
+
+}  // namespace quillora::styles

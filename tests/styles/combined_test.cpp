@@ -1,0 +1,187 @@
+#include "styles/combined.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "styles/styles.h"
+#include "tests/styles/restyleinpieces.h"
+
+namespace quillora::styles {
+namespace {
+
+std::vector<const Style*> Find(const std::vector<std::string_view>& names) {
+  std::vector<const Style*> found;
+  for (std::string_view name : names) {
+    found.push_back(FindStyle(name));
+    EXPECT_NE(found.back(), nullptr) << name;
+  }
+  return found;
+}
+
+// What piping the text through each style's own restyler in turn gives: the letter set first,
+// then the marks in their order; a stage gets what the one before wrote, and where that one
+// stopped at a bad byte, the run stops there.
+Outcome Piped(const std::vector<const Style*>& styles, std::string_view input) {
+  std::vector<const Style*> order;
+  for (const Style* style : styles) {
+    if (style->kind != StyleKind::Marks) order.push_back(style);
+  }
+  for (const Style* style : styles) {
+    if (style->kind == StyleKind::Marks) order.push_back(style);
+  }
+  Outcome first;
+  std::string text(input);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const auto restyler = MakeStyleRestyler(*order[k]);
+    const Outcome stage = Feed(*restyler, text);
+    if (k == 0) first = stage;
+    text = stage.bytes;
+  }
+  first.bytes = text;
+  return first;
+}
+
+struct CombinedCase {
+  const char* name;
+  std::vector<std::string_view> styles;
+  std::string_view input;
+};
+
+void PrintTo(const CombinedCase& combined, std::ostream* out) { *out << combined.name; }
+
+class CombinedTest : public ::testing::TestWithParam<CombinedCase> {};
+
+TEST_P(CombinedTest, WritesWhatPipingWritesWhateverTheCuts) {
+  const CombinedCase& given = GetParam();
+  const std::vector<const Style*> styles = Find(given.styles);
+  ASSERT_TRUE(CombinationError(styles).empty()) << CombinationError(styles);
+  const Outcome piped = Piped(styles, given.input);
+  const auto oneShot = MakeCombinedRestyler(styles);
+  EXPECT_EQ(Feed(*oneShot, given.input), piped);
+  std::vector<std::size_t> everyByte;
+  for (std::size_t cut = 0; cut <= given.input.size(); ++cut) {
+    const auto cutOnce = MakeCombinedRestyler(styles);
+    EXPECT_EQ(Feed(*cutOnce, given.input, {cut}), piped) << "cut at " << cut;
+    everyByte.push_back(cut);
+  }
+  const auto byteByByte = MakeCombinedRestyler(styles);
+  EXPECT_EQ(Feed(*byteByByte, given.input, everyByte), piped);
+}
+
+const CombinedCase Cases[] = {
+    {"BoldStrike", {"bold", "strike"}, "Hi there, 2026!\nNext line\r\nend"},
+    {"MarksGivenFirst", {"strike", "underline", "bold"}, "Hello world\tand tabs"},
+    {"MarksOnly", {"strike", "underline", "overline"}, "marks only, \xC3\xA9 and e\xCC\x81"},
+    // Eight marks: each ASCII byte's run is longer than sixteen bytes.
+    {"ManyMarks",
+     {"sans", "strike", "short-strike", "slash", "short-slash", "underline", "double-underline",
+      "overline", "double-overline"},
+     "many marks on ASCII text, 42 and more"},
+    // Runs of two lengths, four bytes a round: letters and the space between them.
+    {"ThreeMarks", {"bold", "strike", "underline", "overline"}, "a b cd ef gh ijkl m n"},
+    {"FullwidthMapsTheSpace", {"fullwidth", "double-underline"}, "a b  c~"},
+    // Text that is not ASCII: clusters of several code points, controls, line ends.
+    {"Clusters",
+     {"sans-bold", "slash"},
+     "e\xCC\x81\xCC\x81x \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8"
+     "\x01\x7F\r\n\n\xE2\x80\x8D"},
+    // A prepended mark joins the letter after it.
+    {"Prepend",
+     {"italic", "strike"},
+     "\xD8\x80"
+     "9x \xD8\x80\n"},
+    // Circled M is a pictograph: a ZWJ after it joins the next pictograph, first and amid
+    // other letters.
+    {"PictographForms",
+     {"circled", "strike"},
+     "M\xE2\x80\x8D\xF0\x9F\x98\x80 MMm aM\xE2\x80\x8D\xF0\x9F\x98\x80"},
+    {"NegativeSquaredPictographs",
+     {"negative-squared", "underline"},
+     "ABOP\xE2\x80\x8D\xE2\x9C\x82"},
+    // The letter set keeps the indicators it makes apart with a separator, a control; amid
+    // digits, which stay, too. A long run of them writes the most a byte.
+    {"RegionalIndicators",
+     {"regional-indicator", "strike"},
+     "HI j\xF0\x9F\x87\xAB"
+     "K 1HI2 ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+    {"Empty", {"bold", "strike"}, ""},
+    {"BadByte",
+     {"bold", "strike"},
+     "ab\xFF"
+     "cd"},
+    {"BadSequence", {"script", "underline"}, "a\xE2\x28z"},
+    {"CutOffAtTheEnd", {"monospace", "overline"}, "ab\xF0\x9F\x98"},
+    {"BadByteMarksOnly", {"strike", "underline"}, "a\xCC\x81\xC3"},
+    {"Surrogate", {"bold", "slash"}, "z\xED\xA0\x80z"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, CombinedTest, ::testing::ValuesIn(Cases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Text of characters that exercise the rules (marks, joiners, pictographs, regional indicators,
+// Hangul, prepended marks, controls, line ends) among ASCII, now and then a bad byte, cut at
+// random: a letter set (or none) and one to four marks, drawn from the seed.
+class CombinedRandomTest : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(CombinedRandomTest, WritesWhatPipingWrites) {
+  std::mt19937 random(GetParam());
+  std::vector<const Style*> letterSets;
+  std::vector<const Style*> marks;
+  for (const Style& style : Styles()) {
+    if (style.kind == StyleKind::Letters) letterSets.push_back(&style);
+    if (style.kind == StyleKind::Marks) marks.push_back(&style);
+  }
+  static constexpr std::string_view Pieces[] = {"a",
+                                                "Z",
+                                                "m",
+                                                "M",
+                                                "0",
+                                                " ",
+                                                "~",
+                                                "\n",
+                                                "\r\n",
+                                                "\t",
+                                                "\x7F",
+                                                "\xCC\x81",
+                                                "\xE2\x80\x8D",
+                                                "\xF0\x9F\x98\x80",
+                                                "\xF0\x9F\x87\xAB",
+                                                "\xD8\x80",
+                                                "\xE1\x84\x80",
+                                                "\xE1\x85\xA1",
+                                                "\xC3\xA9",
+                                                "\xE0\xA4\x95\xE0\xA5\x8D"};
+  for (int round = 0; round < 20; ++round) {
+    std::vector<const Style*> styles;
+    if (random() % 4 != 0) styles.push_back(letterSets[random() % letterSets.size()]);
+    for (std::size_t count = 1 + random() % 4; count > 0; --count) {
+      const Style* mark = marks[random() % marks.size()];
+      if (std::ranges::find(styles, mark) == styles.end()) styles.push_back(mark);
+    }
+    std::shuffle(styles.begin(), styles.end(), random);
+    std::string input;
+    for (std::size_t count = random() % 60; count > 0; --count) {
+      input += random() % 2 == 0 ? Pieces[random() % 6] : Pieces[random() % std::size(Pieces)];
+    }
+    if (random() % 4 == 0) input.insert(random() % (input.size() + 1), "\xFF");
+    std::vector<std::size_t> cuts;
+    for (std::size_t count = random() % 6; count > 0; --count) {
+      cuts.push_back(random() % (input.size() + 1));
+    }
+    std::ranges::sort(cuts);
+    std::string names;
+    for (const Style* style : styles) names += std::string(style->name) + " ";
+    const auto restyler = MakeCombinedRestyler(styles);
+    EXPECT_EQ(Feed(*restyler, input, cuts), Piped(styles, input)) << names << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CombinedRandomTest, ::testing::Range(1u, 9u));
+
+}  // namespace
+}  // namespace quillora::styles
