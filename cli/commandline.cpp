@@ -601,9 +601,12 @@ std::string HelpText() {
       "Standard input is restyled as it is read; on input that is not UTF-8 the\n"
       "outcome before the bad byte is written, then the error (status 65). --all\n"
       "and --all-styles keep piped input for their later passes: up to " +
-      std::to_string(KeptInMemoryBytes >> 20) +
-      " MiB in\n"
-      "memory, beyond that in a temporary file.\n"
+      SizeText(KeptInMemoryBytes) +
+      " in\n"
+      "memory, beyond that in a temporary file, at most " +
+      SizeText(KeptMostBytes) +
+      " in all (more stops\n"
+      "with status 74: give it as a file, which is read again instead).\n"
       "\n"
       "Examples:\n"
       "  quillora-restyle -a circled -i Hello   print Hello in circled letters\n"

@@ -207,8 +207,10 @@ bool EndsWithLine(const Options& options) {
 
 // Standard input is read only where there is no TEXT.
 void OpenInputUnlessText(const Options& options, std::optional<InputSource>& input) {
-  const bool readAgain = options.mode == Mode::All || options.mode == Mode::AllStyles;
-  if (!options.text) input.emplace(platform::StandardInput, readAgain, KeptInMemoryBytes);
+  std::optional<KeptInput> kept;
+  if (options.mode == Mode::All) kept = KeptInput{"--all"};
+  if (options.mode == Mode::AllStyles) kept = KeptInput{"--all-styles"};
+  if (!options.text) input.emplace(platform::StandardInput, kept);
 }
 
 // One pass with `alphabet` over TEXT or the input, from where the input stands.
@@ -369,7 +371,7 @@ ExitCode RunCheckTemplate(const Options& options) {
 }
 
 ExitCode RunMakeTemplate() {
-  InputSource input(platform::StandardInput, false, KeptInMemoryBytes);
+  InputSource input(platform::StandardInput, std::nullopt);
   Output output(platform::StandardOutput);
   TemplateMaker maker;
   if (InputFailure failure = RestyleStream(input, maker, output, ChunkBytes);
