@@ -304,7 +304,7 @@ class Parser {
     if (entry.chooses) {
       Choose(*entry.chooses);
     } else {
-      given.push_back({entry.id, shownName});
+      Given(entry.id, shownName);
     }
     switch (entry.id) {
       case OptionId::Alphabet:
@@ -457,11 +457,15 @@ class Parser {
   }
 
   const std::pair<OptionId, std::string>* StyleGiven() const {
-    const std::pair<OptionId, std::string>* style = nullptr;
-    for (const auto& option : given) {
-      if (option.first == OptionId::Style || option.first == OptionId::StyleText) style = &option;
-    }
-    return style;
+    return lastStyle ? &*lastStyle : nullptr;
+  }
+
+  // An option given again adds nothing to `given`: every check reads the first of each
+  // spelling, but for the style, which is the last one given.
+  void Given(OptionId id, const std::string& shownName) {
+    std::pair<OptionId, std::string> option{id, shownName};
+    if (id == OptionId::Style || id == OptionId::StyleText) lastStyle = option;
+    if (std::ranges::find(given, option) == given.end()) given.push_back(std::move(option));
   }
 
   // What a style has no use for: it maps both cases, needs no alphabets and writes UTF-8.
@@ -518,8 +522,9 @@ class Parser {
   std::vector<char*> getoptArgv;
   // Where TEXT's arguments stand among `arguments`; four bytes each, as argc is an int.
   std::vector<std::uint32_t> textArguments;
-  // The options given other than modes, as the user wrote them.
+  // The options given other than modes, as the user wrote them, each spelling once.
   std::vector<std::pair<OptionId, std::string>> given;
+  std::optional<std::pair<OptionId, std::string>> lastStyle;
   bool done = false;
   ParseResult result;
 };

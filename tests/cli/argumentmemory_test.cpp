@@ -29,10 +29,20 @@ constexpr std::size_t MiB = std::size_t{1} << 20;
 // tables.
 constexpr std::size_t Constant = 4 * MiB;
 
+// What the many arguments are.
+enum class Kind {
+  Text,
+  // "-i" again and again.
+  OptionAgain,
+  // "-iii...": letters of options in one argument.
+  Bundle,
+};
+
 // The arguments as main gets them: strings one after another and their pointers.
 class Argv {
  public:
-  Argv(const std::vector<std::string>& options, std::size_t count, std::size_t bytesEach) {
+  Argv(const std::vector<std::string>& options, Kind kind, std::size_t count,
+       std::size_t bytesEach) {
     std::size_t size = 0;
     for (const std::string& option : options) size += option.size() + 1;
     size += count * (bytesEach + 1);
@@ -50,6 +60,8 @@ class Argv {
     std::string argument;
     while (argument.size() + pattern.size() <= bytesEach) argument += pattern;
     argument.resize(bytesEach, 'a');
+    if (kind == Kind::OptionAgain) argument = "-i";
+    if (kind == Kind::Bundle) argument = "-" + std::string(bytesEach - 1, 'i');
     for (std::size_t k = 0; k < count; ++k) add(argument);
     for (const std::size_t start : starts) pointers.push_back(strings.data() + start);
   }
@@ -97,6 +109,7 @@ class OutputDiscarded {
 struct ArgumentsCase {
   const char* name;
   std::vector<std::string> options;
+  Kind kind;
   std::size_t count;
   std::size_t bytesEach;
   // The whole run, restyling included, or the parse alone.
@@ -109,7 +122,7 @@ class ArgumentMemoryTest : public ::testing::TestWithParam<ArgumentsCase> {};
 
 TEST_P(ArgumentMemoryTest, TakesAtMostTwiceTheirBytes) {
   const ArgumentsCase& row = GetParam();
-  const Argv argv(row.options, row.count, row.bytesEach);
+  const Argv argv(row.options, row.kind, row.count, row.bytesEach);
   const std::size_t bound = 2 * argv.Bytes() + Constant;
   bool ok = false;
   std::size_t units = 0;
@@ -129,7 +142,7 @@ TEST_P(ArgumentMemoryTest, TakesAtMostTwiceTheirBytes) {
   });
   EXPECT_TRUE(ok) << "over " << bound << " bytes, or the run failed";
   EXPECT_LE(peak, bound);
-  if (!row.run) {
+  if (!row.run && row.kind == Kind::Text) {
     // The joining spaces and the text itself are there: nothing was dropped to save room.
     EXPECT_GE(units, row.count - 1 + row.count * row.bytesEach / 2);
   }
@@ -137,18 +150,21 @@ TEST_P(ArgumentMemoryTest, TakesAtMostTwiceTheirBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArgumentMemoryTest,
-    ::testing::Values(ArgumentsCase{"ParseManyEmpty", {"-a", "2"}, 400000, 0, false},
-                      ArgumentsCase{"ParseManyShort", {"-s", "bold"}, 200000, 3, false},
-                      ArgumentsCase{"ParseFewLong", {"-i"}, 48, 128 * KiB, false},
-                      // The spaces between them are TEXT too.
-                      ArgumentsCase{"RunManyEmpty", {"-b", "-a", "2"}, 300000, 0, true},
-                      ArgumentsCase{"RunAlphabet", {"-b", "-a", "10", "-i"}, 32, 128 * KiB, true},
-                      ArgumentsCase{"RunCodeUnits", {"-b", "--code-units"}, 16, 128 * KiB, true},
-                      ArgumentsCase{"RunLetterStyle", {"-s", "bold"}, 32, 128 * KiB, true},
-                      ArgumentsCase{"RunMarkStyle", {"-s", "underline"}, 16, 128 * KiB, true},
-                      ArgumentsCase{"RunPlain", {"--plain", "-b"}, 16, 128 * KiB, true},
-                      ArgumentsCase{"RunAll", {"--all", "-b"}, 4, 128 * KiB, true},
-                      ArgumentsCase{"RunAllStyles", {"--all-styles"}, 2, 128 * KiB, true}),
+    ::testing::Values(
+        ArgumentsCase{"ParseManyEmpty", {"-a", "2"}, Kind::Text, 400000, 0, false},
+        ArgumentsCase{"ParseManyShort", {"-s", "bold"}, Kind::Text, 200000, 3, false},
+        ArgumentsCase{"ParseOptionGivenAgain", {"x"}, Kind::OptionAgain, 300000, 0, false},
+        ArgumentsCase{"ParseLettersBundled", {"x"}, Kind::Bundle, 4, 100000, false},
+        ArgumentsCase{"ParseFewLong", {"-i"}, Kind::Text, 48, 128 * KiB, false},
+        // The spaces between them are TEXT too.
+        ArgumentsCase{"RunManyEmpty", {"-b", "-a", "2"}, Kind::Text, 300000, 0, true},
+        ArgumentsCase{"RunAlphabet", {"-b", "-a", "10", "-i"}, Kind::Text, 32, 128 * KiB, true},
+        ArgumentsCase{"RunCodeUnits", {"-b", "--code-units"}, Kind::Text, 16, 128 * KiB, true},
+        ArgumentsCase{"RunLetterStyle", {"-s", "bold"}, Kind::Text, 32, 128 * KiB, true},
+        ArgumentsCase{"RunMarkStyle", {"-s", "underline"}, Kind::Text, 16, 128 * KiB, true},
+        ArgumentsCase{"RunPlain", {"--plain", "-b"}, Kind::Text, 16, 128 * KiB, true},
+        ArgumentsCase{"RunAll", {"--all", "-b"}, Kind::Text, 4, 128 * KiB, true},
+        ArgumentsCase{"RunAllStyles", {"--all-styles"}, Kind::Text, 2, 128 * KiB, true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
