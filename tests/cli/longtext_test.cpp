@@ -8,8 +8,7 @@
 #include "tests/cli/runprocess.h"
 
 // A TEXT longer than the pieces it is restyled in gives what the same text gives on standard
-// input: pairs, clusters, flags and letters the plain way back reads two at a time all meet
-// piece boundaries somewhere.
+// input, a pair split by a piece's end included.
 namespace quillora::testing {
 namespace {
 
@@ -22,30 +21,29 @@ struct LongTextCase {
 
 void PrintTo(const LongTextCase& row, std::ostream* out) { *out << row.name; }
 
-// Arguments of a few KiB each, far below the system's bound on one argument, that together
-// run past several pieces. First characters above U+FFFF after one letter: every argument and
-// its space take an even count of units, so any piece of an even size ends in the middle of a
-// pair unless it ends at an argument's start. Then mixed runs whose phases move with each
-// argument.
+// Past one piece, but within the 32,767 characters of a Windows command line. First
+// characters above U+FFFF after one letter: every such argument and its space take an even
+// count of units, so a piece of any even size that ends among them ends in the middle of a
+// pair. Then mixed runs.
 std::vector<std::string> MakeArguments() {
   std::vector<std::string> arguments;
-  // A letter style's form, which the plain way back reads, and an emoji, which stays.
-  for (const char* pair : {"\xF0\x9D\x90\x80", "\xF0\x9F\x98\x80"}) {
+  for (int k = 0; k < 6; ++k) {
+    // A letter style's form, which the plain way back reads, and an emoji, which stays.
+    const char* pair = k % 2 == 0 ? "\xF0\x9D\x90\x80" : "\xF0\x9F\x98\x80";
     std::string pairs = "x";
-    for (int k = 0; k < 1500; ++k) pairs += pair;
-    for (int k = 0; k < 15; ++k) arguments.push_back(pairs);
+    for (int n = 0; n < 1500; ++n) pairs += pair;
+    arguments.push_back(pairs);
   }
   const std::string pieces[] = {
       "xAB",                               // letters the alphabet makes a surrogate pair of
       "e\xCC\x81\xCC\x82",                 // a cluster of two marks
       "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",  // a flag
-      "\xF0\x9D\x90\x80",                  // a character above U+FFFF
       "Zz9 ",
       "abcde",
   };
-  for (std::size_t k = 0; k < 40; ++k) {
+  for (std::size_t k = 0; k < 2; ++k) {
     std::string argument;
-    for (std::size_t n = 0; argument.size() < 3000; ++n)
+    for (std::size_t n = 0; argument.size() < 2000; ++n)
       argument += pieces[(n + k) % std::size(pieces)];
     arguments.push_back(argument);
   }
