@@ -230,10 +230,8 @@ class Parser {
           longIndex >= 0 ? std::string("--") + entry.name : std::string("-") + entry.shortName;
       Apply(entry, shownName, getoptArgv, argc);
     }
-    if (result.exitCode == ExitCode::Success && !done) {
-      JoinText();
-      Check();
-    }
+    if (result.exitCode == ExitCode::Success) JoinText();
+    if (result.exitCode == ExitCode::Success && !done) Check();
     return std::move(result);
   }
 
