@@ -14,6 +14,7 @@
 #include "tests/common/requiredpaths.h"
 #include "tests/styles/restyleinpieces.h"
 #include "tests/text/utf8reference.h"
+#include "text/decompositions.h"
 #include "text/utf8codec.h"
 
 namespace quillora::styles {
@@ -325,7 +326,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"ab\xFF", {.bytes = "𝐚𝐛", .failed = true, .errorOffset = 2, .errorByte = 0xFF}},
         BadInput{"a\xE2\x28z", {.bytes = "𝐚", .failed = true, .errorOffset = 1, .errorByte = 0xE2}},
         BadInput{"a\xC3\xA9\x80",
-                 {.bytes = "𝐚é", .failed = true, .errorOffset = 3, .errorByte = 0x80}},
+                 {.bytes = "𝐚𝐞\u0301", .failed = true, .errorOffset = 3, .errorByte = 0x80}},
+        // A digit that might begin a keycap is written when the bad byte ends the text.
+        BadInput{"a9\xEF\xB8\x8F\xFF",
+                 {.bytes = "𝐚𝟗\uFE0F", .failed = true, .errorOffset = 5, .errorByte = 0xFF}},
+        BadInput{"9\xEF\xB8", {.bytes = "𝟗", .failed = true, .errorOffset = 1, .errorByte = 0xEF}},
         BadInput{"ab\xE2\x82",
                  {.bytes = "𝐚𝐛", .failed = true, .errorOffset = 2, .errorByte = 0xE2}},
         BadInput{"\xED\xA0\x80z",
@@ -333,12 +338,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"z\xF0\x9F\x98",
                  {.bytes = "𝐳", .failed = true, .errorOffset = 1, .errorByte = 0xF0}}));
 
-// Regional indicators the style makes side by side get an invisible separator; a flag it finds
-// stays as it is.
+// Regional indicators the style makes get an invisible separator from those beside them, made
+// or found; a flag it finds stays as it is.
 TEST(Styles, RegionalIndicatorsMakeNoFlags) {
   const std::string sep = "\u2063";
   EXPECT_EQ(Restyled("regional-indicator", "Fr a\nb").bytes, "🇫" + sep + "🇷 🇦\n🇧");
-  EXPECT_EQ(Restyled("regional-indicator", "🇫🇷ab").bytes, "🇫🇷🇦" + sep + "🇧");
+  EXPECT_EQ(Restyled("regional-indicator", "🇫🇷ab").bytes, "🇫🇷" + sep + "🇦" + sep + "🇧");
+  EXPECT_EQ(Restyled("regional-indicator", "A🇫🇷").bytes, "🇦" + sep + "🇫🇷");
+  EXPECT_EQ(Restyled("regional-indicator", "🇫🇷A", {4}).bytes, "🇫🇷" + sep + "🇦");
+  EXPECT_EQ(Restyled("regional-indicator", "🇫🇷🇫🇷").bytes, "🇫🇷🇫🇷");
+  // An accent between two made ones keeps them apart already.
+  EXPECT_EQ(Restyled("regional-indicator", "\u00E9a").bytes, "🇪\u0301🇦");
   EXPECT_EQ(Restyled("regional-indicator", "🇫🇷 ab 🇫🇷").bytes, "🇫🇷 🇦" + sep + "🇧 🇫🇷");
   EXPECT_EQ(Restyled("regional-indicator", "a9b").bytes, "🇦9🇧");
   EXPECT_EQ(Restyled("regional-indicator", "abc", {1, 2}).bytes, "🇦" + sep + "🇧" + sep + "🇨");
@@ -397,7 +407,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Styles, Examples) {
   EXPECT_EQ(Restyled("bold", "Hi 9").bytes, "𝐇𝐢 𝟗");
-  EXPECT_EQ(Restyled("italic", "hé").bytes, "ℎé");
+  EXPECT_EQ(Restyled("italic", "hé").bytes, "ℎ𝑒\u0301");
+  // Composed or not, the same.
+  EXPECT_EQ(Restyled("bold", "caf\u00E9").bytes, "𝐜𝐚𝐟𝐞\u0301");
+  EXPECT_EQ(Restyled("bold", "cafe\u0301").bytes, "𝐜𝐚𝐟𝐞\u0301");
+  EXPECT_EQ(Restyled("bold", "3\uFE0F\u20E3 3").bytes, "3\uFE0F\u20E3 𝟑");
+  EXPECT_EQ(Restyled("squared", "\u00E9").bytes, "🄴\u0301");
   EXPECT_EQ(Restyled("regional-indicator", "ab c").bytes, "🇦\u2063🇧 🇨");
 }
 
@@ -443,12 +458,19 @@ std::array<char32_t, 128> ModelForms(const LetterSetCase& set) {
   return forms;
 }
 
-// One code point at a time: each ASCII character with a form becomes it, a regional indicator
-// so made right after another gets an invisible separator first, everything else stays; the
-// first byte that is not UTF-8 ends the outcome.
+bool IsKeycapBase(char32_t point) {
+  return point < 0x80 &&
+         std::string_view("0123456789#*").find(static_cast<char>(point)) != std::string_view::npos;
+}
+
+// One code point at a time: each ASCII character with a form becomes it, and so does the base
+// of a character whose canonical decomposition starts with one, its marks after it; a keycap's
+// base stays; a regional indicator so made next to another one, made or found, gets an
+// invisible separator between them; everything else stays. The first byte that is not UTF-8
+// ends the outcome.
 Outcome Modelled(const std::array<char32_t, 128>& forms, std::string_view input) {
   Outcome outcome;
-  bool lastMadeRegional = false;
+  std::vector<char32_t> points;
   for (std::size_t at = 0; at < input.size();) {
     char32_t point = 0;
     const std::size_t length = testing::ReferenceSequence(input, at, point);
@@ -458,12 +480,33 @@ Outcome Modelled(const std::array<char32_t, 128>& forms, std::string_view input)
       outcome.errorByte = static_cast<unsigned char>(input[at]);
       break;
     }
-    const char32_t form = point < 128 ? forms[point] : 0;
-    const bool madeRegional = form != 0 && IsRegionalIndicator(form);
-    if (madeRegional && lastMadeRegional) testing::AppendUtf8(InvisibleSeparator, outcome.bytes);
-    testing::AppendUtf8(form != 0 ? form : point, outcome.bytes);
-    lastMadeRegional = madeRegional;
+    points.push_back(point);
     at += length;
+  }
+  const auto pointAt = [&points](std::size_t k) { return k < points.size() ? points[k] : 0; };
+  enum class Last { Other, Made, Found } last = Last::Other;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const char32_t point = points[k];
+    const std::span<const char32_t> parts = text::CanonicalDecomposition(point);
+    const char32_t base = parts.empty() ? point : parts[0];
+    const char32_t form = base < 128 ? forms[base] : 0;
+    const bool keycap =
+        IsKeycapBase(point) &&
+        (pointAt(k + 1) == 0x20E3 || (pointAt(k + 1) == 0xFE0F && pointAt(k + 2) == 0x20E3));
+    if (form == 0 || keycap) {
+      if (IsRegionalIndicator(point) && last == Last::Made) {
+        testing::AppendUtf8(InvisibleSeparator, outcome.bytes);
+      }
+      testing::AppendUtf8(point, outcome.bytes);
+      last = IsRegionalIndicator(point) ? Last::Found : Last::Other;
+      continue;
+    }
+    if (IsRegionalIndicator(form) && last != Last::Other) {
+      testing::AppendUtf8(InvisibleSeparator, outcome.bytes);
+    }
+    testing::AppendUtf8(form, outcome.bytes);
+    for (std::size_t m = 1; m < parts.size(); ++m) testing::AppendUtf8(parts[m], outcome.bytes);
+    last = IsRegionalIndicator(form) && parts.size() <= 1 ? Last::Made : Last::Other;
   }
   return outcome;
 }
@@ -490,7 +533,20 @@ TEST_P(LetterSetModelTest, WritesWhatEachCodePointsFormGivesWhateverTheCuts) {
       "Ab9 xyz\xC3\xA9QR\xE2\x82\xAC"
       "ab\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"
       "cd\xF0\x9F\x87\xAB"
-      "e abcdefg\xC3\xA9 ABCDEFG\xF0\x9D\x90\x80HIJ ~{|}\n0123456789 wxyz";
+      "e abcdefg\xC3\xA9 ABCDEFG\xF0\x9D\x90\x80HIJ ~{|}\n0123456789 wxyz"
+      // Accented letters composed, decomposed, with two marks, of three bytes, and with none
+      // (sharp s, o with stroke); signs that are letters (Kelvin, angstrom) and a negated
+      // equals; a decomposition whose base no letter set has (Greek question mark).
+      " caf\xC3\xA9 cafe\xCC\x81 \xE1\xBA\xBF\xC7\x96\xE1\xBB\x87 \xC3\x9F\xC3\xB8"
+      "\xE2\x84\xAA\xE2\x84\xAB=\xE2\x89\xA0\xCD\xBE\xC3\x85"
+      // Keycaps with the selector and without, and digits that only look like their start:
+      // at the end of eight-byte words and right before or after regional indicators.
+      " 3\xEF\xB8\x8F\xE2\x83\xA3#\xE2\x83\xA3*\xEF\xB8\x8F\xE2\x83\xA3"
+      " 1234567\xEF\xB8\x8F\xE2\x83\xA3 abcdefg8\xE2\x83\xA3 9\xEF\xB8\x8Fx"
+      " 0\xEF\xB8\x8F\xEF\xB8\x8F\xE2\x83\xA3 5\xCC\x81 6\xF0\x9F\x87\xAB"
+      // Regional indicators of the input beside letters, either side, and a flag alone.
+      " A\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7Z\xC3\x89\xF0\x9F\x87\xAB"
+      "\xE2\x84\xAA\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7";
   const std::string_view Tails[] = {"",
                                     "\xFF",
                                     "Az\xC3",

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"DevanagariQaIsExcluded", 0x0915, 0x093C, 0},
                       PairCase{"NoSuchPair", U'q', 0x0301, 0},
                       // The last pair of the table.
-                      PairCase{"LastOfTheTable", 0x115B9, 0x115AF, 0x115BB}),
+                      PairCase{"LastOfTheTable", 0x11935, 0x11930, 0x11938}),
     [](const auto& row) { return std::string(row.param.name); });
 
 #if QUILLORA_HAVE_ICU
