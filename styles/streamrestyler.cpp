@@ -404,7 +404,8 @@ std::size_t AsciiStreamRestyler::WriteHeldKeycap(char* out) {
   return written;
 }
 
-std::size_t AsciiStreamRestyler::Letter(const unsigned char* in, char*& at) {
+// Apart from the word loop, which it would crowd.
+[[gnu::noinline]] std::size_t AsciiStreamRestyler::Letter(const unsigned char* in, char*& at) {
   const std::size_t length = text::Utf8SequenceLength(in[0]);
   const char32_t point = text::DecodeUtf8Sequence(in, length);
   if (heldKeycap != 0) {
@@ -464,45 +465,71 @@ std::size_t AsciiStreamRestyler::Letter(const unsigned char* in, char*& at) {
 }
 
 // Eight ASCII bytes at a time where it can, two by two through the table of pairs (by the state
-// of the byte before where Regional), else a character at a time. Where Keycaps, a word is taken
-// whole only when an ASCII byte follows it, which begins no keycap.
+// of the byte before where Regional), else a character at a time. A keycap's base must wait
+// for what follows it: where Keycaps, a base the words wrote last is taken back when they
+// stop, and with regional indicators, whose separators a word's bytes may have taken, a word
+// goes whole only when an ASCII byte follows it.
 template <bool Regional, bool Keycaps>
 std::size_t AsciiStreamRestyler::TranslateLetters(const unsigned char* in, std::size_t count,
                                                   char* out) {
+  constexpr bool LookAhead = Regional && Keycaps;
+  constexpr bool TakeBack = !Regional && Keycaps;
   char* at = out;
   std::size_t k = 0;
   // A keycap left open by the last piece.
   while (Keycaps && heldKeycap != 0 && k < count) k += Letter(in + k, at);
-  const std::size_t wordsEnd = Keycaps && count > 0 ? count - 1 : count;
+  // The byte before k was written by the words.
+  bool afterWords = false;
+  const auto takeBack = [&] {
+    if (TakeBack && afterWords && keycapBase[in[k - 1]]) {
+      at -= Length(entries[in[k - 1]]);
+      heldKeycap = in[k - 1];
+    }
+    afterWords = false;
+  };
+  // Kept here while the words go, in the member for Letter.
+  Last last = lastRegional;
+  // Held apart from the members, which the text written might alias.
+  const std::uint64_t* const pairs = pairBytes.data();
+  const unsigned char* const lengths = pairLengths.data();
+  const RegionalPair* const statePairs = regionalPairs.data();
+  const unsigned char* const stateLengths = regionalPairLengths.data();
+  const bool* const made = regional.data();
+  const std::size_t wordsEnd = LookAhead && count > 0 ? count - 1 : count;
   while (k + 8 <= wordsEnd) {
     std::uint64_t word;
     std::memcpy(&word, in + k, 8);
-    if ((word & NotAscii) != 0 || (Keycaps && in[k + 8] >= 0x80)) {
+    // One test for both: the byte after the word shows in the word's top bit.
+    if (((word & NotAscii) | (LookAhead ? in[k + 8] & 0x80u : 0u)) != 0) {
       // A character at a time, and on until no keycap is left open.
+      takeBack();
+      lastRegional = last;
       for (const std::size_t end = k + 8; k < end || (Keycaps && heldKeycap != 0 && k < count);) {
         k += Letter(in + k, at);
       }
+      last = lastRegional;
       continue;
     }
     if constexpr (Regional) {
-      Last last = lastRegional;
       for (std::size_t half = 0; half < 4; ++half) {
         const std::size_t index =
             (last != Last::Other ? AfterRegionalPairs : 0) + ((word >> (16 * half)) & 0x7F7F);
-        std::memcpy(at, regionalPairs[index].bytes, 16);
-        at += regionalPairLengths[index];
-        last = regional[in[k + 2 * half + 1]] ? Last::MadeRegional : Last::Other;
+        std::memcpy(at, statePairs[index].bytes, 16);
+        at += stateLengths[index];
+        last = made[in[k + 2 * half + 1]] ? Last::MadeRegional : Last::Other;
       }
-      lastRegional = last;
     } else {
       for (int half = 0; half < 4; ++half) {
         const std::size_t index = (word >> (16 * half)) & 0x7F7F;
-        std::memcpy(at, &pairBytes[index], 8);
-        at += pairLengths[index];
+        std::memcpy(at, pairs + index, 8);
+        at += lengths[index];
       }
     }
     k += 8;
+    afterWords = TakeBack;
   }
+  takeBack();
+  lastRegional = last;
   while (k < count) k += Letter(in + k, at);
   return static_cast<std::size_t>(at - out);
 }
