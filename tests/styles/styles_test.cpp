@@ -12,6 +12,7 @@
 #include "styles/regionalindicators.h"
 #include "tests/common/pathtestname.h"
 #include "tests/common/requiredpaths.h"
+#include "tests/styles/lettermodel.h"
 #include "tests/styles/restyleinpieces.h"
 #include "tests/text/utf8reference.h"
 #include "text/decompositions.h"
@@ -437,78 +438,7 @@ void PrintTo(const LetterSetCase& set, std::ostream* out) {
 // Per ASCII byte the outcome of the case's letter set, 0 for none: the row's forms, or the
 // style text's positions (A-Z, a-z, 0-9).
 std::array<char32_t, 128> ModelForms(const LetterSetCase& set) {
-  std::array<char32_t, 128> forms{};
-  if (set.styleText.empty()) {
-    const LetterForms& rowForms = *FindStyle(set.name)->forms;
-    for (std::size_t k = 0; k < rowForms.size(); ++k) forms[0x20 + k] = rowForms[k];
-    return forms;
-  }
-  std::string characters;
-  for (char c = 'A'; c <= 'Z'; ++c) characters += c;
-  for (char c = 'a'; c <= 'z'; ++c) characters += c;
-  for (char c = '0'; c <= '9'; ++c) characters += c;
-  std::size_t position = 0;
-  for (std::size_t k = 0; k < set.styleText.size(); ++k, ++position) {
-    char32_t point = set.styleText[k];
-    if (point >= 0xD800 && point < 0xDC00) {
-      point = 0x10000 + ((point - 0xD800) << 10) + (set.styleText[++k] - 0xDC00);
-    }
-    forms[static_cast<unsigned char>(characters[position])] = point;
-  }
-  return forms;
-}
-
-bool IsKeycapBase(char32_t point) {
-  return point < 0x80 &&
-         std::string_view("0123456789#*").find(static_cast<char>(point)) != std::string_view::npos;
-}
-
-// One code point at a time: each ASCII character with a form becomes it, and so does the base
-// of a character whose canonical decomposition starts with one, its marks after it; a keycap's
-// base stays; a regional indicator so made next to another one, made or found, gets an
-// invisible separator between them; everything else stays. The first byte that is not UTF-8
-// ends the outcome.
-Outcome Modelled(const std::array<char32_t, 128>& forms, std::string_view input) {
-  Outcome outcome;
-  std::vector<char32_t> points;
-  for (std::size_t at = 0; at < input.size();) {
-    char32_t point = 0;
-    const std::size_t length = testing::ReferenceSequence(input, at, point);
-    if (length == 0) {
-      outcome.failed = true;
-      outcome.errorOffset = at;
-      outcome.errorByte = static_cast<unsigned char>(input[at]);
-      break;
-    }
-    points.push_back(point);
-    at += length;
-  }
-  const auto pointAt = [&points](std::size_t k) { return k < points.size() ? points[k] : 0; };
-  enum class Last { Other, Made, Found } last = Last::Other;
-  for (std::size_t k = 0; k < points.size(); ++k) {
-    const char32_t point = points[k];
-    const std::span<const char32_t> parts = text::CanonicalDecomposition(point);
-    const char32_t base = parts.empty() ? point : parts[0];
-    const char32_t form = base < 128 ? forms[base] : 0;
-    const bool keycap =
-        IsKeycapBase(point) &&
-        (pointAt(k + 1) == 0x20E3 || (pointAt(k + 1) == 0xFE0F && pointAt(k + 2) == 0x20E3));
-    if (form == 0 || keycap) {
-      if (IsRegionalIndicator(point) && last == Last::Made) {
-        testing::AppendUtf8(InvisibleSeparator, outcome.bytes);
-      }
-      testing::AppendUtf8(point, outcome.bytes);
-      last = IsRegionalIndicator(point) ? Last::Found : Last::Other;
-      continue;
-    }
-    if (IsRegionalIndicator(form) && last != Last::Other) {
-      testing::AppendUtf8(InvisibleSeparator, outcome.bytes);
-    }
-    testing::AppendUtf8(form, outcome.bytes);
-    for (std::size_t m = 1; m < parts.size(); ++m) testing::AppendUtf8(parts[m], outcome.bytes);
-    last = IsRegionalIndicator(form) && parts.size() <= 1 ? Last::Made : Last::Other;
-  }
-  return outcome;
+  return set.styleText.empty() ? FormsOf(*FindStyle(set.name)) : FormsOf(set.styleText);
 }
 
 class LetterSetModelTest : public ::testing::TestWithParam<LetterSetCase> {
@@ -585,7 +515,9 @@ std::vector<LetterSetCase> LetterSetCases() {
       {.name = "AsciiDigits",
        .styleText = u"ZYXWVUTSRQPONMLKJIHGFEDCBAzyxwvutsrqponmlkjihgfedcba9876543210"},
       {.name = "RegionalAmongOthers",
-       .styleText = u"\U0001F1E6x\U0001F1E7\u00E9\U0001D400\U0001F1E8\U0001F1E9"}};
+       .styleText = u"\U0001F1E6x\U0001F1E7\u00E9\U0001D400\U0001F1E8\U0001F1E9"},
+      // Regional indicators and digits that may begin keycaps in one style.
+      {.name = "RegionalAndDigits", .styleText = RegionalAndDigits}};
   for (const LetterSetCase& text : Texts) {
     for (const BytePass pass : AllBytePasses) {
       cases.push_back({.name = text.name, .styleText = text.styleText, .pass = pass});
