@@ -503,11 +503,21 @@ std::size_t AsciiStreamRestyler::TranslateLetters(const unsigned char* in, std::
     if (((word & NotAscii) | (LookAhead ? in[k + 8] & 0x80u : 0u)) != 0) {
       // A character at a time, and on until no keycap is left open.
       takeBack();
-      lastRegional = last;
       for (const std::size_t end = k + 8; k < end || (Keycaps && heldKeycap != 0 && k < count);) {
+        // ASCII beside the other characters without the call.
+        if (const unsigned char byte = in[k];
+            byte < 0x80 && !(Keycaps && (keycapBase[byte] || heldKeycap != 0))) {
+          const std::uint64_t entry = last != Last::Other ? afterRegional[byte] : entries[byte];
+          std::memcpy(at, &entry, 8);
+          at += Length(entry);
+          last = made[byte] ? Last::MadeRegional : Last::Other;
+          ++k;
+          continue;
+        }
+        lastRegional = last;
         k += Letter(in + k, at);
+        last = lastRegional;
       }
-      last = lastRegional;
       continue;
     }
     if constexpr (Regional) {
