@@ -149,6 +149,14 @@ TEST(LetterStyles, KeycapsOfUnicodesListStayWhole) {
   ASSERT_EQ(keycaps.size(), 24U);
   for (const Style* style : LetterStyles()) {
     const std::array<char32_t, 128> forms = FormsOf(*style);
+    // Those and no other character: the rest take their form before U+20E3 as before anything.
+    for (char32_t c = 0x20; c < 0x7F; ++c) {
+      const bool listed = std::ranges::any_of(
+          keycaps, [c](const std::vector<char32_t>& keycap) { return keycap.front() == c; });
+      const std::string outcome = Feed(*MakeStyleRestyler(*style), Utf8({c, 0x20E3})).bytes;
+      EXPECT_EQ(outcome, Utf8({listed || forms[c] == 0 ? c : forms[c], 0x20E3}))
+          << style->name << " " << static_cast<char>(c);
+    }
     for (const std::vector<char32_t>& keycap : keycaps) {
       const std::string text = "a1" + Utf8(keycap) + "2" + Utf8(keycap) + "b";
       const Outcome expected = Modelled(forms, text);
