@@ -40,8 +40,9 @@ TEST(LetterStyles, EveryDecomposingCharacterIsWhatTheModelWrites) {
   std::vector<char32_t> points;
   for (char32_t point = 0x80; point < 0x110000; ++point) {
     if (point >= 0xD800 && point < 0xE000) continue;
-    if (!text::CanonicalDecomposition(point).empty())
+    if (!text::CanonicalDecomposition(point).empty()) {
       points.insert(points.end(), {U'a', point, U'7'});
+    }
   }
   const std::string text = Utf8(points);
   std::vector<std::size_t> cuts;
