@@ -14,8 +14,10 @@
 #include "cli/checktemplate.h"
 #include "cli/maketemplate.h"
 #include "cli/platform.h"
+#include "cli/spill.h"
 #include "cli/streams.h"
 #include "engine/applyalphabet.h"
+#include "styles/clusterstyles.h"
 #include "styles/plain.h"
 #include "styles/streamrestyler.h"
 #include "styles/styles.h"
@@ -27,11 +29,15 @@ namespace {
 // Bytes read from the input at a time.
 constexpr std::size_t ChunkBytes = std::size_t{1} << 16;
 
-// A style to restyle with: what makes its restylers, one per pass.
-using StyleUse = std::function<std::unique_ptr<styles::StreamRestyler>()>;
+// A style to restyle with: what makes its restylers, one per pass, given where a long line
+// of upside-down goes.
+using StyleUse = std::function<std::unique_ptr<styles::StreamRestyler>(styles::LineSpill&)>;
 
 StyleUse UseOf(const styles::Style& style) {
-  return [&style] { return styles::MakeStyleRestyler(style); };
+  return [&style](styles::LineSpill& spill) {
+    return style.kind == styles::StyleKind::UpsideDown ? styles::MakeUpsideDownRestyler(spill)
+                                                       : styles::MakeStyleRestyler(style);
+  };
 }
 
 // What the choice on the command line resolved to, once: the alphabets a run goes through and
@@ -134,7 +140,7 @@ ExitCode Resolve(const Options& options, ResolvedChoice& resolved) {
           },
           [&](const TextStyle& choice) {
             const styles::CustomStyle& style = choice.style;
-            resolved.style = [&style] { return style.MakeRestyler(); };
+            resolved.style = [&style](styles::LineSpill&) { return style.MakeRestyler(); };
             return ExitCode::Success;
           },
       },
@@ -230,15 +236,20 @@ InputFailure RestyleWith(std::u16string_view alphabet, const Options& options,
 // One pass with a style over TEXT or the input: the same stream loop as alphabets.
 InputFailure StyleWith(const StyleUse& style, const Options& options,
                        std::optional<InputSource>& input, Output& output) {
-  const std::unique_ptr<styles::StreamRestyler> restyler = style();
-  if (!options.text) return RestyleStream(*input, *restyler, output, ChunkBytes);
+  FileSpill spill(output);
+  const std::unique_ptr<styles::StreamRestyler> restyler = style(spill);
+  if (!options.text) {
+    InputFailure failure = RestyleStream(*input, *restyler, output, ChunkBytes);
+    // The spill stops the restyler as a bad byte would; the spill says what happened.
+    return spill.Failed() ? spill.Failure() : failure;
+  }
   // TEXT came as valid UTF-8, so the restyler cannot fail on it.
   const std::string bytes = text::EncodeUtf8(*options.text);
   std::string out(restyler->MaxOutputBytes(bytes.size()) + restyler->MaxOutputBytes(0), '\0');
   std::size_t written = restyler->Restyle(bytes.data(), bytes.size(), out.data());
   written += restyler->Finish(out.data() + written);
   output.Write(out.data(), written);
-  return {};
+  return spill.Failed() ? spill.Failure() : InputFailure{};
 }
 
 ExitCode RunRestyleMode(const Options& options, const ResolvedChoice& resolved) {

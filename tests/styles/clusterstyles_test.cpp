@@ -15,6 +15,7 @@
 #include "styles/styles.h"
 #include "tests/common/pathtestname.h"
 #include "tests/common/requiredpaths.h"
+#include "tests/styles/memoryspill.h"
 #include "tests/styles/restyleinpieces.h"
 #include "text/graphemes.h"
 #include "text/utf8sequence.h"
@@ -29,8 +30,7 @@ Outcome Strike(std::string_view input, const std::vector<std::size_t>& cuts = {}
 }
 
 Outcome UpsideDown(std::string_view input, const std::vector<std::size_t>& cuts = {}) {
-  auto restyler = MakeUpsideDownRestyler();
-  return Feed(*restyler, input, cuts);
+  return FeedUpsideDown(UpsideDownHeldBytes, input, cuts);
 }
 
 #define S "\xCC\xB6"  // U+0336 COMBINING LONG STROKE OVERLAY
@@ -321,61 +321,6 @@ TEST(UpsideDown, BadByteEndsTheLineThere) {
   }
 }
 
-// A line longer than the held bytes comes out in pieces, each whole clusters reversed, in the
-// order of the line, and before the line ends.
-TEST(UpsideDown, LongLineIsReversedWithinTheBound) {
-  // Ideographs of four bytes, none twice in a piece: which one tells where it stood.
-  constexpr char32_t FirstPoint = 0x20000;
-  constexpr std::size_t DistinctPoints = 42720;
-  constexpr std::size_t PointCount = 150000;
-  std::string input;
-  for (std::size_t k = 0; k < PointCount; ++k) {
-    const char32_t point = FirstPoint + static_cast<char32_t>(k % DistinctPoints);
-    input += static_cast<char>(0xF0 | (point >> 18));
-    input += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-    input += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    input += static_cast<char>(0x80 | (point & 0x3F));
-  }
-  input += '\n';
-  auto restyler = MakeUpsideDownRestyler();
-  std::string output;
-  std::vector<char> out(restyler->MaxOutputBytes(1000));
-  for (std::size_t at = 0; at < input.size(); at += 1000) {
-    const std::size_t size = std::min<std::size_t>(1000, input.size() - at);
-    output.append(out.data(), restyler->Restyle(input.data() + at, size, out.data()));
-    // Never more than the bound held back.
-    ASSERT_LE(std::min(at + size, input.size() - 1), output.size() + UpsideDownHeldBytes);
-  }
-  output.append(out.data(), restyler->Finish(out.data()));
-  ASSERT_FALSE(restyler->Failed());
-  ASSERT_EQ(output.size(), input.size());
-  ASSERT_EQ(output.back(), '\n');
-
-  std::vector<std::size_t> places;
-  for (std::size_t at = 0; at + 1 < output.size(); at += 4) {
-    const char32_t point = (static_cast<char32_t>(output[at] & 0x07) << 18) |
-                           (static_cast<char32_t>(output[at + 1] & 0x3F) << 12) |
-                           (static_cast<char32_t>(output[at + 2] & 0x3F) << 6) |
-                           static_cast<char32_t>(output[at + 3] & 0x3F);
-    places.push_back(point - FirstPoint);
-  }
-  // Undo the reversal run by run: a run counts down.
-  std::vector<std::size_t> order;
-  std::size_t runs = 0;
-  for (std::size_t k = 0; k < places.size();) {
-    std::size_t end = k + 1;
-    while (end < places.size() && (places[end] + 1) % DistinctPoints == places[end - 1]) ++end;
-    EXPECT_LE(4 * (end - k), UpsideDownHeldBytes);
-    for (std::size_t j = end; j-- > k;) order.push_back(places[j]);
-    k = end;
-    ++runs;
-  }
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    ASSERT_EQ(order[k], k % DistinctPoints) << "at " << k;
-  }
-  EXPECT_GE(runs, 9U);
-}
-
 // Long ASCII lines take a path of their own: wherever the pieces end, the outcome is the same,
 // and turned back it holds every character of the line.
 TEST(UpsideDown, LongAsciiLineIsTheSameWhereverThePiecesEnd) {
@@ -403,25 +348,6 @@ TEST(UpsideDown, LongAsciiLineIsTheSameWhereverThePiecesEnd) {
   EXPECT_TRUE(before == after);
   // LATIN SMALL LETTER TURNED T, s, TURNED A, TURNED L
   EXPECT_TRUE(whole.bytes.ends_with("\r\n\xCA\x87s\xC9\x90\xEA\x9E\x81"));
-}
-
-// A cluster too long to hold goes out in its own order once it fills the bound; the clusters
-// held before it go first, reversed.
-TEST(UpsideDown, OneClusterLongerThanTheBoundComesOutInItsOwnOrder) {
-  std::string marks;
-  while (marks.size() < UpsideDownHeldBytes + 100) marks += "\xCC\x81";
-  const std::string input =
-      "ox"
-      "e" +
-      marks + "ox\n";
-  const std::string expected =
-      "xo"
-      "\xC7\x9D" +
-      marks + "xo\n";
-  // Compared whole, not printed: a failure would print megabytes.
-  EXPECT_TRUE(UpsideDown(input) == Outcome{.bytes = expected});
-  // One cut inside a mark's sequence.
-  EXPECT_TRUE(UpsideDown(input, {3, 40000}) == Outcome{.bytes = expected});
 }
 
 // The clusters the rules find code point by code point, with no path of their own for ASCII.
@@ -462,7 +388,21 @@ std::string ReferenceStrike(std::string_view input) {
   return struck;
 }
 
-std::string ReferenceUpsideDown(std::string_view input) {
+bool IsEmoji(const ReferenceCluster& cluster) {
+  return std::ranges::any_of(cluster.points, [](char32_t point) {
+    return point == 0x20E3 || text::LookUpGraphemeProperties(point).extendedPictographic;
+  });
+}
+
+bool EndsLine(const ReferenceCluster& cluster) {
+  const char32_t first = cluster.points.front();
+  const text::GraphemeBreak property = FirstProperty(cluster);
+  return property == text::GraphemeBreak::CR || property == text::GraphemeBreak::LF ||
+         first == 0x85 || first == 0x2028 || first == 0x2029;
+}
+
+// Text between control sequences: each line's clusters last first.
+std::string ReferenceTurnText(std::string_view input) {
   std::string turned;
   std::vector<std::string> line;
   const auto endLine = [&] {
@@ -470,10 +410,13 @@ std::string ReferenceUpsideDown(std::string_view input) {
     line.clear();
   };
   for (const ReferenceCluster& cluster : ReferenceClusters(input)) {
-    const text::GraphemeBreak first = FirstProperty(cluster);
-    if (first == text::GraphemeBreak::CR || first == text::GraphemeBreak::LF) {
+    if (EndsLine(cluster)) {
       endLine();
       turned += cluster.bytes;
+      continue;
+    }
+    if (IsEmoji(cluster)) {
+      line.push_back(cluster.bytes);
       continue;
     }
     std::string points;
@@ -485,6 +428,131 @@ std::string ReferenceUpsideDown(std::string_view input) {
   }
   endLine();
   return turned;
+}
+
+// Control sequences (ESC [, bytes 0x20 to 0x3F, a final byte 0x40 to 0x7E, or cut short by
+// anything else) as they stand, and the text between them turned.
+std::string ReferenceUpsideDown(std::string_view input) {
+  std::string turned;
+  std::size_t textStart = 0;
+  for (std::size_t at = 0; at + 1 < input.size();) {
+    if (input[at] != '\x1B' || input[at + 1] != '[') {
+      ++at;
+      continue;
+    }
+    std::size_t end = at + 2;
+    while (end < input.size() && input[end] >= 0x20 && input[end] <= 0x3F) ++end;
+    if (end < input.size() && input[end] >= 0x40 && input[end] <= 0x7E) ++end;
+    turned += ReferenceTurnText(input.substr(textStart, at - textStart));
+    turned += input.substr(at, end - at);
+    textStart = at = end;
+  }
+  return turned + ReferenceTurnText(input.substr(textStart));
+}
+
+// Text whose lines and clusters outgrow a tiny bound in memory, so that the spill takes part.
+struct SpilledCase {
+  const char* name;
+};
+
+void PrintTo(const SpilledCase& row, std::ostream* out) { *out << row.name; }
+
+std::string Repeat(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t k = 0; k < times; ++k) text += piece;
+  return text;
+}
+
+std::string SpilledInput(std::string_view name) {
+  const std::string acute = "\xCC\x81";
+  const std::string prepend = "\xD8\x80";  // ARABIC NUMBER SIGN, which joins what follows it
+  if (name == "AsciiLines")
+    return Repeat("hello world, bdpq! ", 12) + "\r\nlast\n" + Repeat("xy", 40);
+  if (name == "ClusterLongerThanTheBound")
+    return "ox"
+           "e" +
+           Repeat(acute, 60) + "ox\n";
+  // The ASCII run after a long cluster once started without closing it, so the mark after the
+  // run went onto the letter before it.
+  if (name == "AsciiRunAfterALongCluster") return Repeat(prepend, 40) + "ab" + acute + "\n";
+  if (name == "LongClustersInARow") {
+    return Repeat("e" + Repeat(acute, 25), 5) + "z" + Repeat(prepend, 30) + "q\n";
+  }
+  if (name == "FourByteIdeographs") {
+    std::string text;
+    for (char32_t point = 0x20000; point < 0x20000 + 90; ++point) {
+      char bytes[4];
+      text.append(bytes, text::PutUtf8(point, bytes));
+    }
+    return text + "\n" + text;
+  }
+  if (name == "EscapesAndLineEnds") {
+    return "ab\x1B[1;31m" + Repeat("red ", 20) + "\x1B[0m" + Repeat("xo", 15) + "\xC2\x85" +
+           Repeat("nel", 10) + "\xE2\x80\xA8" + "ls\xE2\x80\xA9" + Repeat("d", 50);
+  }
+  if (name == "EmojiAmongLongText") {
+    return Repeat("3\xEF\xB8\x8F\xE2\x83\xA3 ab ", 8) + "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7" +
+           Repeat("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 9);
+  }
+  return {};
+}
+
+class SpilledLine : public ::testing::TestWithParam<std::tuple<SpilledCase, std::size_t>> {};
+
+TEST_P(SpilledLine, IsTheReferenceWhereverThePiecesEnd) {
+  const auto& [row, heldBytes] = GetParam();
+  const std::string input = SpilledInput(row.name);
+  ASSERT_FALSE(input.empty());
+  const Outcome expected{.bytes = ReferenceUpsideDown(input)};
+  MemorySpill spill;
+  EXPECT_TRUE(FeedUpsideDown(spill, heldBytes, input) == expected)
+      << FeedUpsideDown(heldBytes, input).bytes << "\n"
+      << expected.bytes;
+  EXPECT_GT(spill.KeptBytes(), 0U);
+  for (std::size_t cut = 0; cut <= input.size(); cut += 7) {
+    ASSERT_EQ(FeedUpsideDown(heldBytes, input, {cut, cut + 1, cut + 5}), expected) << cut;
+  }
+}
+
+// What a tiny bound holds comes out the same as with the whole line in memory.
+TEST_P(SpilledLine, IsWhatTheDefaultBoundWrites) {
+  const auto& [row, heldBytes] = GetParam();
+  const std::string input = SpilledInput(row.name);
+  EXPECT_EQ(FeedUpsideDown(heldBytes, input), UpsideDown(input));
+}
+
+constexpr SpilledCase SpilledCases[] = {
+    {"AsciiLines"},         {"ClusterLongerThanTheBound"}, {"AsciiRunAfterALongCluster"},
+    {"LongClustersInARow"}, {"FourByteIdeographs"},        {"EscapesAndLineEnds"},
+    {"EmojiAmongLongText"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SpilledLine,
+                         ::testing::Combine(::testing::ValuesIn(SpilledCases),
+                                            ::testing::Values(16U, 17U, 61U)),
+                         [](const auto& row) {
+                           return std::string(std::get<0>(row.param).name) + "_" +
+                                  std::to_string(std::get<1>(row.param));
+                         });
+
+// A spill that cannot take the line stops the restyler: what came before stays written, and
+// nothing after it is.
+TEST(UpsideDown, SpillThatFailsStopsIt) {
+  for (const std::uint64_t writable : {0U, 20U, 100U}) {
+    MemorySpill spill(writable);
+    const std::string input = "ox\n" + Repeat("ab", 200) + "\nzz\n";
+    const Outcome outcome = FeedUpsideDown(spill, 16, input, {5, 100});
+    EXPECT_TRUE(outcome.failed) << writable;
+    EXPECT_EQ(outcome.bytes, "xo\n") << writable;
+  }
+}
+
+TEST(UpsideDown, WithoutASpillALongLineStopsIt) {
+  auto restyler = MakeUpsideDownRestyler();
+  const std::string input = "ox\n" + Repeat("ab", UpsideDownHeldBytes) + "\n";
+  const Outcome outcome = Feed(*restyler, input);
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_TRUE(outcome.bytes == "xo\n");
 }
 
 // A state the rules can be in where a run of printable ASCII begins, and text that leaves them
