@@ -294,6 +294,25 @@ const UpsideDownCase UpsideDownCases[] = {
     {.name = "TurnedFormsTurnBack", .input = "\xC9\x90\xC7\x9D", .turned = "ea"},
     {.name = "TabStaysInTheLine", .input = "o\tx\n", .turned = "x\to\n"},
     {.name = "EmptyLines", .input = "\n\n\r\n", .turned = "\n\n\r\n"},
+    {.name = "SymmetricLettersStay", .input = "HIOX08", .turned = "80XOIH"},
+    // An apostrophe turned is a comma and back: twice is the text again.
+    {.name = "ApostropheAndCommaSwap", .input = "',\"", .turned = "\xE2\x80\x9E',"},
+    {.name = "NextLineAndSeparatorsEndLines",
+     .input = "ab\xC2\x85xo\xE2\x80\xA8ox\xE2\x80\xA9zx",
+     .turned = "q\xC9\x90\xC2\x85ox\xE2\x80\xA8xo\xE2\x80\xA9xz"},
+    {.name = "ControlSequencesStayWhereTheyStand",
+     .input = "ab\x1B[1;31mox\x1B[0mzx",
+     .turned = "q\xC9\x90\x1B[1;31mxo\x1B[0mxz"},
+    {.name = "LoneEscapeIsAClusterOfTheLine", .input = "a\x1Bx", .turned = "x\x1B\xC9\x90"},
+    {.name = "SequenceCutShortIsFollowedByText",
+     .input = "\x1B[1\xCC\x81xo",
+     .turned = "\x1B[1ox\xCC\x81"},
+    {.name = "EscapeAtTheEnd", .input = "ox\x1B", .turned = "\x1Bxo"},
+    // U+FE0F VARIATION SELECTOR-16, U+20E3 COMBINING ENCLOSING KEYCAP
+    {.name = "KeycapsStayKeycaps",
+     .input = "3\xEF\xB8\x8F\xE2\x83\xA3#\xE2\x83\xA3o",
+     .turned = "o#\xE2\x83\xA3"
+               "3\xEF\xB8\x8F\xE2\x83\xA3"},
 };
 
 class UpsideDownExample : public ::testing::TestWithParam<UpsideDownCase> {};
@@ -684,6 +703,83 @@ TEST(TurnedForms, AreInCodeOrderAndLookedUp) {
   EXPECT_EQ(TurnCodePoint(0x1F600), char32_t{0x1F600});
 }
 
+TEST(TurnedForms, EachTurnsBack) {
+  for (const TurnedForm& form : TurnedForms()) {
+    EXPECT_EQ(TurnCodePoint(form.to), form.from)
+        << std::hex << static_cast<std::uint32_t>(form.from);
+    // Neither side may change the clusters around it, or twice would not give the text back.
+    const text::GraphemeProperties from = text::LookUpGraphemeProperties(form.from);
+    const text::GraphemeProperties to = text::LookUpGraphemeProperties(form.to);
+    EXPECT_EQ(from.property, to.property) << std::hex << static_cast<std::uint32_t>(form.from);
+    EXPECT_FALSE(from.extendedPictographic || to.extendedPictographic)
+        << std::hex << static_cast<std::uint32_t>(form.from);
+  }
+}
+
+// Every letter and digit that a half turn changes is turned; those it leaves alike stay.
+TEST(TurnedForms, CoverTheLettersAndDigits) {
+  constexpr std::string_view Symmetric = "HINOSXZosxz08";
+  for (char32_t c = 0x21; c < 0x7F; ++c) {
+    const bool alnum =
+        (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
+    if (Symmetric.find(static_cast<char>(c)) != std::string_view::npos) {
+      EXPECT_EQ(TurnCodePoint(c), c) << static_cast<char>(c);
+    } else if (alnum) {
+      EXPECT_NE(TurnCodePoint(c), c) << static_cast<char>(c);
+    }
+  }
+}
+
+// Upside-down twice gives the text back: every printable ASCII character, and random text of
+// every kind the restyler tells apart, in memory and through the spill.
+TEST(UpsideDown, TwiceIsTheText) {
+  std::string ascii;
+  for (char c = 0x20; c < 0x7F; ++c) ascii += c;
+  EXPECT_EQ(UpsideDown(UpsideDown(ascii).bytes).bytes, ascii);
+  EXPECT_EQ(UpsideDown(UpsideDown(ascii + "\n" + ascii).bytes).bytes, ascii + "\n" + ascii);
+
+  // Whole clusters only: a mark or a prepended sign alone at a line's start or end would join
+  // another cluster once reversed, and so would a control sequence cut short.
+  static constexpr std::string_view Pieces[] = {"a",
+                                                "b",
+                                                "H",
+                                                "W",
+                                                "7",
+                                                "'",
+                                                ",",
+                                                " ",
+                                                "\xC3\xA9",
+                                                "e\xCC\x81",
+                                                "\xD8\x80"
+                                                "1",
+                                                "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7",
+                                                "\xE4\xB8\xAD",
+                                                "\xC9\x90",
+                                                "\xF0\x9F\x98\x80",
+                                                "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9",
+                                                "\xF0\x9F\x87\xAB",
+                                                "3\xEF\xB8\x8F\xE2\x83\xA3",
+                                                "\n",
+                                                "\r\n",
+                                                "\r",
+                                                "\xC2\x85",
+                                                "\xE2\x80\xA8",
+                                                "\x1B[0m",
+                                                "\x1B[1;31m",
+                                                "\t",
+                                                "\xEA\xB0\x80"};
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    std::uint32_t state = seed;
+    std::string text;
+    for (int k = 0; k < 120; ++k) {
+      state = state * 1664525 + 1013904223;
+      text += Pieces[(state >> 16) % std::size(Pieces)];
+    }
+    EXPECT_EQ(UpsideDown(UpsideDown(text).bytes).bytes, text) << seed;
+    EXPECT_EQ(FeedUpsideDown(16, FeedUpsideDown(17, text).bytes).bytes, text) << seed;
+  }
+}
+
 #ifdef QUILLORA_UNICODE_DATA
 std::map<char32_t, std::string> ReadNames() {
   std::map<char32_t, std::string> names;
@@ -735,17 +831,17 @@ TEST(TurnedForms, AreWhatTheirUnicodeNamesSay) {
     if (form.conventional) {
       ++conventional;
       EXPECT_FALSE(NamesTurnedForm(to, from) || NamesTurnedForm(from, to)) << from;
-      // Back the other way, unless Unicode names a turned form for that side.
+      // Back the other way, a pair of the same list.
       const auto back = std::find_if(TurnedForms().begin(), TurnedForms().end(),
                                      [&](const TurnedForm& f) { return f.from == form.to; });
       ASSERT_NE(back, TurnedForms().end()) << to;
-      EXPECT_TRUE(back->to == form.from || !back->conventional) << from;
+      EXPECT_TRUE(back->conventional) << from;
     } else {
       EXPECT_TRUE(NamesTurnedForm(to, from) || NamesTurnedForm(from, to)) << from << " -> " << to;
     }
   }
   // A short list, not a second table.
-  EXPECT_LE(conventional, 32U);
+  EXPECT_LE(conventional, 64U);
   EXPECT_EQ(names.at(TurnCodePoint(U'a')), "LATIN SMALL LETTER TURNED A");
   EXPECT_EQ(names.at(TurnCodePoint(U'2')), "TURNED DIGIT TWO");
   EXPECT_EQ(names.at(TurnCodePoint(U'!')), "INVERTED EXCLAMATION MARK");
