@@ -23,6 +23,8 @@ bool GraphemeBreaker::Next(GraphemeProperties next) {
     breaks = false;  // GB8
   } else if (after == Extend || after == ZWJ || after == SpacingMark || before == Prepend) {
     breaks = false;  // GB9, GB9a, GB9b
+  } else if (conjunctLinked && next.conjunct == IndicConjunct::Consonant) {
+    breaks = false;  // GB9c
   } else if (emojiZwj && next.extendedPictographic) {
     breaks = false;  // GB11
   } else if (before == RegionalIndicator && after == RegionalIndicator && oddIndicators) {
@@ -39,6 +41,15 @@ bool GraphemeBreaker::Next(GraphemeProperties next) {
   } else {
     emoji = false;
     emojiZwj = false;
+  }
+  if (next.conjunct == IndicConjunct::Consonant) {
+    conjunct = true;
+    conjunctLinked = false;
+  } else if (conjunct && next.conjunct == IndicConjunct::Linker) {
+    conjunctLinked = true;
+  } else if (!conjunct || next.conjunct != IndicConjunct::Extend) {
+    conjunct = false;
+    conjunctLinked = false;
   }
   oddIndicators = after == RegionalIndicator && !(before == RegionalIndicator && oddIndicators);
   previous = after;

@@ -71,6 +71,10 @@ const Case MarkCases[] = {
     {.name = "HangulSyllableFromJamo",
      .input = "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8",
      .struck = "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8" S},
+    // KA, VIRAMA, SSA: one conjunct, so one mark after it.
+    {.name = "ConjunctIsOneCluster",
+     .input = "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7x",
+     .struck = "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7" S "x" S},
     {.name = "PrependJoinsAscii",
      .input = "\xD8\x80"
               "1",
@@ -294,6 +298,9 @@ const UpsideDownCase UpsideDownCases[] = {
     {.name = "TurnedFormsTurnBack", .input = "\xC9\x90\xC7\x9D", .turned = "ea"},
     {.name = "TabStaysInTheLine", .input = "o\tx\n", .turned = "x\to\n"},
     {.name = "EmptyLines", .input = "\n\n\r\n", .turned = "\n\n\r\n"},
+    {.name = "ConjunctStaysWhole",
+     .input = "o\xE0\xA6\x95\xE0\xA7\x8D\xE0\xA6\xB7x",
+     .turned = "x\xE0\xA6\x95\xE0\xA7\x8D\xE0\xA6\xB7o"},
     {.name = "SymmetricLettersStay", .input = "HIOX08", .turned = "80XOIH"},
     // An apostrophe turned is a comma and back: twice is the text again.
     {.name = "ApostropheAndCommaSwap", .input = "',\"", .turned = "\xE2\x80\x9E',"},
