@@ -474,7 +474,7 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
       bytes += part;
       count -= part;
     }
-    std::memcpy(bytes, memory.data() + (at - spilled), count);
+    if (count > 0) std::memcpy(bytes, memory.data() + (at - spilled), count);
     return true;
   }
 
@@ -486,7 +486,7 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
       bytes += part;
       count -= part;
     }
-    std::memcpy(memory.data() + (at - spilled), bytes, count);
+    if (count > 0) std::memcpy(memory.data() + (at - spilled), bytes, count);
     return true;
   }
 
