@@ -109,7 +109,8 @@ __attribute__((target("ssse3"))) std::size_t ExpandSsse3(const unsigned char* in
 //   char* Put(char32_t point, const unsigned char* bytes, std::size_t length, char* out),
 //   const unsigned char* Run(const unsigned char* in, const unsigned char* end, char*& out)
 // (which may take a run of ASCII at once and returns where it stopped) and
-//   char* End(char* out), which writes what the end of the text (or the bad byte) lets out.
+//   char* End(char* out), which writes what the end of the text (or the bad byte) lets out,
+// and StopsWithinAPiece, whether Put or Run may fail for reasons of its own.
 template <typename Derived>
 class CodePointRestyler : public StreamRestyler {
  public:
@@ -136,7 +137,7 @@ class CodePointRestyler : public StreamRestyler {
     }
     while (p < end) {
       p = Self().Run(p, end, o);
-      if (p == end || failed) break;
+      if (p == end || (Derived::StopsWithinAPiece && failed)) break;
       const std::size_t length = text::Utf8SequenceLength(*p);
       const std::size_t left = Gap(p, end);
       if (length > left) {
@@ -149,7 +150,7 @@ class CodePointRestyler : public StreamRestyler {
       }
       o = Self().Put(text::DecodeUtf8Sequence(p, length), p, length, o);
       p += length;
-      if (failed) break;
+      if (Derived::StopsWithinAPiece && failed) break;
     }
     return Gap(out, o);
   }
@@ -190,6 +191,8 @@ class MarkRestyler final : public CodePointRestyler<MarkRestyler> {
       fill[k] = k % 3 == 2 ? 0 : static_cast<unsigned char>(markBytes[k % 3]);
     }
   }
+
+  static constexpr bool StopsWithinAPiece = false;
 
   // A mark of two bytes after each one-byte cluster.
   std::size_t MaxOutputBytes(std::size_t count) const override { return 3 * count + 32; }
@@ -257,6 +260,17 @@ class MarkRestyler final : public CodePointRestyler<MarkRestyler> {
   bool pending = false;
 };
 
+// Writes `count` bytes from `from` to `to` last first, eight at a time where it can.
+void ReverseCopy(const char* from, std::size_t count, char* to) {
+  for (; count >= 8; count -= 8, to += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, from + count - 8, 8);
+    word = __builtin_bswap64(word);
+    std::memcpy(to, &word, 8);
+  }
+  while (count > 0) *to++ = from[--count];
+}
+
 // What upside-down does without a spill: it has nowhere to keep a longer line.
 class NoSpill final : public LineSpill {
  public:
@@ -288,6 +302,9 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
     }
   }
 
+  // When its spill fails.
+  static constexpr bool StopsWithinAPiece = true;
+
   // A held line may come out with them.
   std::size_t MaxOutputBytes(std::size_t count) const override { return 4 * count + bound + 32; }
 
@@ -295,13 +312,23 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
   const unsigned char* Run(const unsigned char* p, const unsigned char* end, char*& /*out*/) {
     if (!breaker.AfterOther() || p == end || !IsPrintableAscii(*p)) return p;
     if (!CloseCluster()) return p;
-    // All but the last of the run are whole clusters.
+    // All but the last of the run are whole clusters. Locals: the stores below may alias any
+    // member.
+    char* const held = memory.data();
+    const std::size_t most = bound - 4;
+    std::size_t at = used;
     for (; p + 1 < end && IsPrintableAscii(p[1]); ++p) {
-      if (used + 4 > bound && !Spill()) return p;
+      if (at > most) {
+        used = at;
+        if (!Spill()) return p;
+        at = 0;
+      }
       // Four bytes that begin with the reversed form: the rest is overwritten next.
-      std::memcpy(memory.data() + used, ascii[*p].bytes, 4);
-      used += ascii[*p].length;
+      const Turned& turned = ascii[*p];
+      std::memcpy(held + at, turned.bytes, 4);
+      at += turned.length;
     }
+    used = at;
     OpenCluster(*p, p, 1);
     return p + 1;
   }
@@ -352,7 +379,11 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
       open.emoji = properties.extendedPictographic;
       return out;
     }
-    open.emoji = open.emoji || properties.extendedPictographic || point == 0x20E3;
+    // A keycap: a digit, # or *, then U+20E3 COMBINING ENCLOSING KEYCAP.
+    if (point == 0x20E3 && open.point < 0x80) {
+      open.emoji = open.emoji || (open.point >= '0' && open.point <= '9') || open.point == '#' ||
+                   open.point == '*';
+    }
     char turned[4];
     std::size_t turnedLength = 0;
     if (point < 0x80) {
@@ -421,6 +452,17 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
   // after it reversed.
   bool CloseCluster() {
     if (!open.present) return true;
+    if (open.point < 0x80 && open.rest == LineBytes() && used + 4 <= bound) {
+      // Printable ASCII alone, the most common cluster.
+      open.present = false;
+      std::memcpy(memory.data() + used, ascii[open.point].bytes, 4);
+      used += ascii[open.point].length;
+      return true;
+    }
+    return CloseLongerCluster();
+  }
+
+  bool CloseLongerCluster() {
     open.present = false;
     if (LineBytes() - open.rest > 1 && !Reverse(open.rest, LineBytes())) return false;
     char first[4];
@@ -494,7 +536,7 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
   // through the spill after what this call has written, and `out` starts again.
   char* PutOutLine(char* out) {
     if (spilled == 0) {
-      std::reverse_copy(memory.data(), memory.data() + used, out);
+      ReverseCopy(memory.data(), used, out);
       out += used;
       used = 0;
       return out;
@@ -534,7 +576,8 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
   std::vector<char> back;
   struct {
     bool present = false;
-    // It holds an emoji: nothing in it is turned.
+    // It is an emoji (it begins with a pictograph, or it is a keycap): nothing in it is turned.
+    // What follows a first code point of these is never turned anyway.
     bool emoji = false;
     unsigned char length = 0;
     char bytes[4] = {};

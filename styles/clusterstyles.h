@@ -58,7 +58,8 @@ class LineSpill {
 inline constexpr std::size_t UpsideDownHeldBytes = 64 * 1024;
 
 /// Turns each character that has a turned form and reverses each line by grapheme cluster,
-/// whatever its length; a cluster with an emoji in it (a keycap, a pictograph) is not turned.
+/// whatever its length; an emoji (a cluster that begins with a pictograph, or a keycap) is not
+/// turned.
 /// Line ends (LF, CR, CR LF, NEL, U+2028, U+2029) stay where they are, and so does each
 /// terminal control sequence (ESC [ parameters, intermediates, final byte): the text between
 /// two of them is reversed on its own. Past `heldBytes` (at least 16) a line goes to `spill`; a

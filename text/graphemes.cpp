@@ -42,14 +42,21 @@ bool GraphemeBreaker::Next(GraphemeProperties next) {
     emoji = false;
     emojiZwj = false;
   }
-  if (next.conjunct == IndicConjunct::Consonant) {
-    conjunct = true;
-    conjunctLinked = false;
-  } else if (conjunct && next.conjunct == IndicConjunct::Linker) {
-    conjunctLinked = true;
-  } else if (!conjunct || next.conjunct != IndicConjunct::Extend) {
-    conjunct = false;
-    conjunctLinked = false;
+  // A link is only ever seen inside a conjunct.
+  switch (next.conjunct) {
+    case IndicConjunct::None:
+      conjunct = false;
+      conjunctLinked = false;
+      break;
+    case IndicConjunct::Consonant:
+      conjunct = true;
+      conjunctLinked = false;
+      break;
+    case IndicConjunct::Linker:
+      conjunctLinked = conjunct;
+      break;
+    case IndicConjunct::Extend:
+      break;
   }
   oddIndicators = after == RegionalIndicator && !(before == RegionalIndicator && oddIndicators);
   previous = after;

@@ -33,8 +33,8 @@ enum class IndicConjunct : unsigned char {
   Extend,
 };
 
-/// What the rules need of a code point.
-struct GraphemeProperties {
+/// What the rules need of a code point. One word, so that it passes in a register whole.
+struct alignas(4) GraphemeProperties {
   GraphemeBreak property = GraphemeBreak::Other;
   bool extendedPictographic = false;
   IndicConjunct conjunct = IndicConjunct::None;

@@ -2,8 +2,10 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,8 +20,11 @@ namespace {
 
 using namespace quillora;
 
-void Check(bool holds) {
-  if (!holds) std::abort();
+// Names the check that failed, so that a crash says which.
+void Check(bool holds, int line = __builtin_LINE()) {
+  if (holds) return;
+  std::fprintf(stderr, "check at line %d failed\n", line);
+  std::abort();
 }
 
 // ICU's clusters of `units`, as their starts and the end.
@@ -68,16 +73,12 @@ bool EndsLine(char32_t first) {
   return first == U'\r' || first == U'\n' || first == 0x85 || first == 0x2028 || first == 0x2029;
 }
 
-bool HoldsEmoji(const std::u16string& units, std::int32_t from, std::int32_t to) {
-  for (std::int32_t at = from; at < to;) {
-    const char32_t point = PointAt(units, at);
-    at += point >= 0x10000 ? 2 : 1;
-    if (point == 0x20E3 ||
-        u_hasBinaryProperty(static_cast<UChar32>(point), UCHAR_EXTENDED_PICTOGRAPHIC)) {
-      return true;
-    }
-  }
-  return false;
+// A cluster that begins with a pictograph, or a keycap.
+bool IsEmoji(const std::u16string& units, std::int32_t from, std::int32_t to) {
+  const char32_t first = PointAt(units, from);
+  if (u_hasBinaryProperty(static_cast<UChar32>(first), UCHAR_EXTENDED_PICTOGRAPHIC)) return true;
+  if (!((first >= U'0' && first <= U'9') || first == U'#' || first == U'*')) return false;
+  return std::find(units.begin() + from, units.begin() + to, u'\u20E3') != units.begin() + to;
 }
 
 // What upside-down writes for text with no control sequence, from ICU's own iterator.
@@ -90,7 +91,7 @@ std::string ExpectedTurnedText(const std::u16string& units) {
     line.clear();
   };
   for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
-    const bool emoji = HoldsEmoji(units, bounds[k], bounds[k + 1]);
+    const bool emoji = IsEmoji(units, bounds[k], bounds[k + 1]);
     std::string cluster;
     for (std::int32_t at = bounds[k]; at < bounds[k + 1];) {
       const char32_t point = PointAt(units, at);

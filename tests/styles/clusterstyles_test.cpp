@@ -316,6 +316,11 @@ const UpsideDownCase UpsideDownCases[] = {
      .turned = "\x1B[1ox\xCC\x81"},
     {.name = "EscapeAtTheEnd", .input = "ox\x1B", .turned = "\x1Bxo"},
     // U+FE0F VARIATION SELECTOR-16, U+20E3 COMBINING ENCLOSING KEYCAP
+    // U+0600 ARABIC NUMBER SIGN: a prepended sign and a digit are no keycap.
+    {.name = "NoKeycapAfterAPrependedSign",
+     .input = "\xD8\x80"
+              "3\xE2\x83\xA3",
+     .turned = "\xD8\x80\xE2\x86\x8B\xE2\x83\xA3"},
     {.name = "KeycapsStayKeycaps",
      .input = "3\xEF\xB8\x8F\xE2\x83\xA3#\xE2\x83\xA3o",
      .turned = "o#\xE2\x83\xA3"
@@ -339,6 +344,17 @@ TEST_P(UpsideDownExample, SplitAtEveryByteIsTheSame) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, UpsideDownExample, ::testing::ValuesIn(UpsideDownCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// Every keycap, with and without the variation selector, stays as it is; its base alone turns.
+TEST(UpsideDown, EveryKeycapStays) {
+  for (const char base : std::string_view("0123456789#*")) {
+    for (const std::string_view selector : {"", "\xEF\xB8\x8F"}) {
+      const std::string keycap = base + std::string(selector) + "\xE2\x83\xA3";
+      EXPECT_EQ(UpsideDown("o" + keycap).bytes, keycap + "o") << base;
+    }
+  }
+  EXPECT_NE(UpsideDown("9").bytes, "9");
+}
 
 TEST(UpsideDown, BadByteEndsTheLineThere) {
   const Outcome expected{.bytes = "xo", .failed = true, .errorOffset = 2, .errorByte = 0xFF};
@@ -414,10 +430,12 @@ std::string ReferenceStrike(std::string_view input) {
   return struck;
 }
 
+// A cluster that begins with a pictograph, or a keycap.
 bool IsEmoji(const ReferenceCluster& cluster) {
-  return std::ranges::any_of(cluster.points, [](char32_t point) {
-    return point == 0x20E3 || text::LookUpGraphemeProperties(point).extendedPictographic;
-  });
+  const char32_t first = cluster.points.front();
+  const bool keycapBase = (first >= U'0' && first <= U'9') || first == U'#' || first == U'*';
+  return text::LookUpGraphemeProperties(first).extendedPictographic ||
+         (keycapBase && std::ranges::find(cluster.points, 0x20E3) != cluster.points.end());
 }
 
 bool EndsLine(const ReferenceCluster& cluster) {
@@ -717,6 +735,9 @@ TEST(TurnedForms, EachTurnsBack) {
     // Neither side may change the clusters around it, or twice would not give the text back.
     const text::GraphemeProperties from = text::LookUpGraphemeProperties(form.from);
     const text::GraphemeProperties to = text::LookUpGraphemeProperties(form.to);
+    // Other, too: an emoji's other code points are never turned, so it needs none kept.
+    EXPECT_EQ(from.property, text::GraphemeBreak::Other)
+        << std::hex << static_cast<std::uint32_t>(form.from);
     EXPECT_EQ(from.property, to.property) << std::hex << static_cast<std::uint32_t>(form.from);
     EXPECT_FALSE(from.extendedPictographic || to.extendedPictographic)
         << std::hex << static_cast<std::uint32_t>(form.from);
