@@ -106,6 +106,31 @@ std::vector<std::vector<char32_t>> SequencesOfKinds(std::size_t length) {
   return sequences;
 }
 
+// KA, VIRAMA, SSA of each script whose viramas link consonants: one cluster, with the
+// platform's properties (the table on Windows); a ZWNJ after the virama parts them, and ASCII
+// after the virama is no consonant.
+TEST(GraphemeBreaker, KeepsTheConjunctsOfEachLinkingScriptWhole) {
+  for (const char32_t block : {U'\u0900', U'\u0980', U'\u0A80', U'\u0B00', U'\u0C00', U'\u0D00'}) {
+    const char32_t ka = block + 0x15;
+    const char32_t virama = block + 0x4D;
+    const char32_t ssa = block + 0x37;
+    const auto breaks = [](std::vector<char32_t> points) {
+      GraphemeBreaker breaker;
+      std::vector<bool> at;
+      for (const char32_t point : points) at.push_back(breaker.Next(point));
+      return at;
+    };
+    const std::string name = std::to_string(static_cast<unsigned>(block));
+    EXPECT_EQ(breaks({ka, virama, ssa, U'a'}), (std::vector<bool>{true, false, false, true}))
+        << name;
+    EXPECT_EQ(breaks({ka, virama, 0x200D, ssa}), (std::vector<bool>{true, false, false, false}))
+        << name;
+    EXPECT_EQ(breaks({ka, virama, 0x200C, ssa}), (std::vector<bool>{true, false, false, true}))
+        << name;
+    EXPECT_EQ(breaks({U'a', virama, ssa}), (std::vector<bool>{true, false, true})) << name;
+  }
+}
+
 // The cluster styles take runs of printable ASCII without the rules while AfterOther holds:
 // there one more character of property Other must begin a cluster and leave the rules as they
 // were for whatever follows.
