@@ -74,6 +74,7 @@ for first, last, value, version in ranges(f"{root}/IndicSyllabicCategory.txt"):
     for point in range(first, last + 1):
         syllabic[point] = value
 combining = {}
+previous = 0
 for fields in unicodetables.unicode_data(f"{root}/UnicodeData.txt"):
     first = int(fields[0], 16)
     combining[first] = int(fields[3])
