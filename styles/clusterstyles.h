@@ -59,11 +59,11 @@ inline constexpr std::size_t UpsideDownHeldBytes = 64 * 1024;
 
 /// Turns each character that has a turned form and reverses each line by grapheme cluster,
 /// whatever its length; an emoji (a cluster that begins with a pictograph, or a keycap) is not
-/// turned.
-/// Line ends (LF, CR, CR LF, NEL, U+2028, U+2029) stay where they are, and so does each
+/// turned. Line ends (LF, CR, CR LF, NEL, U+2028, U+2029) stay where they are, and so does each
 /// terminal control sequence (ESC [ parameters, intermediates, final byte): the text between
 /// two of them is reversed on its own. Past `heldBytes` (at least 16) a line goes to `spill`; a
-/// spill that fails stops the restyler as bad input does (Failed()), and the spill knows why.
+/// spill that fails stops the restyler as bad input does (Failed(), at offset 0), and the spill
+/// knows why.
 std::unique_ptr<StreamRestyler> MakeUpsideDownRestyler(LineSpill& spill,
                                                        std::size_t heldBytes = UpsideDownHeldBytes);
 
