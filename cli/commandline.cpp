@@ -742,9 +742,9 @@ std::string HelpText() {
       SizeText(KeptMostBytes) +
       " in all (more stops\n"
       "with status 74: give it as a file, which is read again instead). upside-down\n"
-      "reverses a line of up to " +
+      "keeps a line longer than " +
       std::to_string(styles::UpsideDownHeldBytes >> 10) +
-      " KiB at once, a longer one in pieces of that size.\n"
+      " KiB in a temporary file to reverse it whole.\n"
       "\n"
       "Examples:\n"
       "  quillora-restyle -a circled -i Hello   print Hello in circled letters\n"
