@@ -1,6 +1,7 @@
 #include "cli/commandline.h"
 
 #include <getopt.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -102,7 +103,13 @@ constexpr OptionSpec Table[] = {
     {OptionId::CheckTemplate, "check-template", 0, ArgumentKind::Optional, "FILE",
      "explain a template (default template.txt)", AnyMode, Mode::CheckTemplate},
     {OptionId::MakeTemplate, "make-template", 0, ArgumentKind::None, "",
-     "turn UTF-8 lines on standard input into a template", AnyMode, Mode::MakeTemplate},
+     "turn the lines of FILE (or of standard input) into a\n"
+     "template: UTF-8, or UTF-16 of either byte order",
+     AnyMode, Mode::MakeTemplate},
+    {OptionId::Output, "output", 'o', ArgumentKind::Required, "FILE",
+     "--make-template: write FILE, replaced only when\n"
+     "whole, so it may be the file read",
+     In({Mode::MakeTemplate})},
     {OptionId::Help, "help", 'h', ArgumentKind::None, "", "show this help", AnyMode, Mode::Help},
     {OptionId::Version, "version", 0, ArgumentKind::None, "", "show the version", AnyMode,
      Mode::Version},
@@ -126,8 +133,7 @@ constexpr ModeSpec Modes[] = {
     {Mode::AllStyles, "--all-styles restyles with every style", nullptr},
     {Mode::CheckTemplate, "--check-template takes no other options and no TEXT",
      "--check-template takes no other options and no TEXT"},
-    {Mode::MakeTemplate, "--make-template takes no other options and no TEXT",
-     "--make-template takes no other options and no TEXT"},
+    {Mode::MakeTemplate, "--make-template takes only -o FILE and a FILE to read", nullptr},
 };
 
 const ModeSpec& SpecOf(Mode mode) { return *std::ranges::find(Modes, mode, &ModeSpec::mode); }
@@ -135,6 +141,14 @@ const ModeSpec& SpecOf(Mode mode) { return *std::ranges::find(Modes, mode, &Mode
 std::string ModeName(Mode mode) {
   return std::string("--") +
          std::ranges::find(Table, std::optional(mode), &OptionSpec::chooses)->name;
+}
+
+// The first mode of `set` that an option chooses.
+Mode FirstModeIn(ModeSet set) {
+  for (const OptionSpec& entry : Table) {
+    if (entry.chooses && (set & In({*entry.chooses})) != 0) return *entry.chooses;
+  }
+  return Mode::Help;
 }
 
 // getopt_long's value for an option without a short form: past every char.
@@ -176,6 +190,38 @@ Argument Tail(const Argument& argument, std::size_t offset) {
       std::u16string_view(argument.text).substr(UnitsForBytes(argument.text, offset)));
 }
 
+// "/?" asks a Windows program for its help, as cmd's own commands take it.
+bool IsWindowsHelp([[maybe_unused]] std::string_view argument) {
+#ifdef _WIN32
+  return argument == "/?";
+#else
+  return false;
+#endif
+}
+
+// mingw-w64's getopt_long names the program in its messages by the CRT's argv[0], the full
+// path of the executable; the user typed its name.
+class ShortProgramName {
+ public:
+#ifdef _WIN32
+  ShortProgramName() {
+    if (__argv != nullptr && __argv[0] != nullptr) {
+      saved = __argv[0];
+      __argv[0] = name.data();
+    }
+  }
+  ~ShortProgramName() {
+    if (saved != nullptr) __argv[0] = saved;
+  }
+  ShortProgramName(const ShortProgramName&) = delete;
+  ShortProgramName& operator=(const ShortProgramName&) = delete;
+
+ private:
+  std::string name = ProgramName;
+  char* saved = nullptr;
+#endif
+};
+
 class Parser {
  public:
   explicit Parser(const std::vector<Argument>& list) : arguments(list) {}
@@ -208,6 +254,7 @@ class Parser {
     // 0 starts a fresh scan in glibc and in mingw-w64 alike.
     optind = 0;
     opterr = 1;
+    [[maybe_unused]] const ShortProgramName shortName;
     while (result.exitCode == ExitCode::Success && !done) {
       int longIndex = -1;
       const int got = ::getopt_long(argc, argv.data(), shorts.c_str(), longs.data(), &longIndex);
@@ -219,6 +266,11 @@ class Parser {
       if (got == '?') {
         NameCandidates(argv, optind - 1);
         Usage();
+        break;
+      }
+      if (got == 1 && IsWindowsHelp(optarg)) {
+        Choose(Mode::Help);
+        done = true;
         break;
       }
       if (got == 1) {
@@ -273,6 +325,7 @@ class Parser {
                                                    argument.errorOffset, argument.errorByte));
       return;
     }
+    operands.push_back(argument);
     if (!result.options.text) {
       result.options.text.emplace();
     } else {
@@ -318,6 +371,12 @@ class Parser {
         const Argument value = ValueAt(optarg);
         options.templatePath = value.path;
         options.templateName = value.text;
+        return;
+      }
+      case OptionId::Output: {
+        const Argument value = ValueAt(optarg);
+        options.outputPath = value.path;
+        options.outputName = value.text;
         return;
       }
       case OptionId::IgnoreCase:
@@ -472,13 +531,20 @@ class Parser {
     const Options& options = result.options;
     const Mode mode = options.mode;
     for (const auto& [id, shownName] : given) {
-      if ((std::ranges::find(Table, id, &OptionSpec::id)->takenIn & In({mode})) == 0) {
-        Usage(shownName + " cannot be used with " + ModeName(mode) + ": " + SpecOf(mode).purpose);
+      const ModeSet takenIn = std::ranges::find(Table, id, &OptionSpec::id)->takenIn;
+      if ((takenIn & In({mode})) == 0) {
+        // Restyling has no option of its own to name.
+        Usage(mode == Mode::Restyle
+                  ? shownName + " is used only with " + ModeName(FirstModeIn(takenIn))
+                  : shownName + " cannot be used with " + ModeName(mode) + ": " +
+                        SpecOf(mode).purpose);
         return;
       }
     }
     const bool text = std::holds_alternative<AlphabetText>(options.alphabet);
-    if (options.text && SpecOf(mode).refusesText != nullptr) {
+    if (mode == Mode::MakeTemplate) {
+      TakeFileToRead();
+    } else if (options.text && SpecOf(mode).refusesText != nullptr) {
       Usage(SpecOf(mode).refusesText);
     } else if (const std::string pair = TwoChoices(); !pair.empty()) {
       Usage(pair + " cannot be used together");
@@ -497,8 +563,22 @@ class Parser {
     }
   }
 
+  // --make-template's operand names the file to read instead of being TEXT.
+  void TakeFileToRead() {
+    Options& options = result.options;
+    options.text.reset();
+    if (operands.size() > 1) {
+      Usage("--make-template reads one FILE at most");
+    } else if (!operands.empty()) {
+      options.inputPath = operands.front().path;
+      options.inputName = operands.front().text;
+    }
+  }
+
   const std::vector<Argument>& arguments;
   std::vector<std::string> storage;
+  // TEXT as it was given, argument by argument.
+  std::vector<Argument> operands;
   // The options given other than modes, as the user wrote them.
   std::vector<std::pair<OptionId, std::string>> given;
   bool done = false;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,42 @@ struct TemporaryFile {
 };
 TemporaryFile OpenTemporaryFile();
 void Close(int fd);
+
+/// A file opened to read, not passed to programs this one starts; -1 with `error` set when it
+/// cannot be.
+struct OpenedFile {
+  int fd = -1;
+  int error = 0;
+};
+OpenedFile OpenForReading(const std::filesystem::path& path);
+
+/// A new, empty file in the folder of `target`, under a name of its own (`path`), to take the
+/// place of `target` once it is complete; -1 with `error` set when none can be made. It gets
+/// the permissions `target` has, where it has any.
+struct NewFile {
+  int fd = -1;
+  int error = 0;
+  std::filesystem::path path;
+};
+NewFile CreateBeside(const std::filesystem::path& target);
+/// Closes a written file once its bytes are on the disk; 0 or the error.
+int CloseWritten(int fd);
+/// Renames `from` over `to` in one step; 0 or the error, after which `to` is as it was.
+int ReplaceWith(const std::filesystem::path& from, const std::filesystem::path& to);
+void RemoveFile(const std::filesystem::path& path);
+
+/// What to add to the message about input on `fd` that is not UTF-8: the likely cause and its
+/// remedy where the system makes one likely, else nothing.
+std::string NotUtf8Hint(int fd);
+
+/// True when `fd` is a console that shows typed text only while it is read (Windows'): each
+/// line is then read after the outcome of the one before is written, so the two alternate on
+/// screen.
+bool EchoesOnlyWhileRead(int fd);
+
+/// True when the program was started by itself in a console made for it alone, as a
+/// double-click starts it: it then says how to use it.
+bool StartedInOwnConsole();
 
 std::string ErrorText(int error);
 bool IsBrokenPipe(int error);

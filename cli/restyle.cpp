@@ -368,17 +368,6 @@ ExitCode RunCheckTemplate(const Options& options) {
   return Finish(output, nullptr, check.exitCode);
 }
 
-ExitCode RunMakeTemplate() {
-  InputSource input(platform::StandardInput, false, KeptInMemoryBytes);
-  Output output(platform::StandardOutput);
-  TemplateMaker maker;
-  if (InputFailure failure = RestyleStream(input, maker, output, ChunkBytes);
-      failure.exitCode != ExitCode::Success) {
-    return Fail(output, failure);
-  }
-  return Finish(output, nullptr);
-}
-
 ExitCode Print(const std::string& text) {
   Output output(platform::StandardOutput);
   output.Write(text);
@@ -406,6 +395,13 @@ ExitCode RunResolved(const Options& options) {
 }  // namespace
 
 ExitCode RunRestyle(const std::vector<Argument>& arguments) {
+  // A double-click would leave a blank console waiting for input: say what it waits for.
+  if (arguments.empty() && platform::StartedInOwnConsole()) {
+    const std::string hint =
+        "Type text to restyle and press Enter; end with Ctrl+Z, Enter. quillora-restyle /? "
+        "shows the options.\n";
+    platform::Write(platform::StandardError, hint.data(), hint.size());
+  }
   const ParseResult parsed = ParseCommandLine(arguments);
   if (parsed.exitCode != ExitCode::Success) return parsed.exitCode;
   const Options& options = parsed.options;
@@ -417,7 +413,7 @@ ExitCode RunRestyle(const std::vector<Argument>& arguments) {
     case Mode::CheckTemplate:
       return RunCheckTemplate(options);
     case Mode::MakeTemplate:
-      return RunMakeTemplate();
+      return MakeTemplate(options);
     case Mode::Styles:
       return RunStyles();
     case Mode::AllStyles:
