@@ -22,6 +22,15 @@ struct MakeTemplateCase {
 
 void PrintTo(const MakeTemplateCase& row, std::ostream* out) { *out << row.name; }
 
+std::string Be(std::u16string_view units) {
+  std::string bytes;
+  for (char16_t unit : units) {
+    bytes.push_back(static_cast<char>(unit >> 8));
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+  }
+  return bytes;
+}
+
 styles::Outcome MakeInPieces(std::string_view input, const std::vector<std::size_t>& cuts) {
   cli::TemplateMaker maker;
   return styles::Feed(maker, input, cuts);
@@ -53,31 +62,82 @@ TEST_P(TemplateMakerTest, PiecesGiveWhatOneCallGives) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TemplateMakerTest,
-    ::testing::Values(MakeTemplateCase{.name = "Nothing", .input = "", .lines = u""},
-                      MakeTemplateCase{.name = "EveryLineEndsInCrLf",
-                                       .input = "ab\r\ncd\n\nef",
-                                       .lines = u"ab\r\ncd\r\n\r\nef\r\n"},
-                      MakeTemplateCase{.name = "LinesEndWhereTheReaderEndsThem",
-                                       .input = std::string("a\rb\0c\r", 6),
-                                       .lines = u"a\r\nb\r\nc\r\n"},
-                      MakeTemplateCase{.name = "SignatureDropped",
-                                       .input = "\xEF\xBB\xBF"
-                                                "\xEF\xBB\xBF\n",
-                                       .lines = u"\uFEFF\r\n"},
-                      MakeTemplateCase{
-                          .name = "CharactersAboveFfffKept", .input = "é𝐀\n", .lines = u"é𝐀\r\n"},
-                      // The last line before the bad byte used to be left without its line end.
-                      MakeTemplateCase{.name = "LastLineEndsAtBadByte",
-                                       .input = "ok\nab\xFF"
-                                                "cd\n",
-                                       .lines = u"ok\r\nab\r\n",
-                                       .badByteAt = 5,
-                                       .badByte = 0xFF},
-                      MakeTemplateCase{.name = "CutOffAtEnd",
-                                       .input = "ab\xF0\x9F\x98",
-                                       .lines = u"ab\r\n",
-                                       .badByteAt = 2,
-                                       .badByte = 0xF0}),
+    ::testing::Values(
+        MakeTemplateCase{.name = "Nothing", .input = "", .lines = u""},
+        MakeTemplateCase{.name = "EveryLineEndsInCrLf",
+                         .input = "ab\r\ncd\n\nef",
+                         .lines = u"ab\r\ncd\r\n\r\nef\r\n"},
+        MakeTemplateCase{.name = "LinesEndWhereTheReaderEndsThem",
+                         .input = std::string("a\rb\0c\r", 6),
+                         .lines = u"a\r\nb\r\nc\r\n"},
+        MakeTemplateCase{.name = "SignatureDropped",
+                         .input = "\xEF\xBB\xBF"
+                                  "\xEF\xBB\xBF\n",
+                         .lines = u"\uFEFF\r\n"},
+        MakeTemplateCase{.name = "CharactersAboveFfffKept", .input = "é𝐀\n", .lines = u"é𝐀\r\n"},
+        // The last line before the bad byte used to be left without its line end.
+        MakeTemplateCase{.name = "LastLineEndsAtBadByte",
+                         .input = "ok\nab\xFF"
+                                  "cd\n",
+                         .lines = u"ok\r\nab\r\n",
+                         .badByteAt = 5,
+                         .badByte = 0xFF},
+        MakeTemplateCase{.name = "CutOffAtEnd",
+                         .input = "ab\xF0\x9F\x98",
+                         .lines = u"ab\r\n",
+                         .badByteAt = 2,
+                         .badByte = 0xF0},
+        // A template already made comes out as it went in.
+        MakeTemplateCase{.name = "Utf16LittleEndianMarked",
+                         .input = "\xFF\xFE" + Le(u"ab\r\n\U0001D400\xDC00"),
+                         .lines = u"ab\r\n\U0001D400\xDC00\r\n"},
+        MakeTemplateCase{.name = "Utf16BigEndianMarked",
+                         .input = "\xFE\xFF" + Be(u"ab\n\u00e9"),
+                         .lines = u"ab\r\n\u00e9\r\n"},
+        MakeTemplateCase{
+            .name = "Utf16BigEndianUnmarked", .input = Be(u"ABC\rxy"), .lines = u"ABC\r\nxy\r\n"},
+        MakeTemplateCase{.name = "Utf16LittleEndianUnmarked",
+                         .input = Le(u"ABC\nxy\n"),
+                         .lines = u"ABC\r\nxy\r\n"},
+        // The window drops a last odd byte too.
+        MakeTemplateCase{.name = "Utf16OddByteDropped",
+                         .input = "\xFF\xFE" + Le(u"ab") + "c",
+                         .lines = u"ab\r\n"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct GuessCase {
+  const char* name;
+  std::string head;
+  cli::InputEncoding encoding;
+};
+
+void PrintTo(const GuessCase& row, std::ostream* out) { *out << row.name; }
+
+class GuessEncodingTest : public ::testing::TestWithParam<GuessCase> {};
+
+TEST_P(GuessEncodingTest, TellsTheEncodingByTheStart) {
+  EXPECT_EQ(cli::GuessEncoding(GetParam().head), GetParam().encoding);
+}
+
+using cli::InputEncoding;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GuessEncodingTest,
+    ::testing::Values(GuessCase{"Empty", "", InputEncoding::Utf8},
+                      GuessCase{"OneByte", std::string(1, '\0'), InputEncoding::Utf8},
+                      GuessCase{"Utf8Signature", "\xEF\xBB\xBF", InputEncoding::Utf8},
+                      GuessCase{"LittleEndianMark",
+                                "\xFF\xFE"
+                                "A",
+                                InputEncoding::Utf16Le},
+                      GuessCase{"BigEndianMark", "\xFE\xFF", InputEncoding::Utf16Be},
+                      GuessCase{"ZerosAfter", Le(u"\u00e9ab"), InputEncoding::Utf16Le},
+                      GuessCase{"ZerosBefore", Be(u"ab\u0101c"), InputEncoding::Utf16Be},
+                      // A zero byte ends a line of UTF-8: a few of them are no UTF-16.
+                      GuessCase{"LineEndingZerosOfUtf8", std::string("ab\0cd\0ef", 8),
+                                InputEncoding::Utf8},
+                      GuessCase{"ZerosOnBothSides", std::string(8, '\0'), InputEncoding::Utf8},
+                      GuessCase{"Utf8Text", "caf\xC3\xA9", InputEncoding::Utf8}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
