@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,6 +107,97 @@ INSTANTIATE_TEST_SUITE_P(
         MakeTemplateCase{.name = "Utf16OddByteDropped",
                          .input = "\xFF\xFE" + Le(u"ab") + "c",
                          .lines = u"ab\r\n"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A run with a FILE to read and -o FILE, in a folder of its own holding `files`.
+struct FileRunCase {
+  const char* name;
+  std::map<std::string, std::string> files;
+  const char* input;
+  const char* output;
+  cli::ExitCode exitCode = cli::ExitCode::Success;
+  /// What `output` holds afterwards, where the run made it.
+  std::optional<std::u16string> lines = std::nullopt;
+};
+
+void PrintTo(const FileRunCase& row, std::ostream* out) { *out << row.name; }
+
+std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()] =
+        entry.is_directory() ? "<folder>" : std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
+
+class MakeTemplateFileTest : public ::testing::TestWithParam<FileRunCase> {};
+
+TEST_P(MakeTemplateFileTest, WritesTheOutputWholeOrNotAtAll) {
+  const FileRunCase& row = GetParam();
+  const TempFolder folder;
+  for (const auto& [name, bytes] : row.files) {
+    if (bytes == "<folder>") {
+      std::filesystem::create_directory(folder / name);
+    } else {
+      WriteBytes(folder / name, bytes);
+    }
+  }
+  cli::Options options;
+  options.mode = cli::Mode::MakeTemplate;
+  options.inputPath = folder / row.input;
+  options.inputName = u"in";
+  options.outputPath = folder / row.output;
+  options.outputName = u"out";
+
+  EXPECT_EQ(cli::MakeTemplate(options), row.exitCode);
+
+  std::map<std::string, std::string> expected = row.files;
+  if (row.lines) expected[row.output] = Template(*row.lines);
+  // Nothing else is left in the folder, the file written on the way least of all.
+  EXPECT_EQ(FilesIn(folder.path), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MakeTemplateFileTest,
+    ::testing::Values(
+        FileRunCase{.name = "InPlace",
+                    .files = {{"t.txt", "ab\ncd"}},
+                    .input = "t.txt",
+                    .output = "t.txt",
+                    .lines = u"ab\r\ncd\r\n"},
+        FileRunCase{.name = "OverAnotherFile",
+                    .files = {{"in.txt", "ab\n"}, {"t.txt", "old"}},
+                    .input = "in.txt",
+                    .output = "t.txt",
+                    .lines = u"ab\r\n"},
+        FileRunCase{.name = "NewFile",
+                    .files = {{"in.txt", "ab\n"}},
+                    .input = "in.txt",
+                    .output = "t.txt",
+                    .lines = u"ab\r\n"},
+        FileRunCase{.name = "MissingInput",
+                    .files = {{"t.txt", "old"}},
+                    .input = "in.txt",
+                    .output = "t.txt",
+                    .exitCode = cli::ExitCode::NoInput},
+        // Standard output keeps the lines before a bad byte; a named file keeps what it had.
+        FileRunCase{.name = "BadByteKeepsTheFile",
+                    .files = {{"t.txt", "ok\n\xFF"}},
+                    .input = "t.txt",
+                    .output = "t.txt",
+                    .exitCode = cli::ExitCode::DataError},
+        FileRunCase{.name = "RenameOverAFolderFails",
+                    .files = {{"in.txt", "ab\n"}, {"t.txt", "<folder>"}},
+                    .input = "in.txt",
+                    .output = "t.txt",
+                    .exitCode = cli::ExitCode::IoError},
+        FileRunCase{.name = "FolderOfOutputMissing",
+                    .files = {{"in.txt", "ab\n"}},
+                    .input = "in.txt",
+                    .output = "no/t.txt",
+                    .exitCode = cli::ExitCode::IoError}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct GuessCase {
