@@ -248,7 +248,10 @@ const ParseCase Accepted[] = {
      .mode = Mode::MakeTemplate,
      .outputName = u"out.txt"},
 #ifdef _WIN32
-    {.name = "SlashQuestionMarkIsHelp", .arguments = {"-i", "/?", "--bogus"}, .mode = Mode::Help},
+    {.name = "SlashQuestionMarkIsHelp",
+     .arguments = {"-i", "/?", "--bogus"},
+     .mode = Mode::Help,
+     .ignoreCase = true},
     {.name = "SlashQuestionMarkAsValueIsNoHelp",
      .arguments = {"-A", "/?", "x"},
      .alphabet = cli::AlphabetText{u"/?"},
