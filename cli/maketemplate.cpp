@@ -9,9 +9,6 @@
 namespace quillora::cli {
 namespace {
 
-// Bytes read at a time, as the restyling modes read them.
-constexpr std::size_t PieceBytes = std::size_t{1} << 16;
-
 // Zeros at offset `zeroAt` of most pairs and at the other offset of few: UTF-16 of text mostly
 // below U+0100. A zero byte ends a line in UTF-8 input, so a few of them say nothing.
 bool ZerosPoint(std::string_view head, std::size_t zeroAt) {
@@ -198,7 +195,7 @@ ExitCode MakeTemplate(const Options& options) {
   {
     InputSource input(inputFd, false, KeptInMemoryBytes);
     Output output(target.Descriptor());
-    failure = RestyleStream(input, maker, output, PieceBytes);
+    failure = RestyleStream(input, maker, output, platform::PieceBytes);
     output.Flush();
     writeError = output.Error();
   }

@@ -31,6 +31,15 @@ struct IoResult {
   int error = 0;
 };
 
+/// Bytes to read, restyle and write at a time. A read or write costs more on Windows, under
+/// Wine most of all (a pipe's read waits through the Wine server), so it moves more per call
+/// there; on POSIX a piece stays small enough for the caches.
+#ifdef _WIN32
+inline constexpr std::size_t PieceBytes = std::size_t{1} << 20;
+#else
+inline constexpr std::size_t PieceBytes = std::size_t{1} << 16;
+#endif
+
 /// Binary standard streams, UTF-8 on a console (typed input too, whatever the console's code
 /// page), and a closed pipe reported as a write error rather than ending the process by a
 /// signal.

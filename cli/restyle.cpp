@@ -25,7 +25,7 @@ namespace quillora::cli {
 namespace {
 
 // Bytes read from the input at a time.
-constexpr std::size_t ChunkBytes = std::size_t{1} << 16;
+constexpr std::size_t ChunkBytes = platform::PieceBytes;
 
 // A style to restyle with: what makes its restylers, one per pass.
 using StyleUse = std::function<std::unique_ptr<styles::StreamRestyler>()>;
