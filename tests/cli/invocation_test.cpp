@@ -209,7 +209,7 @@ const Invocation Styles[] = {
                      "2"
 #ifdef _WIN32
                      // Windows adds the likely cause: a console's code page, or ANSI.
-                     "; [^\n]*UTF-8"
+                     "; [^\n]*UTF-8[^\n]*"
 #endif
                      "\n$",
      .exitCode = 65},
