@@ -398,8 +398,7 @@ ExitCode RunRestyle(const std::vector<Argument>& arguments) {
   // A double-click would leave a blank console waiting for input: say what it waits for.
   if (arguments.empty() && platform::StartedInOwnConsole()) {
     const std::string hint =
-        "Type text to restyle and press Enter; end with Ctrl+Z, Enter. quillora-restyle /? "
-        "shows the options.\n";
+        "Type text to restyle, then Enter; Ctrl+Z, Enter ends (/? shows the options).\n";
     platform::Write(platform::StandardError, hint.data(), hint.size());
   }
   const ParseResult parsed = ParseCommandLine(arguments);

@@ -184,6 +184,52 @@ TEST_F(ConsoleControlTest, CtrlCEndsWithItsStatusAndTheCodePageBack) {
   EXPECT_EQ(::GetConsoleOutputCP(), 437u);
 }
 
+// Started as a double-click starts it, in a console of its own, the program says what it
+// waits for; it waits as it did, and Ctrl+Z ends it.
+TEST_F(ConsoleInputTest, InAConsoleOfItsOwnSaysWhatToTypeAndHowToEnd) {
+  const TempFolder folder;
+  std::wstring line = L"quillora-restyle.exe";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = Screen();
+  startup.hStdError = Screen();
+  PROCESS_INFORMATION child{};
+  const std::wstring program = WindowsProgramPath(QUILLORA_RESTYLE_PATH);
+  ASSERT_TRUE(::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                               CREATE_SUSPENDED, nullptr, folder.path.wstring().c_str(), &startup,
+                               &child))
+      << ::GetLastError();
+  // This program leaves the console before the other runs, keeping its handles to the screen
+  // and the keys: the other then finds itself alone in it.
+  ::FreeConsole();
+  ::ResumeThread(child.hThread);
+  ::CloseHandle(child.hThread);
+  const bool hinted =
+      WaitUntil([&] { return ScreenRow(0).find(u"Ctrl+Z") != std::u16string::npos; });
+  Type(u"\x1A\r");
+  DWORD code = 1;
+  if (::WaitForSingleObject(child.hProcess, 60000) != WAIT_OBJECT_0) {
+    ::TerminateProcess(child.hProcess, 1);
+  }
+  ::GetExitCodeProcess(child.hProcess, &code);
+  ::CloseHandle(child.hProcess);
+  EXPECT_TRUE(hinted);
+  EXPECT_EQ(ScreenRow(0),
+            u"Type text to restyle, then Enter; Ctrl+Z, Enter ends (/? shows the options).");
+  EXPECT_EQ(code, 0u);
+}
+
+// From a console another program shares, as from cmd, it is started on purpose: no hint.
+TEST_F(ConsoleInputTest, InASharedConsoleSaysNothing) {
+  Type(u"abc\r\x1A\r");
+  const TempFolder folder;
+  ChildProcess child(QUILLORA_RESTYLE_PATH, {}, folder.path, input, Screen(), Screen());
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_EQ(ScreenRow(0), u"abc");
+}
+
 // Text piped from cmd in the console's code page: the message says why and what to do.
 TEST_F(ConsoleInputTest, PipedTextInTheCodePageNamesTheRemedy) {
   const TempFolder folder;
