@@ -31,11 +31,11 @@ struct IoResult {
   int error = 0;
 };
 
-/// Bytes to read, restyle and write at a time. A read or write costs more on Windows, under
-/// Wine most of all (a pipe's read waits through the Wine server), so it moves more per call
-/// there; on POSIX a piece stays small enough for the caches.
+/// Bytes to read, restyle and write at a time. A read or a write costs more on Windows than on
+/// Linux, under Wine most of all, so it moves more per call there; on POSIX a piece stays
+/// small enough for the caches.
 #ifdef _WIN32
-inline constexpr std::size_t PieceBytes = std::size_t{1} << 20;
+inline constexpr std::size_t PieceBytes = std::size_t{1} << 18;
 #else
 inline constexpr std::size_t PieceBytes = std::size_t{1} << 16;
 #endif
