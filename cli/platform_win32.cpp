@@ -46,7 +46,10 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
       RestoreConsoleOutputCodePage();
-      ::ExitProcess(STATUS_CONTROL_C_EXIT);
+      // Not ExitProcess: the main thread may hold a lock of the C runtime that its clean-up
+      // would wait for.
+      ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+      return TRUE;
     default:
       return FALSE;
   }
