@@ -3,8 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <condition_variable>
+#endif
 
 // The few operating-system calls quillora-restyle makes on its standard streams and its
 // temporary file, one implementation per platform: platform_posix.cpp, platform_win32.cpp.
@@ -49,6 +54,45 @@ void PrepareStandardStreams();
 /// True when `handle` (a Windows HANDLE) is a console's input, which is read as UTF-16; false
 /// for a pipe, a file or a device such as NUL.
 bool IsConsoleInput(void* handle);
+#endif
+
+/// The lock and the condition the reading thread and its reader share. On Windows they are
+/// the system's own, which wait inside the process where the C++ library's wait on kernel
+/// objects (under Wine, a round trip to its server for each block of a pipe).
+#ifdef _WIN32
+class Mutex {
+ public:
+  Mutex() = default;
+  Mutex(const Mutex&) = delete;
+  Mutex& operator=(const Mutex&) = delete;
+  void lock();
+  void unlock();
+
+ private:
+  friend class Condition;
+  // An SRWLOCK, which holds one pointer and starts as null.
+  void* state = nullptr;
+};
+
+class Condition {
+ public:
+  Condition() = default;
+  Condition(const Condition&) = delete;
+  Condition& operator=(const Condition&) = delete;
+  template <typename Predicate>
+  void wait(std::unique_lock<Mutex>& lock, Predicate ready) {
+    while (!ready()) Wait(*lock.mutex());
+  }
+  void notify_one();
+
+ private:
+  void Wait(Mutex& mutex);
+  // A CONDITION_VARIABLE, which holds one pointer and starts as null.
+  void* state = nullptr;
+};
+#else
+using Mutex = std::mutex;
+using Condition = std::condition_variable;
 #endif
 
 /// Reads up to `count` bytes; 0 bytes and no error at the end.

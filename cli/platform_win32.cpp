@@ -194,6 +194,19 @@ TemporaryFile OpenTemporaryFile() {
 
 void Close(int fd) { ::_close(fd); }
 
+static_assert(sizeof(SRWLOCK) == sizeof(void*) && sizeof(CONDITION_VARIABLE) == sizeof(void*));
+
+void Mutex::lock() { ::AcquireSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&state)); }
+void Mutex::unlock() { ::ReleaseSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&state)); }
+
+void Condition::Wait(Mutex& mutex) {
+  ::SleepConditionVariableSRW(reinterpret_cast<PCONDITION_VARIABLE>(&state),
+                              reinterpret_cast<PSRWLOCK>(&mutex.state), INFINITE, 0);
+}
+void Condition::notify_one() {
+  ::WakeConditionVariable(reinterpret_cast<PCONDITION_VARIABLE>(&state));
+}
+
 OpenedFile OpenForReading(const std::filesystem::path& path) {
   const int fd = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return {-1, errno};

@@ -1,7 +1,6 @@
 #include "cli/streams.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -84,9 +83,9 @@ class ReadAhead {
   static constexpr std::size_t Blocks = 8;
 
   struct Shared {
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::condition_variable freed;
+    platform::Mutex mutex;
+    platform::Condition ready;
+    platform::Condition freed;
     std::vector<char> blocks[Blocks];
     std::size_t sizes[Blocks] = {};
     int errors[Blocks] = {};
