@@ -169,8 +169,8 @@ class ConsoleControlTest : public ConsoleInputTest {
 };
 
 // Ctrl+C ends the program at once, by the status Windows gives a program it ends, and gives
-// the console back the code page it had. Ctrl+Break takes the same way, but Wine refuses to
-// send it to the whole console.
+// the console back the code page it had. Ctrl+Break takes the same way, but Wine sends it
+// neither to the whole console nor to a process group (GenerateConsoleCtrlEvent fails).
 TEST_F(ConsoleControlTest, CtrlCEndsWithItsStatusAndTheCodePageBack) {
   Type(u"abc\r");
   const TempFolder folder;
