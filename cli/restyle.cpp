@@ -30,7 +30,7 @@ namespace quillora::cli {
 namespace {
 
 // Bytes read from the input at a time.
-constexpr std::size_t ChunkBytes = std::size_t{1} << 16;
+constexpr std::size_t ChunkBytes = platform::PieceBytes;
 // Units of TEXT restyled at a time.
 constexpr std::size_t TextPieceUnits = std::size_t{1} << 14;
 
@@ -515,17 +515,6 @@ ExitCode RunCheckTemplate(const Options& options) {
   return Finish(output, nullptr, check.exitCode);
 }
 
-ExitCode RunMakeTemplate() {
-  InputSource input(platform::StandardInput, std::nullopt);
-  Output output(platform::StandardOutput);
-  TemplateMaker maker;
-  if (InputFailure failure = RestyleStream(input, maker, output, ChunkBytes);
-      failure.exitCode != ExitCode::Success) {
-    return Fail(output, failure);
-  }
-  return Finish(output, nullptr);
-}
-
 ExitCode Print(const std::string& text) {
   Output output(platform::StandardOutput);
   output.Write(text);
@@ -557,6 +546,12 @@ ExitCode RunRestyle(const std::vector<Argument>& arguments) {
 }
 
 ExitCode RunRestyle(const ArgumentList& arguments) {
+  // A double-click would leave a blank console waiting for input: say what it waits for.
+  if (arguments.Size() == 0 && platform::StartedInOwnConsole()) {
+    const std::string hint =
+        "Type text to restyle, then Enter; Ctrl+Z, Enter ends (/? shows the options).\n";
+    platform::Write(platform::StandardError, hint.data(), hint.size());
+  }
   const ParseResult parsed = ParseCommandLine(arguments);
   if (parsed.exitCode != ExitCode::Success) return parsed.exitCode;
   const Options& options = parsed.options;
@@ -568,7 +563,7 @@ ExitCode RunRestyle(const ArgumentList& arguments) {
     case Mode::CheckTemplate:
       return RunCheckTemplate(options);
     case Mode::MakeTemplate:
-      return RunMakeTemplate();
+      return MakeTemplate(options);
     case Mode::Styles:
       return RunStyles();
     case Mode::AllStyles:

@@ -206,7 +206,12 @@ const Invocation Styles[] = {
      .input = "Hi\xFFx",
      .output = "𝐇𝐢",
      .errorPattern = "^quillora-restyle: standard input is not valid UTF-8: byte 0xFF at offset "
-                     "2\n$",
+                     "2"
+#ifdef _WIN32
+                     // Windows adds the likely cause: a console's code page, or ANSI.
+                     "; [^\n]*UTF-8[^\n]*"
+#endif
+                     "\n$",
      .exitCode = 65},
     {.name = "StyleTextCountsCharacters",
      .arguments = {"--style-text", "𝐀𝐁", "AB", "ab"},
