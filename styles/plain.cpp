@@ -95,7 +95,11 @@ PlainConverter::PlainConverter(std::optional<std::u16string_view> alphabet,
     for (std::size_t k = 0; k < other.size(); ++k) {
       const char16_t letter = LetterAt(k + 1);
       const char16_t unit = other[k];
-      if (letter == None || unit < 0x80) continue;
+      if (letter == None) continue;
+      if (unit < 0x80) {
+        asciiAlphabets[unit] |= bit;
+        continue;
+      }
       unitAlphabets.emplace_back(unit, bit);
       unitLetters.push_back({unit, std::min<std::size_t>(number, 63), letter});
       char16_t& entry = acrossAlphabets[unit];
@@ -341,6 +345,9 @@ void PlainConverter::DecideWord(std::size_t first, std::size_t end) {
   bool always = false;
   std::size_t styledLetters = 0;
   std::size_t otherLetters = 0;
+  // Letters of a script other than Latin: a style writes only Latin's, so a mathematical
+  // letter among them is the text's own (a variable in a sentence).
+  std::size_t foreignLetters = 0;
   // Small capitals, superscripts and subscripts keep the letters they have no form for as they
   // are.
   std::size_t asciiLetters = 0;
@@ -375,6 +382,7 @@ void PlainConverter::DecideWord(std::size_t first, std::size_t end) {
       // An accented Latin letter stays among styled ones (the styles write only ASCII's
       // forms); a letter of another script or a plain digit makes the word real text.
       ++otherLetters;
+      if (c.scripts != 0) ++foreignLetters;
     }
   }
   const bool inContext = otherLetters == 0 &&
@@ -382,7 +390,7 @@ void PlainConverter::DecideWord(std::size_t first, std::size_t end) {
                          (always || styledLetters > 0);
   for (std::size_t k = first; k < end; ++k) {
     Char& c = chars[k];
-    if (c.styled == 2 || (c.styled == 1 && inContext)) {
+    if ((c.styled == 2 && foreignLetters == 0) || (c.styled == 1 && inContext)) {
       c.Become(std::string_view(c.letters, c.letters[1] == '\0' ? 1 : 2));
       // What it now is: a Latin letter or digit.
       if (c.kind == text::CharKind::Letter) c.scripts = text::LatinScriptSet();
@@ -445,6 +453,11 @@ void PlainConverter::DecideWord(std::size_t first, std::size_t end) {
       bool anyStyled = false;
       for (std::size_t m = k; m < stop; ++m) {
         const Char& c = chars[m];
+        if (c.point >= 'A' && c.point <= 'Z') {
+          // An alphabet leaves capitals as they are only where it holds them.
+          alphabets &= asciiAlphabets[c.point];
+          holdingAll &= asciiAlphabets[c.point];
+        }
         if (c.kind == text::CharKind::Mark || c.point < 0x80) continue;
         const std::uint64_t holding = AlphabetsOf(c);
         if (isUnit(c)) alphabets &= holding;
@@ -453,7 +466,7 @@ void PlainConverter::DecideWord(std::size_t first, std::size_t end) {
       }
       // Among letters a style wrote, an alphabet's sign that the same alphabet's letters
       // surround is that alphabet's too.
-      styled = styled || (anyStyled && holdingAll != 0);
+      styled = (styled && alphabets != 0) || (anyStyled && holdingAll != 0);
       if (styled) {
         styledAlphabets |= alphabets;
         ReadUnits(k, stop, alphabets);

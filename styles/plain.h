@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -108,6 +109,7 @@ class PlainConverter {
   std::vector<std::uint32_t> clusterMarks;
   std::vector<char32_t> composed;
   std::vector<std::pair<char16_t, std::uint64_t>> unitAlphabets;
+  std::array<std::uint64_t, 128> asciiAlphabets{};
   struct UnitLetter {
     char16_t unit;
     std::size_t alphabet;
