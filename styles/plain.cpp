@@ -63,11 +63,6 @@ bool AlwaysStyled(char32_t point) {
          (point >= 0x1F110 && point <= 0x1F189);
 }
 
-// The white space that stands for a space between styled words.
-bool IsStyledSpace(char32_t point) {
-  return (point >= 0x2000 && point <= 0x200A) || point == 0x3000;
-}
-
 }  // namespace
 
 void PlainConverter::Char::Become(std::string_view ascii) {
@@ -233,7 +228,11 @@ void PlainConverter::Decide(std::u16string_view piece, std::u16string& out) {
       if (c.chosen) continue;
       const auto form =
           std::ranges::lower_bound(namedForms, c.point, {}, &std::pair<char32_t, char>::first);
-      if (form != namedForms.end() && form->first == c.point) {
+      // The regional-indicator style never writes two side by side: those are flags.
+      const bool flag = IsRegionalIndicator(c.point) &&
+                        ((k > 0 && IsRegionalIndicator(chars[k - 1].point)) ||
+                         (k + 1 < chars.size() && IsRegionalIndicator(chars[k + 1].point)));
+      if (form != namedForms.end() && form->first == c.point && !flag) {
         c.Become(std::string_view(&form->second, 1));
       } else if (std::ranges::find(namedMarks, c.point) != namedMarks.end()) {
         c.Become({});
@@ -251,7 +250,10 @@ void PlainConverter::Decide(std::u16string_view piece, std::u16string& out) {
   // Words: runs of clusters between white space.
   words.clear();
   pending.clear();
+  weakWords.clear();
   styledAlphabets = 0;
+  styledLine = false;
+  fullWidthLine = false;
   for (std::size_t k = 0; k < chars.size();) {
     if (chars[k].kind == text::CharKind::Space) {
       ++k;
@@ -271,18 +273,29 @@ void PlainConverter::Decide(std::u16string_view piece, std::u16string& out) {
   for (const auto& [first, end, alphabets] : pending) {
     if ((alphabets & styledAlphabets) != 0) ReadUnits(first, end, alphabets & styledAlphabets);
   }
+  if (styledLine) {
+    for (const auto& [first, end] : weakWords) {
+      for (std::size_t m = first; m < end; ++m) {
+        if (chars[m].styled == 1 && !chars[m].changed) ReadStyled(chars[m]);
+      }
+    }
+  }
   bool previousChanged = false;
   std::size_t previousEnd = 0;
-  for (const auto& [first, end] : words) {
+  for (std::size_t w = 0; w <= words.size(); ++w) {
+    const std::size_t first = w < words.size() ? words[w].first : chars.size();
+    const std::size_t end = w < words.size() ? words[w].second : chars.size();
     const bool changed = std::any_of(chars.begin() + static_cast<std::ptrdiff_t>(first),
                                      chars.begin() + static_cast<std::ptrdiff_t>(end),
                                      [](const Char& c) { return c.changed; });
-    if (changed) {
-      for (std::size_t m = first; m < end; ++m) chars[m].inChangedWord = true;
-      if (previousChanged && !named) {
-        for (std::size_t m = previousEnd; m < first; ++m) {
-          if (!chars[m].changed && IsStyledSpace(chars[m].point)) chars[m].Become(" ");
-        }
+    for (std::size_t m = first; m < end && changed; ++m) chars[m].inChangedWord = true;
+    // White space beside a word that changed, or any on a line the full-width style wrote.
+    for (std::size_t m = previousEnd; m < first && !named; ++m) {
+      Char& c = chars[m];
+      if (c.changed) continue;
+      if ((c.point == 0x3000 && fullWidthLine) ||
+          (c.point >= 0x2000 && c.point <= 0x200A && (changed || previousChanged))) {
+        c.Become(" ");
       }
     }
     previousEnd = end;
@@ -341,6 +354,15 @@ void PlainConverter::DropMarkRuns() {
   }
 }
 
+void PlainConverter::ReadStyled(Char& c) {
+  c.Become(std::string_view(c.letters, c.letters[1] == '\0' ? 1 : 2));
+  // What it now is: a Latin letter or digit.
+  if (c.kind == text::CharKind::Letter) c.scripts = text::LatinScriptSet();
+  styledLine = true;
+  // The full-width style writes every space as an ideographic one.
+  fullWidthLine = fullWidthLine || (c.point >= 0xFF01 && c.point <= 0xFF5E);
+}
+
 void PlainConverter::DecideWord(std::size_t first, std::size_t end) {
   bool always = false;
   std::size_t styledLetters = 0;
@@ -376,8 +398,9 @@ void PlainConverter::DecideWord(std::size_t first, std::size_t end) {
       always = true;
     } else if (c.styled == 1 && c.kind == text::CharKind::Letter) {
       ++styledLetters;
+      // The ordinal indicators follow ASCII in real text (n\u00BA).
       allSmall = allSmall && c.letters[0] >= 'a' && c.letters[0] <= 'z' &&
-                 c.scripts == text::LatinScriptSet();
+                 c.scripts == text::LatinScriptSet() && c.point != 0xAA && c.point != 0xBA;
     } else if (c.kind == text::CharKind::Letter && c.scripts != text::LatinScriptSet()) {
       // An accented Latin letter stays among styled ones (the styles write only ASCII's
       // forms); a letter of another script or a plain digit makes the word real text.
@@ -388,13 +411,15 @@ void PlainConverter::DecideWord(std::size_t first, std::size_t end) {
   const bool inContext = otherLetters == 0 &&
                          (asciiLetters == 0 || (allSmall && styledLetters >= 2)) &&
                          (always || styledLetters > 0);
+  // Signs alone, or a few small letters beside ASCII: styled only on a line a style wrote.
+  const bool weak = !inContext && otherLetters == 0 && (asciiLetters == 0 || allSmall) &&
+                    std::any_of(chars.begin() + static_cast<std::ptrdiff_t>(first),
+                                chars.begin() + static_cast<std::ptrdiff_t>(end),
+                                [](const Char& c) { return c.styled == 1; });
+  if (weak) weakWords.emplace_back(first, end);
   for (std::size_t k = first; k < end; ++k) {
     Char& c = chars[k];
-    if ((c.styled == 2 && foreignLetters == 0) || (c.styled == 1 && inContext)) {
-      c.Become(std::string_view(c.letters, c.letters[1] == '\0' ? 1 : 2));
-      // What it now is: a Latin letter or digit.
-      if (c.kind == text::CharKind::Letter) c.scripts = text::LatinScriptSet();
-    }
+    if ((c.styled == 2 && foreignLetters == 0) || (c.styled == 1 && inContext)) ReadStyled(c);
   }
 
   // The alphabets' units, a stretch between signs at a time.

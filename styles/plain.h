@@ -85,6 +85,7 @@ class PlainConverter {
   };
   void Decide(std::u16string_view piece, std::u16string& out);
   void DecideWord(std::size_t first, std::size_t end);
+  void ReadStyled(Char& c);
   bool IsUnit(const Char& c) const;
   // One bit per known alphabet that holds the character (the last for the 64th on).
   std::uint64_t AlphabetsOf(const Char& c) const;
@@ -126,6 +127,10 @@ class PlainConverter {
   // of those that were.
   std::vector<Stretch> pending;
   std::uint64_t styledAlphabets = 0;
+  // Words of a style's signs or of a few small letters, which go with a line a style wrote.
+  std::vector<std::pair<std::size_t, std::size_t>> weakWords;
+  bool styledLine = false;
+  bool fullWidthLine = false;
   std::uint64_t ambiguous = 0;
 };
 

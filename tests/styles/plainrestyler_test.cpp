@@ -97,11 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                         .input = "🇫🇷x",
                         .output = "D83C DDEB D83C DDF7 0078",
                         .codeUnits = true},
+        // Both alphabets hold the whole stretch, and read the smiling face as two letters.
         PlainStreamCase{.name = "UnitOfTwoLettersStays",
-                        .input = "☺x☺",
-                        .output = "☺x☺",
-                        .alsoKnown = {u"☺", u"-☺"},
-                        .ambiguous = 2},
+                        .input = "Ж☺ x",
+                        .output = "B☺ x",
+                        .alsoKnown = {u"☺Ж", u"-Ж☺"},
+                        .ambiguous = 1},
         // The regional indicator waiting for what follows it used to be lost at the bad byte.
         PlainStreamCase{.name = "WaitingRegionalGoesOutAtBadByte",
                         .input = "x🇫\xFF",
