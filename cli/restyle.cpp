@@ -317,6 +317,13 @@ ExitCode RunAllStyles(const Options& options) {
 }
 
 ExitCode RunPlain(const Options& options, const ResolvedChoice& resolved) {
+  if (const auto* named = std::get_if<NamedStyle>(&options.alphabet)) {
+    // -s NAME: that style alone is read back, like a restyle with its inverse.
+    const styles::Style* const readBack[] = {named->style};
+    ResolvedChoice inverse;
+    inverse.style = [&readBack] { return styles::MakeReadBackRestyler(readBack); };
+    return RunRestyleMode(options, inverse);
+  }
   std::vector<std::u16string_view> known(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
   if (resolved.fromTemplate) known.insert(known.end(), resolved.list.begin(), resolved.list.end());
   std::optional<std::u16string_view> alphabet;
