@@ -51,6 +51,13 @@ std::uint32_t RunMarkBit(char32_t point) {
   return index < 32 ? std::uint32_t{1} << index : 0;
 }
 
+// What KindOf says of ASCII, without a call.
+const std::array<text::CharKind, 128> AsciiKinds = [] {
+  std::array<text::CharKind, 128> kinds{};
+  for (char32_t point = 0; point < 0x80; ++point) kinds[point] = text::KindOf(point);
+  return kinds;
+}();
+
 // Circled digits one to ten that no compatibility decomposition reads: U+2780 to U+2793.
 int DingbatDigit(char32_t point) {
   return point >= 0x2780 && point <= 0x2793 ? static_cast<int>((point - 0x2780) % 10) + 1 : 0;
@@ -179,7 +186,7 @@ void PlainConverter::Decide(std::u16string_view piece, std::u16string& out) {
   }
   chars.clear();
   for (std::size_t k = 0; k < piece.size();) {
-    Char c{};
+    Char& c = chars.emplace_back();
     c.at = static_cast<std::uint32_t>(k);
     c.units = 1;
     c.point = piece[k];
@@ -192,8 +199,20 @@ void PlainConverter::Decide(std::u16string_view piece, std::u16string& out) {
     c.out[0] = piece[k];
     c.out[1] = c.units == 2 ? piece[k + 1] : u'\0';
     const bool surrogate = c.units == 1 && text::utf16::IsSurrogate(piece[k]);
-    c.kind = surrogate ? text::CharKind::Other : text::KindOf(c.point);
-    c.scripts = surrogate ? 0 : text::ScriptSetOf(c.point);
+    if (surrogate) {
+      c.kind = text::CharKind::Other;
+    } else if (c.point < 0x80) {
+      c.kind = AsciiKinds[c.point];
+      c.scripts = c.kind == text::CharKind::Letter && c.point >= 'A' ? text::LatinScriptSet() : 0;
+    } else {
+      const Facts& facts = FactsOf(c.point);
+      c.kind = facts.kind;
+      c.scripts = facts.scripts;
+      c.styled = facts.styled;
+      c.letters[0] = facts.letters[0];
+      c.letters[1] = facts.letters[1];
+      c.runMark = facts.runMark;
+    }
     if (haveAlphabet) {
       const char16_t first = ofAlphabet[c.out[0]];
       const char16_t second = c.units == 2 ? ofAlphabet[c.out[1]] : None;
@@ -210,9 +229,9 @@ void PlainConverter::Decide(std::u16string_view piece, std::u16string& out) {
         }
         c.chosen = true;
         c.changed = true;
+        c.styled = 0;
       }
     }
-    chars.push_back(c);
     k += c.units;
   }
   // Grapheme clusters, as far as marks go: a mark belongs to the character before it.
@@ -340,11 +359,11 @@ void PlainConverter::DropMarkRuns() {
   std::vector<std::uint32_t>& marks = clusterMarks;
   marks.assign(chars.empty() ? 0 : chars.back().cluster + 1, 0);
   for (const Char& c : chars) {
-    if (c.kind == text::CharKind::Mark && !c.chosen) marks[c.cluster] |= RunMarkBit(c.point);
+    if (!c.chosen) marks[c.cluster] |= c.runMark;
   }
   for (Char& c : chars) {
     if (c.kind != text::CharKind::Mark || c.chosen) continue;
-    const std::uint32_t bit = RunMarkBit(c.point);
+    const std::uint32_t bit = c.runMark;
     if (bit == 0) continue;
     // A decoration of a run: the cluster before or after carries the same mark.
     if ((c.cluster > 0 && (marks[c.cluster - 1] & bit) != 0) ||
@@ -352,6 +371,31 @@ void PlainConverter::DropMarkRuns() {
       c.Become({});
     }
   }
+}
+
+const PlainConverter::Facts& PlainConverter::FactsOf(char32_t point) {
+  Facts& facts = factsCache[point & (FactsCacheSize - 1)];
+  if (facts.point == point) return facts;
+  facts = {};
+  facts.point = point;
+  facts.kind = text::KindOf(point);
+  facts.scripts = text::ScriptSetOf(point);
+  if (point < 0x80) return facts;
+  if (facts.kind == text::CharKind::Mark) {
+    facts.runMark = RunMarkBit(point);
+    return facts;
+  }
+  char letter = StyleCharacter(point);
+  if (letter == '\0') letter = text::CompatibilityLetter(point);
+  if (letter != '\0' && !IsRegionalIndicator(point)) {
+    facts.letters[0] = letter;
+    facts.styled = AlwaysStyled(point) ? 2 : 1;
+  } else if (const int digit = DingbatDigit(point); digit != 0) {
+    facts.letters[0] = static_cast<char>(digit == 10 ? '1' : '0' + digit);
+    facts.letters[1] = digit == 10 ? '0' : '\0';
+    facts.styled = 1;
+  }
+  return facts;
 }
 
 void PlainConverter::ReadStyled(Char& c) {
@@ -383,16 +427,6 @@ void PlainConverter::DecideWord(std::size_t first, std::size_t end) {
         ++otherLetters;
       }
       continue;
-    }
-    char letter = StyleCharacter(c.point);
-    if (letter == '\0') letter = text::CompatibilityLetter(c.point);
-    if (letter != '\0' && !IsRegionalIndicator(c.point)) {
-      c.letters[0] = letter;
-      c.styled = AlwaysStyled(c.point) ? 2 : 1;
-    } else if (const int digit = DingbatDigit(c.point); digit != 0) {
-      c.letters[0] = static_cast<char>(digit == 10 ? '1' : '0' + digit);
-      c.letters[1] = digit == 10 ? '0' : '\0';
-      c.styled = 1;
     }
     if (c.styled == 2) {
       always = true;
@@ -445,7 +479,6 @@ void PlainConverter::DecideWord(std::size_t first, std::size_t end) {
     while (stop < end && !apart(chars[stop])) ++stop;
     bool madeOfUnits = true;
     bool anyUnit = false;
-    text::ScriptMix mix;
     for (std::size_t m = k; m < stop && madeOfUnits; ++m) {
       const Char& c = chars[m];
       if (c.kind != text::CharKind::Mark) {
@@ -453,10 +486,15 @@ void PlainConverter::DecideWord(std::size_t first, std::size_t end) {
         anyUnit = anyUnit || unit;
         madeOfUnits = unit || c.point < 0x80 || c.changed;
       }
-      mix.Add(c.scripts);
     }
-    bool styled = madeOfUnits && anyUnit && mix.Mixed();
-    for (std::size_t m = k; m < stop && madeOfUnits && anyUnit && !styled; ++m) {
+    if (!madeOfUnits || !anyUnit) {
+      k = stop;
+      continue;
+    }
+    text::ScriptMix mix;
+    for (std::size_t m = k; m < stop; ++m) mix.Add(chars[m].scripts);
+    bool styled = mix.Mixed();
+    for (std::size_t m = k; m < stop && !styled; ++m) {
       const Char& c = chars[m];
       if (!isUnit(c) || c.scripts != 0 || c.kind != text::CharKind::Sign) continue;
       // A sign of an alphabet beside a letter: no real word puts it there.
@@ -470,7 +508,7 @@ void PlainConverter::DecideWord(std::size_t first, std::size_t end) {
                (letterBefore && isForeignLetter(chars[before - 1])) ||
                (letterAfter && isForeignLetter(chars[after]));
     }
-    if (madeOfUnits && anyUnit) {
+    {
       std::uint64_t alphabets = ~std::uint64_t{0};
       // The alphabets that hold every character of the stretch beyond ASCII, the styles'
       // letters read back included.
@@ -573,42 +611,39 @@ void PlainConverter::Emit(std::u16string_view piece, std::u16string& out) {
     composed.clear();
     for (; k < chars.size() && chars[k].inChangedWord; ++k) {
       const Char& c = chars[k];
-      for (std::size_t u = 0; u < c.count; ++u) {
-        char32_t point = c.out[u];
-        if (u + 1 < c.count && text::utf16::IsHighSurrogate(c.out[u]) &&
-            text::utf16::IsLowSurrogate(c.out[u + 1])) {
-          point = text::utf16::CombineSurrogates(c.out[u], c.out[u + 1]);
-          ++u;
-        }
-        composed.push_back(point);
+      if (c.count == 0) continue;
+      const bool mark = !c.changed && c.kind == text::CharKind::Mark;
+      if (!c.changed) {
+        composed.push_back({c.point, mark});
+      } else {
+        for (std::size_t u = 0; u < c.count; ++u) composed.push_back({c.out[u], false});
       }
     }
     std::size_t starter = composed.size();
     bool blocked = false;
     std::size_t kept = 0;
     for (std::size_t m = 0; m < composed.size(); ++m) {
-      char32_t point = composed[m];
-      const bool mark = text::KindOf(point) == text::CharKind::Mark;
+      auto [point, mark] = composed[m];
       if (mark) {
         // A mark that is another one by its canonical decomposition, as U+0341 is U+0301.
         const std::span<const char32_t> single = text::CanonicalDecomposition(point);
         if (single.size() == 1) point = single[0];
-      }
-      if (mark && starter < kept && !blocked) {
-        if (const char32_t joined = text::ComposePair(composed[starter], point); joined != 0) {
-          composed[starter] = joined;
-          continue;
+        if (starter < kept && !blocked) {
+          if (const char32_t joined = text::ComposePair(composed[starter].point, point);
+              joined != 0) {
+            composed[starter].point = joined;
+            continue;
+          }
+          blocked = true;
         }
-        blocked = true;
-      }
-      if (!mark) {
+      } else {
         starter = kept;
         blocked = false;
       }
-      composed[kept++] = point;
+      composed[kept++] = {point, mark};
     }
     for (std::size_t m = 0; m < kept; ++m) {
-      const char32_t point = composed[m];
+      const char32_t point = composed[m].point;
       if (point > 0xFFFF) {
         out += text::utf16::HighSurrogateOf(point);
         out += text::utf16::LowSurrogateOf(point);

@@ -78,6 +78,8 @@ class PlainConverter {
     std::uint8_t styled = 0;
     char letters[2] = {};
     std::uint32_t cluster = 0;
+    // Its bit among the marks that go where they decorate a run, 0 for none.
+    std::uint32_t runMark = 0;
     bool inChangedWord = false;
 
     // Comes out as `ascii` instead.
@@ -86,6 +88,20 @@ class PlainConverter {
   void Decide(std::u16string_view piece, std::u16string& out);
   void DecideWord(std::size_t first, std::size_t end);
   void ReadStyled(Char& c);
+
+  // What the data says of a code point, kept for those seen last.
+  struct Facts {
+    // No code point: nothing kept yet.
+    char32_t point = 0xFFFFFFFF;
+    text::CharKind kind = text::CharKind::Other;
+    std::uint16_t scripts = 0;
+    std::uint8_t styled = 0;
+    char letters[2] = {};
+    std::uint32_t runMark = 0;
+  };
+  static constexpr std::size_t FactsCacheSize = 4096;
+  const Facts& FactsOf(char32_t point);
+  std::vector<Facts> factsCache = std::vector<Facts>(FactsCacheSize);
   bool IsUnit(const Char& c) const;
   // One bit per known alphabet that holds the character (the last for the 64th on).
   std::uint64_t AlphabetsOf(const Char& c) const;
@@ -108,7 +124,11 @@ class PlainConverter {
   std::u16string held;
   std::vector<Char> chars;
   std::vector<std::uint32_t> clusterMarks;
-  std::vector<char32_t> composed;
+  struct Composing {
+    char32_t point;
+    bool mark;
+  };
+  std::vector<Composing> composed;
   std::vector<std::pair<char16_t, std::uint64_t>> unitAlphabets;
   std::array<std::uint64_t, 128> asciiAlphabets{};
   struct UnitLetter {

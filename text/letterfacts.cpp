@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 namespace quillora::text {
 namespace {
@@ -55,7 +56,20 @@ constexpr std::string_view FlagPairs[] = {
 
 static_assert(std::ranges::is_sorted(FlagPairs));
 
+static_assert(std::size(ScriptRows) <= 0x10000);
+
 const ScriptRow& RowOf(char32_t point) {
+  // Below U+10000, where nearly all text lies, the row of each code point is looked up at once.
+  static const std::vector<std::uint16_t> bmpRows = [] {
+    std::vector<std::uint16_t> rows(0x10000);
+    std::size_t row = 0;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      while (row + 1 < std::size(ScriptRows) && ScriptRows[row + 1].first <= k) ++row;
+      rows[k] = static_cast<std::uint16_t>(row);
+    }
+    return rows;
+  }();
+  if (point < 0x10000) return ScriptRows[bmpRows[point]];
   return *std::prev(std::ranges::upper_bound(ScriptRows, point, {}, &ScriptRow::first));
 }
 
