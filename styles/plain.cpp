@@ -563,8 +563,8 @@ char16_t PlainConverter::LetterIn(char16_t unit, std::uint64_t alphabets) const 
   // The letter the alphabets that may have written the stretch agree on, else the one all
   // the known alphabets agree on.
   char16_t agreed = None;
-  const auto [from, to] = std::ranges::equal_range(unitLetters, unit, {}, &UnitLetter::unit);
-  for (auto entry = from; entry != to; ++entry) {
+  auto entry = std::ranges::lower_bound(unitLetters, unit, {}, &UnitLetter::unit);
+  for (; entry != unitLetters.end() && entry->unit == unit; ++entry) {
     if ((alphabets >> entry->alphabet & 1) == 0) continue;
     if (agreed == None) {
       agreed = entry->letter;
