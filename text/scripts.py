@@ -103,7 +103,8 @@ for group in sets:
         bits[index[name] // 64] |= 1 << (index[name] % 64)
     words = ", ".join(f"0x{word:016X}" for word in bits)
     lines.append(f"    {{{words}}},  // {' '.join(group) or 'any'}")
-lines += ["};", "// From its first code point to the next row's.", "constexpr ScriptRow ScriptRows[] = {"]
+lines += ["};", "// From its first code point to the next row's.",
+          "constexpr ScriptRow ScriptRows[] = {"]
 lines += [f"    {{0x{first:05X}, {number}, CharKind::{kind}}}," for first, number, kind in rows]
 lines.append("};")
 unicodetables.finish(lines, check, source)
