@@ -185,6 +185,8 @@ void PlainConverter::Decide(std::u16string_view piece, std::u16string& out) {
     return;
   }
   chars.clear();
+  bool anyRegional = false;
+  bool anyRunMark = false;
   for (std::size_t k = 0; k < piece.size();) {
     Char& c = chars.emplace_back();
     c.at = static_cast<std::uint32_t>(k);
@@ -232,6 +234,8 @@ void PlainConverter::Decide(std::u16string_view piece, std::u16string& out) {
         c.styled = 0;
       }
     }
+    anyRegional = anyRegional || IsRegionalIndicator(c.point);
+    anyRunMark = anyRunMark || c.runMark != 0;
     k += c.units;
   }
   // Grapheme clusters, as far as marks go: a mark belongs to the character before it.
@@ -262,8 +266,9 @@ void PlainConverter::Decide(std::u16string_view piece, std::u16string& out) {
       }
     }
   } else {
-    ReadRegionals();
-    DropMarkRuns();
+    // Most lines have neither.
+    if (anyRegional) ReadRegionals();
+    if (anyRunMark) DropMarkRuns();
   }
 
   // Words: runs of clusters between white space.
@@ -409,6 +414,8 @@ void PlainConverter::ReadStyled(Char& c) {
 
 void PlainConverter::DecideWord(std::size_t first, std::size_t end) {
   bool always = false;
+  // Beyond ASCII and marks, something for the rules below to look at.
+  bool beyondAscii = false;
   std::size_t styledLetters = 0;
   std::size_t otherLetters = 0;
   // Letters of a script other than Latin: a style writes only Latin's, so a mathematical
@@ -420,6 +427,7 @@ void PlainConverter::DecideWord(std::size_t first, std::size_t end) {
   bool allSmall = true;
   for (std::size_t k = first; k < end; ++k) {
     Char& c = chars[k];
+    beyondAscii = beyondAscii || (c.point >= 0x80 && !c.changed && c.kind != text::CharKind::Mark);
     if (c.chosen || c.changed || c.kind == text::CharKind::Mark || c.point < 0x80) {
       if ((c.point | 0x20) >= 'a' && (c.point | 0x20) <= 'z') {
         ++asciiLetters;
@@ -455,6 +463,8 @@ void PlainConverter::DecideWord(std::size_t first, std::size_t end) {
     Char& c = chars[k];
     if ((c.styled == 2 && foreignLetters == 0) || (c.styled == 1 && inContext)) ReadStyled(c);
   }
+
+  if (!beyondAscii) return;
 
   // The alphabets' units, a stretch between signs at a time.
   const auto isUnit = [&](const Char& c) { return IsUnit(c); };
