@@ -81,8 +81,9 @@ constexpr OptionSpec Table[] = {
     {OptionId::Style, "style", 's', ArgumentKind::Required, "NAME",
      "restyle with Unicode's own style NAME, its alias or\n"
      "a beginning of one only (see --styles); combine one\n"
-     "letter set and any marks: -s bold,strike,underline",
-     In({Mode::Restyle})},
+     "letter set and any marks: -s bold,strike,underline;\n"
+     "with --plain, read back only that style",
+     In({Mode::Restyle, Mode::Plain})},
     {OptionId::StyleText, "style-text", 0, ArgumentKind::Required, "TEXT",
      "use the characters of TEXT as a style: the first 26\n"
      "for A-Z, the next 26 for a-z, the last 10 for 0-9",
@@ -95,7 +96,9 @@ constexpr OptionSpec Table[] = {
     {OptionId::NoNewline, "no-newline", 'n', ArgumentKind::None, "",
      "end the outcome of TEXT without a newline", Restyling},
     {OptionId::Plain, "plain", 'p', ArgumentKind::None, "",
-     "turn styled text back into plain letters", AnyMode, Mode::Plain},
+     "turn styled words back into plain letters; real text\n"
+     "of any script stays as it is",
+     AnyMode, Mode::Plain},
     {OptionId::List, "list", 'l', ArgumentKind::None, "",
      "print the alphabets: number, tab, alphabet, and for\n"
      "the built-in ones a tab and the name",

@@ -457,6 +457,14 @@ ExitCode RunAllStyles(const Options& options) {
 }
 
 ExitCode RunPlain(const Options& options, const ResolvedChoice& resolved) {
+  if (const auto* named = std::get_if<NamedStyle>(&options.alphabet)) {
+    // -s NAME: those styles alone are read back, like a restyle with their inverse.
+    ResolvedChoice inverse;
+    inverse.style = [named](styles::LineSpill& spill) {
+      return styles::MakeReadBackRestyler(named->styles, &spill);
+    };
+    return RunRestyleMode(options, inverse);
+  }
   std::vector<std::u16string_view> known(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
   if (resolved.fromTemplate) known.insert(known.end(), resolved.list.begin(), resolved.list.end());
   std::optional<std::u16string_view> alphabet;

@@ -614,11 +614,11 @@ const ParseCase Refused[] = {
      .arguments = {"-s", "bold", "--style-text=xy"},
      .exitCode = ExitCode::Usage,
      .message = "quillora-restyle: --style-text and -s cannot be used together\n" + Hint},
-    {.name = "StyleWithPlain",
-     .arguments = {"-p", "-s", "bold"},
+    {.name = "StyleTextWithPlain",
+     .arguments = {"-p", "--style-text=xy"},
      .exitCode = ExitCode::Usage,
-     .message = "quillora-restyle: -s cannot be used with --plain: --plain turns styled text "
-                "back into letters\n" +
+     .message = "quillora-restyle: --style-text cannot be used with --plain: --plain turns "
+                "styled text back into letters\n" +
                 Hint},
     {.name = "StylesWithText",
      .arguments = {"--styles", "x"},
