@@ -43,6 +43,18 @@ TEST(UpsideDownProgram, LongLinesComeBackWhenTurnedTwice) {
   EXPECT_TRUE(twice.output == input);
 }
 
+// --plain -s upside-down turns a long line back whole too.
+TEST(UpsideDownProgram, PlainOfANamedUpsideDownGivesLongLinesBack) {
+  TempFolder folder;
+  const std::string input = LongLines();
+  const ProcessResult once = RunProcess(Program, {"-s", "upside-down"}, folder.path, input);
+  ASSERT_EQ(once.exitCode, 0) << once.error;
+  const ProcessResult back =
+      RunProcess(Program, {"--plain", "-s", "upside-down"}, folder.path, once.output);
+  ASSERT_EQ(back.exitCode, 0) << back.error;
+  EXPECT_TRUE(back.output == input);
+}
+
 // --all-styles names each line of upside-down's outcome once, the long ones that went through
 // the temporary file too.
 TEST(UpsideDownProgram, AllStylesNamesTheLongLinesOnce) {
