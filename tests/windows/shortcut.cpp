@@ -50,8 +50,8 @@ bool Read(const wchar_t* path, Shortcut& shortcut) {
 
 void Print(const std::wstring& line) {
   const std::wstring withEnd = line + L"\n";
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, withEnd.c_str(), -1, nullptr, 0, nullptr,
-                                         nullptr);
+  const int size =
+      ::WideCharToMultiByte(CP_UTF8, 0, withEnd.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(size), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, withEnd.c_str(), -1, bytes.data(), size, nullptr, nullptr);
   std::fwrite(bytes.data(), 1, bytes.size() - 1, stdout);
@@ -66,9 +66,9 @@ int Start(const Shortcut& shortcut) {
   startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(shortcut.target.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                        nullptr, shortcut.folder.empty() ? nullptr : shortcut.folder.c_str(),
-                        &startup, &process)) {
+  if (!::CreateProcessW(shortcut.target.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        shortcut.folder.empty() ? nullptr : shortcut.folder.c_str(), &startup,
+                        &process)) {
     std::fprintf(stderr, "cannot start the shortcut's target (error %lu)\n", ::GetLastError());
     return 125;
   }
