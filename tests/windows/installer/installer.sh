@@ -100,16 +100,12 @@ uninstall_and_check() {
   done
 }
 
-# Builds the installer again from its source, as version $1 (the upper bound of what it
-# replaces following it), into $2; every build has a product code of its own.
+# Builds the installer again from its source into $2, as version $1 where that is another
+# (its own lower bound of what is newer with it); every build has a product code of its own.
 build_installer() {
-  local version next wxs
+  local wxs
   wxs=$work/$(basename "$2" .msi).wxs
-  version=$(sed -n 's/.*<Product .*Version="\([0-9.]*\)".*/\1/p' "$WXS")
-  next=$(sed -n 's/.*Maximum="\([0-9.]*\)".*/\1/p' "$WXS")
-  IFS=. read -r major minor patch <<<"$1"
-  sed -e "s/\"$next\"/\"$major.$minor.$((patch + 1))\"/g" -e "s/\"$version\"/\"$1\"/g" \
-    "$WXS" >"$wxs"
+  sed "s/\"$version\"/\"$1\"/g" "$WXS" >"$wxs"
   # wixl takes its sources by paths relative to where it runs.
   [ -e "$work/stage" ] || ln -s "$RELEASE/$(basename "$msi" .msi)" "$work/stage"
   [ -e "$work/icon.ico" ] || ln -s "$ICON" "$work/icon.ico"
