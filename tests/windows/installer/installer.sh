@@ -2,10 +2,11 @@
 # The Windows installer under Wine, in a Wine prefix of its own.
 # Usage: installer.sh lifecycle|upgrade|reinstall|portable
 #   lifecycle: `msiexec /i /qn` installs the programs, the user's README, the examples, the two
-#     Start-menu shortcuts, the App Paths entry and the uninstall entry with its links and
-#     location; the installed quillora-restyle.exe restyles, also by name in the command
-#     prompt the shortcut opens and through App Paths; the window's shortcut starts it in
-#     Documents and opens it; `msiexec /x /qn` leaves no file and no entry behind.
+#     Start-menu shortcuts (and no desktop entries of Wine's menu builder), the App Paths entry
+#     and the uninstall entry with its links and location; the installed quillora-restyle.exe
+#     restyles, also by name in the command prompt the shortcut opens and through App Paths;
+#     the window's shortcut starts it in Documents and opens it; `msiexec /x /qn` leaves no
+#     file and no entry behind.
 #   upgrade: a newer version installed over this one replaces it in the folder the first
 #     install was given: one entry, the new version; this one over the newer is refused; the
 #     removal leaves nothing.
@@ -122,6 +123,10 @@ case $case_name in
       [ -f "$installed/$file" ] || fail "not installed: $file"
     done
     check_readme "$installed/README.txt" "the MSI"
+    # Wine's menu builder is off: the shortcuts made no desktop entries, in the test's HOME or
+    # anywhere else.
+    made=$(find "$HOME" -name '*.desktop' -o -name '*.menu' | head -n 3)
+    [ -z "$made" ] || fail "Wine's menu builder made:"$'\n'"$made"
     [ "$(entries)" = 1 ] || fail "expected one uninstall entry, found $(entries)"
     [ "$(entry_value Publisher)" = "The Quillora authors" ] || fail "publisher: $(entry_value Publisher)"
     [ "$(entry_value DisplayVersion)" = "$version" ] || fail "version: $(entry_value DisplayVersion)"
