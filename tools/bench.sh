@@ -34,7 +34,8 @@ if ! (cd "$root" && cmake --preset windows >/dev/null &&
   echo "  error: the Windows engine core does not build" >&2
   exit 1
 fi
-export WINEPREFIX=$windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=tools/wine-environment.sh
+. "$root/tools/wine-environment.sh" "$windows/wineprefix"
 mkdir -p "$WINEPREFIX"
 linux_out=$("$core")
 windows_out=$(wine "$windows/bench/engine/quillora_enginecore.exe" </dev/null | tr -d '\r')
