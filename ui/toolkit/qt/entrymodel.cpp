@@ -32,9 +32,10 @@ QString BoundedPrefix(std::u16string_view text, std::size_t bound) {
   return slice.left(std::max<qsizetype>(clusters.position(), 0)) + QChar(0x2026);
 }
 
-// What the list shows of an entry: an entry longer than its field could ever show is cut to
-// what fits, with an ellipsis. Shorter ones stay as they are and unmeasured: the box lays out
-// the text it draws anyway.
+// What the list shows of an entry: what fits of it in the field, with an ellipsis when that is
+// not all. Made only for a row that is drawn; at most twice as many units as the field is wide
+// are laid out, since no character that takes room is narrower than a pixel or more than two
+// units long.
 QString ShownEntry(const QComboBox& list, std::u16string_view text) {
   QStyleOptionComboBox option;
   option.initFrom(&list);
@@ -43,9 +44,7 @@ QString ShownEntry(const QComboBox& list, std::u16string_view text) {
           ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &list)
           .width() -
       2;
-  // No character that takes room is narrower than a pixel, or more than two units long.
   const std::size_t bound = 2 * static_cast<std::size_t>(std::max(width, 1));
-  if (text.size() <= bound) return ToQString(text);
   return list.fontMetrics().elidedText(BoundedPrefix(text, bound), Qt::ElideRight, width);
 }
 
@@ -67,12 +66,35 @@ QVariant EntryModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
       return ShownEntry(*list, text);
     case Qt::AccessibleTextRole:
-      // A long entry is spoken as a prefix of its own; others as shown.
-      if (text.size() > LongestAccessibleText) return BoundedPrefix(text, LongestAccessibleText);
-      return {};
+      // A long entry is spoken as a prefix of its own, not as far as it fits.
+      return BoundedPrefix(text, LongestAccessibleText);
     default:
       return {};
   }
+}
+
+QModelIndexList EntryModel::match(const QModelIndex& start, int role, const QVariant& value,
+                                  int hits, Qt::MatchFlags flags) const {
+  // A key typed on the closed list looks for the next entry that starts with it. The entries
+  // themselves are compared: what a row shows is made by measuring it, for every row passed.
+  if (role != Qt::DisplayRole || (flags & Qt::MatchTypeMask) != Qt::MatchStartsWith ||
+      !start.isValid() || start.model() != this || Size() == 0) {
+    return QAbstractListModel::match(start, role, value, hits, flags);
+  }
+  const QString wanted = value.toString();
+  const Qt::CaseSensitivity cases =
+      flags.testFlag(Qt::MatchCaseSensitive) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  const std::size_t from = static_cast<std::size_t>(start.row());
+  const std::size_t passed = flags.testFlag(Qt::MatchWrap) ? Size() : Size() - from;
+  QModelIndexList found;
+  for (std::size_t k = 0; k < passed && (hits < 0 || found.size() < hits); ++k) {
+    const std::size_t row = (from + k) % Size();
+    const std::u16string_view text = entries[row];
+    if (QStringView(text.data(), static_cast<qsizetype>(text.size())).startsWith(wanted, cases)) {
+      found << index(static_cast<int>(row));
+    }
+  }
+  return found;
 }
 
 void EntryModel::Insert(std::size_t at, std::u16string_view text) {

@@ -21,6 +21,8 @@ class EntryModel : public QAbstractListModel {
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
+  QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                        Qt::MatchFlags flags) const override;
 
   std::size_t Size() const { return entries.Size(); }
   std::u16string_view Entry(std::size_t k) const { return entries[k]; }
