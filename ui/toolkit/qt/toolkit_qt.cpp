@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QPixmap>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QString>
@@ -49,6 +50,18 @@ QString ToQString(std::u16string_view text) {
 qsizetype ToSize(std::size_t count) {
   return static_cast<qsizetype>(std::min<std::size_t>(count, std::numeric_limits<int>::max()));
 }
+
+// A list that opens as a menu over its box first measures every entry for the menu's width
+// (at each opening, as many entries as the template has lines); one that drops down below its
+// box is as wide as the box and measures only the rows it shows.
+class DropDownStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
 
 EntryModel* Entries(QWidget* control) {
   auto* list = qobject_cast<QComboBox*>(control);
@@ -179,6 +192,9 @@ void CreateDropDownList(Control number, Rect bounds) {
   auto* list = new QComboBox(State().window.get());
   list->setEditable(false);
   list->setModel(new EntryModel(list));
+  auto* style = new DropDownStyle;
+  style->setParent(list);
+  list->setStyle(style);
   // Entries may be long; the fixed geometry makes measuring them all for a size hint pointless.
   list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   // One row's height for all: an open list lays out the rows it shows, not every entry.
