@@ -47,9 +47,9 @@ enum class Action {
 QComboBox* Selector() { return qobject_cast<QComboBox*>(Widget(Control::AlphabetSelector)); }
 
 // `units` code units of letters from many scripts, mathematical letters above U+FFFF and emoji
-// (`mixed`), or of one circled letter after a number that tells the entries apart.
+// (`mixed`), or of one circled letter; what H becomes tells the entries apart.
 QString LongEntry(std::mt19937& random, int units, bool mixed, int number) {
-  QString entry = mixed ? QString() : QString::number(number);
+  QString entry;
   static constexpr char32_t Ranges[][2] = {
       {0x41, 0x5A},       {0x3B1, 0x3C9},    {0x430, 0x44F},     {0x5D0, 0x5EA},
       {0x627, 0x64A},     {0x915, 0x939},    {0xE01, 0xE2E},     {0x3041, 0x3096},
@@ -64,6 +64,9 @@ QString LongEntry(std::mt19937& random, int units, bool mixed, int number) {
     const auto point = static_cast<char32_t>(range[0] + random() % (range[1] - range[0] + 1));
     if (entry.size() + (point > 0xFFFF ? 2 : 1) > units) continue;
     entry += QString::fromUcs4(&point, 1);
+  }
+  if (entry.size() > 7 && !entry[6].isHighSurrogate() && !entry[7].isHighSurrogate()) {
+    entry[7] = QChar(0x4E00 + number);
   }
   return entry;
 }

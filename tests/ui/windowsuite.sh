@@ -370,8 +370,9 @@ ranges = [(0x41, 0x5A), (0x3B1, 0x3C9), (0x430, 0x44F), (0x5D0, 0x5EA), (0x627, 
 rng = random.Random(3000)
 out = [u'\ufeff']
 for k in range(3000):
-    line = [str(k)]
-    length = len(line[0])
+    # What H becomes tells the entries apart.
+    line = [chr(0x24B6)] * 7 + [chr(0x4E00 + k)]
+    length = 8
     while length < units:
         point = rng.randint(*rng.choice(ranges)) if mixed else 0x24B6
         width = 2 if point > 0xFFFF else 1
