@@ -374,7 +374,8 @@ for k in range(3000):
     line = [chr(0x24B6)] * 7 + [chr(0x4E00 + k)]
     length = 8
     while length < units:
-        point = rng.randint(*rng.choice(ranges)) if mixed else 0x24B6
+        # Letters are replaced by whole characters, as the clipboard carries no lone half.
+        point = rng.randint(*rng.choice(ranges if length >= 58 else ranges[:10])) if mixed else 0x24B6
         width = 2 if point > 0xFFFF else 1
         if length + width <= units:
             line.append(chr(point))
