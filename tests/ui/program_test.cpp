@@ -191,6 +191,39 @@ class ProgramTest : public QObject {
              Q(quillora::ApplyAlphabet(U(entries[picked]), u"Hello", false)));
   }
 
+  void typedLetterPicksTheNextEntryStartingWithIt_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<int>("picked");
+    QTest::newRow("the next one") << 0 << "x" << 1;
+    QTest::newRow("past the selected one, in the other case") << 1 << "x" << 2;
+    QTest::newRow("further on") << 1 << "b" << 3;
+    QTest::newRow("from the end round to the first") << 3 << "B" << 0;
+    QTest::newRow("past the end and round") << 2 << "x" << 1;
+    QTest::newRow("none starts with it") << 2 << "q" << 2;
+  }
+
+  void typedLetterPicksTheNextEntryStartingWithIt() {
+    QFETCH(int, from);
+    QFETCH(QString, letter);
+    QFETCH(int, picked);
+    const QList<QString> entries{"bcd", "xyz", "Xab", "b"};
+    WorkingFolder folder(TemplateBytes(entries));
+    QVERIFY(folder.ok);
+    QVERIFY(StartProgram());
+    QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
+    QComboBox* selector = Selector();
+    selector->setFocus();
+    for (int k = 0; k < from; ++k) QTest::keyClick(selector, Qt::Key_Down);
+    QTest::keyClicks(selector, letter);
+    QCOMPARE(selector->currentIndex(), picked);
+    QVERIFY(HandleRaisedEvents());
+    Widget(Control::InputField)->setFocus();
+    QTest::keyClicks(Widget(Control::InputField), QStringLiteral("A"));
+    QVERIFY(HandleRaisedEvents());
+    QCOMPARE(Q(tk::GetText(Control::ResultField)), entries[picked].left(1));
+  }
+
   void resultFollowsTheControls_data() {
     QTest::addColumn<QStringList>("alphabets");
     QTest::addColumn<int>("entry");

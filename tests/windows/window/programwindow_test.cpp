@@ -285,6 +285,7 @@ enum class Ending { AltF4, Escape };
 std::vector<std::u16string> Own() { return OwnAlphabets; }
 std::vector<std::u16string> NoLines() { return {}; }
 std::vector<std::u16string> LongEntry() { return {LongAlphabet()}; }
+std::vector<std::u16string> Lettered() { return {u"bcd", u"xyz", u"Xab"}; }
 
 struct Scenario {
   const char* name;
@@ -504,6 +505,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {ToInput, Type("Hello"), ShiftTab, ShiftTab, Tab, Tab, Type("A")},
                  Ending::AltF4,
                  Expect(0, 0, 0, u"HelloA", u"aaaaaa", 1)},
+        // The list holds no text of its own: a letter still finds the next entry it begins.
+        Scenario{"TypedLetterPicksTheNextEntryStartingWithIt",
+                 Lettered,
+                 {Tab, Type("x"), Type("x"), Tab, Tab, Type("A")},
+                 Ending::AltF4,
+                 Expect(0, 2, 0, u"A", u"X")},
         Scenario{"EscapeEndsWithTheListOpen",
                  Own,
                  {Tab, Keys("alt+Down")},

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <string>
 #include <string_view>
@@ -63,6 +64,33 @@ LRESULT CopyOut(const std::wstring& text, wchar_t* into, std::size_t room) {
   return static_cast<LRESULT>(copied);
 }
 
+// A character typed on the list picks the next entry that starts with it, in either case, as
+// a list that holds its strings does.
+bool PickByCharacter(HWND box, const ChildControl& list, wchar_t typed) {
+  if (typed < L' ' || (typed >= 0xD800 && typed < 0xE000)) return false;
+  const EntryList& entries = State().entries[list.number];
+  if (entries.Size() == 0) return true;
+  const auto folded = [](wchar_t unit) {
+    return static_cast<wchar_t>(reinterpret_cast<std::uintptr_t>(
+        ::CharUpperW(reinterpret_cast<wchar_t*>(static_cast<std::uintptr_t>(unit)))));
+  };
+  const wchar_t wanted = folded(typed);
+  const LRESULT selected = ::SendMessageW(box, CB_GETCURSEL, 0, 0);
+  const std::size_t from = selected < 0 ? 0 : static_cast<std::size_t>(selected) + 1;
+  for (std::size_t k = 0; k < entries.Size(); ++k) {
+    const std::size_t row = (from + k) % entries.Size();
+    const std::u16string_view text = entries[row];
+    if (text.empty() || folded(static_cast<wchar_t>(text[0])) != wanted) continue;
+    if (static_cast<LRESULT>(row) != selected) {
+      ::SendMessageW(box, CB_SETCURSEL, row, 0);
+      ::SendMessageW(::GetParent(box), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(box), CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(box));
+    }
+    break;
+  }
+  return true;
+}
+
 LRESULT CALLBACK AnswerSpokenEntries(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                      UINT_PTR, DWORD_PTR box) {
   const ChildControl* list = ListOf(reinterpret_cast<HWND>(box));
@@ -89,6 +117,12 @@ LRESULT CALLBACK AnswerSpokenEntries(HWND window, UINT message, WPARAM wParam, L
       if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(spoken.size());
       return CopyOut(spoken, reinterpret_cast<wchar_t*>(lParam), wParam);
     }
+    case WM_CHAR:
+      if (list != nullptr &&
+          PickByCharacter(reinterpret_cast<HWND>(box), *list, static_cast<wchar_t>(wParam))) {
+        return 0;
+      }
+      break;
     case WM_NCDESTROY:
       ::RemoveWindowSubclass(window, AnswerSpokenEntries, SpokenEntriesId);
       break;

@@ -18,7 +18,7 @@ bool MeasureEntry(MEASUREITEMSTRUCT& item);
 bool DrawEntry(const DRAWITEMSTRUCT& item);
 /// Makes the combo box `list` and its open list answer for an entry's text (CB_GETLBTEXT,
 /// LB_GETTEXT, the box's window text), as assistive technology reads them: the entry, or a
-/// prefix of a long one.
+/// prefix of a long one; a character typed on it picks the next entry that starts with it.
 void GiveSpokenEntries(HWND list);
 
 }  // namespace quillora::toolkit::win32
