@@ -383,6 +383,8 @@ for k in range(3000):
     out.append(''.join(line) + '\r\n')
 sys.stdout.buffer.write(''.join(out).encode('utf-16-le'))" "$1" >"$work/template.txt"
   start_program
+  # An open list follows the pointer: away from it, only the keys choose.
+  xdotool mousemove 0 0
   keys Tab End Up Up alt+Down
   local popups=0
   for _ in $(seq 50); do
