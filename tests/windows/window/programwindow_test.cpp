@@ -586,7 +586,7 @@ TEST_P(LongEntriesTest, ChosenEntryRestylesAndIsSpokenInPart) {
   std::ofstream(folder.path / "template.txt", std::ios::binary) << TemplateBytes(entries);
   ProgramRun run(folder);
   // An open list follows the pointer: away from it, only the keys choose.
-  Run({"xdotool", "mousemove", "0", "0"});
+  windows::Run({"xdotool", "mousemove", "0", "0"});
   for (const Step& step : {Keys("Tab End Up Up"), Keys("alt+Down"), Keys("Up Return"),
                            Keys("Tab Tab"), Type("Hello")}) {
     run.Play(step);
