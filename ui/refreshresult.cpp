@@ -1,7 +1,9 @@
 #include "ui/refreshresult.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/applyalphabet.h"
 #include "ui/toolkit/toolkit.h"
@@ -13,9 +15,12 @@ namespace tk = quillora::toolkit;
 using tk::Control;
 
 // The window keeps the mapping of the alphabet and box state it shows, so that an edit costs
-// the restyling of the edit alone and a long alphabet is composed once, not at every key.
+// the restyling of the edit alone and a long alphabet is composed once, not at every key. The
+// alphabet is known by where the list holds it, which stays until its entries are set again:
+// a copy to compare with would double a long entry's memory.
 struct ShownMapping {
-  std::u16string alphabet;
+  const char16_t* alphabet = nullptr;
+  std::size_t length = 0;
   bool ignoreCase = false;
   std::optional<CompiledAlphabet> mapping;
 };
@@ -31,11 +36,13 @@ void RefreshResult(Cause cause) {
   ShownMapping& shown = Shown();
   bool whole = false;
   if (cause != Cause::InputEdited || !shown.mapping) {
-    std::u16string alphabet = tk::GetText(Control::AlphabetSelector);
+    const std::u16string_view alphabet = tk::SelectedEntry(Control::AlphabetSelector);
     const bool ignoreCase = tk::GetState(Control::IgnoreCaseBox) != 0;
-    if (!shown.mapping || shown.alphabet != alphabet || shown.ignoreCase != ignoreCase) {
+    if (!shown.mapping || shown.alphabet != alphabet.data() || shown.length != alphabet.size() ||
+        shown.ignoreCase != ignoreCase) {
       shown.mapping.emplace(alphabet, ignoreCase);
-      shown.alphabet = std::move(alphabet);
+      shown.alphabet = alphabet.data();
+      shown.length = alphabet.size();
       shown.ignoreCase = ignoreCase;
       whole = true;
     }
@@ -55,5 +62,7 @@ void RefreshResult(Cause cause) {
     tk::ReplaceText(Control::ResultField, input.start, input.removed, span);
   }
 }
+
+void ForgetShownAlphabet() { Shown() = ShownMapping(); }
 
 }  // namespace quillora::ui

@@ -12,4 +12,8 @@ namespace quillora::ui {
 enum class Cause { Unknown, InputEdited };
 void RefreshResult(Cause cause = Cause::Unknown);
 
+/// Forgets the alphabet the result was made with, which the next RefreshResult reads anew: for
+/// when the list's entries are set again, since the mapping is known by where its entry lies.
+void ForgetShownAlphabet();
+
 }  // namespace quillora::ui

@@ -1,5 +1,6 @@
 #include "ui/shutdown.h"
 
+#include "ui/startup.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace quillora::ui {
@@ -7,6 +8,7 @@ namespace quillora::ui {
 int ShutDown(int exitCode) {
   quillora::toolkit::DestroyToolTip();
   quillora::toolkit::DestroyWindow();
+  ReleaseOfferedAlphabets();
   quillora::toolkit::Release();
   return exitCode;
 }

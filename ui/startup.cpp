@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "alphabets/loadalphabets.h"
 #include "ui/mainwindow.h"
@@ -23,25 +25,36 @@ std::u16string TemplateFolderTip() {
   return u"built-in alphabets; template.txt is read from " + folder;
 }
 
+// The selector's entries are views of this list's one buffer, so it lives as long as they do.
+AlphabetList& Offered() {
+  static AlphabetList offered;
+  return offered;
+}
+
 }  // namespace
 
 bool StartUp() {
   namespace tk = quillora::toolkit;
   using tk::Control;
   if (!OpenMainWindow()) return false;
-  {
-    // Gone before the first refresh, which holds a copy of the selected entry beside the list's.
-    const LoadedAlphabets loaded = LoadAlphabets();
-    for (const std::u16string_view alphabet : loaded.alphabets) {
-      tk::AppendEntry(Control::AlphabetSelector, -1, alphabet);
-    }
-    if (loaded.source == AlphabetSource::BuiltIn) {
-      tk::AttachToolTip(Control::AlphabetSelector, TemplateFolderTip());
-    }
+  ForgetShownAlphabet();
+  LoadedAlphabets loaded = LoadAlphabets();
+  AlphabetList& offered = Offered();
+  offered = std::move(loaded.alphabets);
+  // A view per entry and nothing more: the list measures and cuts only what it draws.
+  tk::SetEntries(Control::AlphabetSelector,
+                 std::vector<std::u16string_view>(offered.begin(), offered.end()));
+  if (loaded.source == AlphabetSource::BuiltIn) {
+    tk::AttachToolTip(Control::AlphabetSelector, TemplateFolderTip());
   }
   tk::SelectEntry(Control::AlphabetSelector, 0);
   RefreshResult();
   return true;
+}
+
+void ReleaseOfferedAlphabets() {
+  ForgetShownAlphabet();
+  Offered() = AlphabetList();
 }
 
 }  // namespace quillora::ui

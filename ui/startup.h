@@ -6,4 +6,8 @@ namespace quillora::ui {
 /// the first result. False when the window cannot be opened; the caller then shuts down.
 bool StartUp();
 
+/// Frees the alphabets StartUp gave the selector, which holds views of them: only once the
+/// window is destroyed.
+void ReleaseOfferedAlphabets();
+
 }  // namespace quillora::ui

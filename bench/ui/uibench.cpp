@@ -393,8 +393,11 @@ struct Started {
   std::string failure;  // why no time was taken
 };
 
-// Starts `program` on the private server and waits until a window of its is mapped.
-Started StartAndWaitForWindow(const char* program, const std::string& folder) {
+// Starts `program` on the private server and waits until a window of its is mapped, or with
+// `untilAnswer` until the program then answers a ping sent to that window: the first event
+// it handles once its start-up work is done, as a key would be.
+Started StartAndWaitForWindow(const char* program, const std::string& folder,
+                              bool untilAnswer = false) {
   Started started;
   xcb_connection_t* connection = xcb_connect(Server().display.c_str(), nullptr);
   if (xcb_connection_has_error(connection)) {
@@ -403,8 +406,20 @@ Started StartAndWaitForWindow(const char* program, const std::string& folder) {
     return started;
   }
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-  const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  // The map of a top-level window, and a ping's answer, which goes to the root window.
+  const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
   xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+  const auto atom = [connection](const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return value;
+  };
+  const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+  const xcb_atom_t ping = atom("_NET_WM_PING");
   // A round trip, so the server applies the mask before the program starts.
   std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 
@@ -445,11 +460,33 @@ Started StartAndWaitForWindow(const char* program, const std::string& folder) {
   // Bounded: a program that ends or never maps a window gives no time.
   const auto deadline = begin + std::chrono::seconds(30);
   pollfd server{xcb_get_file_descriptor(connection), POLLIN, 0};
+  xcb_window_t mapped = 0;
   while (started.pid > 0 && started.seconds == 0) {
     // Every event already read, then the X connection waited on: a map that came while the
     // program was looked at is never missed.
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-      if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && started.seconds == 0) {
+      const int type = event->response_type & 0x7f;
+      if (type == XCB_MAP_NOTIFY && !mapped) {
+        mapped = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
+        if (untilAnswer) {
+          xcb_client_message_event_t message{};
+          message.response_type = XCB_CLIENT_MESSAGE;
+          message.format = 32;
+          message.window = mapped;
+          message.type = protocols;
+          message.data.data32[0] = ping;
+          message.data.data32[1] = XCB_CURRENT_TIME;
+          message.data.data32[2] = mapped;
+          xcb_send_event(connection, 0, mapped, XCB_EVENT_MASK_NO_EVENT,
+                         reinterpret_cast<const char*>(&message));
+          xcb_flush(connection);
+        }
+      }
+      const bool answered =
+          type == XCB_CLIENT_MESSAGE &&
+          reinterpret_cast<xcb_client_message_event_t*>(event)->data.data32[0] == ping &&
+          reinterpret_cast<xcb_client_message_event_t*>(event)->window == root;
+      if (started.seconds == 0 && mapped && (!untilAnswer || answered)) {
         started.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
       }
       std::free(event);
@@ -483,12 +520,13 @@ void Stop(pid_t pid);
 
 // A start that shows no window is tried once more, with the reason on standard error, so
 // that one slow start on a busy machine does not cost the whole row.
-Started StartWithOneRetry(const char* program, const std::string& folder) {
-  Started started = StartAndWaitForWindow(program, folder);
+Started StartWithOneRetry(const char* program, const std::string& folder,
+                          bool untilAnswer = false) {
+  Started started = StartAndWaitForWindow(program, folder, untilAnswer);
   if (started.seconds > 0) return started;
   Stop(started.pid);
   std::fprintf(stderr, "start-up of %s: %s; trying once more\n", program, started.failure.c_str());
-  started = StartAndWaitForWindow(program, folder);
+  started = StartAndWaitForWindow(program, folder, untilAnswer);
   if (started.seconds <= 0) Stop(std::exchange(started.pid, 0));
   return started;
 }
@@ -527,6 +565,59 @@ void BM_StartUp(benchmark::State& state, const char* program, std::int64_t templ
     const Started started = StartWithOneRetry(program, folder.path().toStdString());
     if (started.seconds <= 0) {
       return state.SkipWithError(("no window appeared twice: " + started.failure).c_str());
+    }
+    state.SetIterationTime(started.seconds);
+    Stop(started.pid);
+  }
+}
+
+// `count` distinct lines of `units` code units each, drawn from letters of many scripts,
+// mathematical letters above U+FFFF and emoji, as a template.
+void WriteManyLongEntriesTemplate(const QString& folder, int count, int units) {
+  static constexpr char32_t Ranges[][2] = {
+      {0x41, 0x5A},       {0x3B1, 0x3C9},     {0x430, 0x44F},    {0x5D0, 0x5EA},   {0x627, 0x64A},
+      {0x915, 0x939},     {0xE01, 0xE2E},     {0x3041, 0x3096},  {0x4E00, 0x9FFF}, {0xAC00, 0xD7A3},
+      {0x1D400, 0x1D6A3}, {0x1F300, 0x1F5FF}, {0x1F600, 0x1F64F}};
+  std::uint32_t seed = 26224;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % below;
+  };
+  std::string bytes = "\xff\xfe";
+  const auto put = [&bytes](char16_t unit) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  };
+  for (int line = 0; line < count; ++line) {
+    for (int length = 0; length < units;) {
+      const auto& range = Ranges[next(std::size(Ranges))];
+      const char32_t point = range[0] + next(range[1] - range[0] + 1);
+      if (point <= 0xFFFF) {
+        put(static_cast<char16_t>(point));
+        ++length;
+      } else if (length + 2 <= units) {
+        put(static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10)));
+        put(static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF)));
+        length += 2;
+      }
+    }
+    put(u'\r');
+    put(u'\n');
+  }
+  std::ofstream((folder + "/template.txt").toStdString(), std::ios::binary) << bytes;
+}
+
+// Start-up to the first event handled, with the built-ins, with `count` long entries, or
+// (`count` -1) with one alphabet of 32M units, a file of the same order of size.
+void BM_FirstAnswer(benchmark::State& state, int count) {
+  if (Server().display.empty()) return state.SkipWithError("no Xvfb");
+  QTemporaryDir folder;
+  if (count > 0) WriteManyLongEntriesTemplate(folder.path(), count, 1100);
+  if (count < 0) WriteOneLineTemplate(folder.path(), 32 * 1024 * 1024 - 1);
+  for (auto _ : state) {
+    const Started started = StartWithOneRetry(QUILLORA_PROGRAM, folder.path().toStdString(), true);
+    if (started.seconds <= 0) {
+      return state.SkipWithError(("no answer twice: " + started.failure).c_str());
     }
     state.SetIterationTime(started.seconds);
     Stop(started.pid);
@@ -804,6 +895,16 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(3);
   }
+  // The template of many long lines: 26,224 of 1,100 units of many scripts and emoji.
+  for (const auto& [name, count] :
+       {std::pair{"built_ins", 0}, std::pair{"many_long_entries", 26224},
+        std::pair{"one_long_entry", -1}}) {
+    benchmark::RegisterBenchmark((std::string("BM_FirstAnswer/") + name).c_str(), BM_FirstAnswer,
+                                 count)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+  }
   // Appended to the list of this process, after every bench that picks an entry by number.
   const int longIndex = [&] {
     tk::AppendEntry(Control::AlphabetSelector, -1, std::u16string(LongEntry, u'\u24B6'));
@@ -866,6 +967,14 @@ int main(int argc, char** argv) {
   ratios.push_back({"peak memory with one 32M-unit alphabet: short entry / long entry",
                     "BM_PeakMemory/long_entry/iterations:3/manual_time",
                     "BM_PeakMemory/short_entry/iterations:3/manual_time", 0.0});
+  // Target: the first key handled within 2x of the built-ins' time.
+  ratios.push_back({"first event handled with 26,224 long entries: built-ins / long entries",
+                    "BM_FirstAnswer/many_long_entries/iterations:5/manual_time",
+                    "BM_FirstAnswer/built_ins/iterations:5/manual_time", 0.5});
+  // Reading the file's bytes is the same for both: what the count of entries adds.
+  ratios.push_back({"first event handled: one 32M-unit alphabet / 26,224 long entries",
+                    "BM_FirstAnswer/many_long_entries/iterations:5/manual_time",
+                    "BM_FirstAnswer/one_long_entry/iterations:5/manual_time", 0.0});
   ratios.push_back({"list paint: short entry / long entry", "BM_ListPaint/long_entry",
                     "BM_ListPaint/short_entry", 0.0});
   const int status = quillora::bench::RunAndPrintRatios(argc, argv, ratios);

@@ -209,6 +209,28 @@ TEST_F(ToolkitContract, LongEntryIsGivenWhole) {
   EXPECT_EQ(Events(), std::vector<Reported>{});
 }
 
+// Entries set as views replace what the list had, with none selected, and stay the caller's
+// texts: the selected one is read where the caller keeps it, not from a copy.
+TEST_F(ToolkitContract, SetEntriesReadsTheCallersTexts) {
+  std::u16string entry;
+  for (int i = 0; i < 1 << 19; ++i) entry += i % 3 == 0 ? u"\U0001D4D0" : u"e\u0301";
+  const std::vector<std::u16string> texts = {entry, u"", u"b"};
+  AppendEntry(List, -1, u"old");
+  SelectEntry(List, 0);
+  SetEntries(List, {texts.begin(), texts.end()});
+  EXPECT_EQ(GetText(List), u"");
+  EXPECT_TRUE(SelectedEntry(List).empty());
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    SelectEntry(List, static_cast<int>(k));
+    EXPECT_EQ(SelectedEntry(List).data(), texts[k].data()) << "entry " << k << " was copied";
+    EXPECT_EQ(GetText(List), texts[k]) << "entry " << k;
+  }
+  SelectEntry(List, 3);
+  EXPECT_EQ(GetText(List), u"b") << "the list kept an entry it had before";
+  EXPECT_EQ(SelectedEntry(Field), u"");
+  EXPECT_EQ(Events(), std::vector<Reported>{});
+}
+
 // Operations on a number without a control, or on a control of another kind, read empty and
 // change nothing.
 TEST_F(ToolkitContract, OperationsOutsideTheirKindDoNothing) {

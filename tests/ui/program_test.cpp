@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -9,8 +10,10 @@
 #include <QWindow>
 
 #include <optional>
+#include <random>
 
 #include "alphabets/builtinalphabets.h"
+#include "engine/applyalphabet.h"
 #include "tests/ui/uitesting.h"
 #include "ui/eventloop.h"
 #include "ui/shutdown.h"
@@ -42,6 +45,41 @@ enum class Action {
 };
 
 QComboBox* Selector() { return qobject_cast<QComboBox*>(Widget(Control::AlphabetSelector)); }
+
+// `units` code units of letters from many scripts, mathematical letters above U+FFFF and emoji
+// (`mixed`), or of one circled letter; what H becomes tells the entries apart.
+QString LongEntry(std::mt19937& random, int units, bool mixed, int number) {
+  QString entry;
+  static constexpr char32_t Ranges[][2] = {
+      {0x41, 0x5A},       {0x3B1, 0x3C9},    {0x430, 0x44F},     {0x5D0, 0x5EA},
+      {0x627, 0x64A},     {0x915, 0x939},    {0xE01, 0xE2E},     {0x3041, 0x3096},
+      {0x4E00, 0x9FFF},   {0xAC00, 0xD7A3},  {0x1D400, 0x1D7FF}, {0x1F300, 0x1F5FF},
+      {0x1F600, 0x1F64F}, {0x1F900, 0x1F9FF}};
+  while (entry.size() < units) {
+    if (!mixed) {
+      entry += QChar(0x24B6);
+      continue;
+    }
+    const auto& range = Ranges[random() % std::size(Ranges)];
+    const auto point = static_cast<char32_t>(range[0] + random() % (range[1] - range[0] + 1));
+    if (entry.size() + (point > 0xFFFF ? 2 : 1) > units) continue;
+    entry += QString::fromUcs4(&point, 1);
+  }
+  if (entry.size() > 7 && !entry[6].isHighSurrogate() && !entry[7].isHighSurrogate()) {
+    entry[7] = QChar(0x4E00 + number);
+  }
+  return entry;
+}
+
+// What a row or the closed box shows of a long entry: a prefix of it and an ellipsis, no wider
+// than the box.
+bool ShownCut(const QString& shown, const QString& entry, const QComboBox& box) {
+  if (!shown.endsWith(QChar(0x2026))) return false;
+  QString prefix = shown.chopped(1);
+  // Qt keeps a joining letter's form before the ellipsis with a zero-width joiner.
+  if (prefix.endsWith(QChar(0x200D))) prefix.chop(1);
+  return entry.startsWith(prefix) && box.fontMetrics().horizontalAdvance(shown) <= box.width();
+}
 
 }  // namespace
 
@@ -90,6 +128,100 @@ class ProgramTest : public QObject {
     QCOMPARE(tk::testing::PendingEvents(), std::size_t{0});
     QVERIFY(tk::TakeChange(Control::InputField).None());
     QVERIFY(tk::TakeChange(Control::ResultField).None());
+  }
+
+  void longEntriesShowCutAndRestyleWhole_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("units");
+    QTest::addColumn<bool>("mixed");
+    QTest::addColumn<int>("upFromTheLast");
+    QTest::newRow("many long entries of mixed scripts and emoji") << 2000 << 1100 << true << 7;
+    // One unit past the longest spoken name: each entry's spoken name is a prefix.
+    QTest::newRow("many entries just over the spoken length") << 2000 << 1025 << false << 0;
+    QTest::newRow("one long entry") << 1 << (1 << 20) << true << 0;
+  }
+
+  void longEntriesShowCutAndRestyleWhole() {
+    QFETCH(int, count);
+    QFETCH(int, units);
+    QFETCH(bool, mixed);
+    QFETCH(int, upFromTheLast);
+    std::mt19937 random(static_cast<unsigned>(count + units));
+    QList<QString> entries;
+    for (int k = 0; k < count; ++k) entries << LongEntry(random, units, mixed, k);
+    WorkingFolder folder(TemplateBytes(entries));
+    QVERIFY(folder.ok);
+    QVERIFY(StartProgram());
+    QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
+    QComboBox* selector = Selector();
+    QCOMPARE(selector->count(), count);
+    QVERIFY2(ShownCut(selector->currentText(), entries[0], *selector),
+             qPrintable(selector->currentText().left(80)));
+
+    // The open list shows each of its rows cut; keys pick one far down.
+    selector->setFocus();
+    selector->showPopup();
+    QAbstractItemView* rows = selector->view();
+    QTRY_VERIFY(rows->isVisible());
+    QTest::keyClick(rows, Qt::Key_End);
+    for (int k = 0; k < upFromTheLast; ++k) QTest::keyClick(rows, Qt::Key_Up);
+    const int picked = count - 1 - upFromTheLast;
+    QTRY_COMPARE(rows->currentIndex().row(), picked);
+    for (int y = 1; y < rows->viewport()->height(); y += 4) {
+      const QModelIndex row = rows->indexAt(QPoint(4, y));
+      if (!row.isValid()) continue;
+      QVERIFY2(ShownCut(row.data().toString(), entries[row.row()], *selector),
+               qPrintable(QStringLiteral("row %1: %2").arg(row.row()).arg(row.data().toString())));
+    }
+    QTest::keyClick(rows, Qt::Key_Return);
+    QTRY_VERIFY(!rows->isVisible());
+    QCOMPARE(selector->currentIndex(), picked);
+    QVERIFY(HandleRaisedEvents());
+
+    const QString spoken =
+        QAccessible::queryAccessibleInterface(selector)->text(QAccessible::Value);
+    QVERIFY2(spoken.endsWith(QChar(0x2026)) && spoken.size() <= 1025 &&
+                 entries[picked].startsWith(spoken.chopped(1)),
+             qPrintable(spoken.left(80)));
+
+    Widget(Control::InputField)->setFocus();
+    QTest::keyClicks(Widget(Control::InputField), QStringLiteral("Hello"));
+    QVERIFY(HandleRaisedEvents());
+    QCOMPARE(Q(tk::GetText(Control::ResultField)),
+             Q(quillora::ApplyAlphabet(U(entries[picked]), u"Hello", false)));
+  }
+
+  void typedLetterPicksTheNextEntryStartingWithIt_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<int>("picked");
+    QTest::newRow("the next one") << 0 << "x" << 1;
+    QTest::newRow("past the selected one, in the other case") << 1 << "x" << 2;
+    QTest::newRow("further on") << 1 << "b" << 3;
+    QTest::newRow("from the end round to the first") << 3 << "B" << 0;
+    QTest::newRow("past the end and round") << 2 << "x" << 1;
+    QTest::newRow("none starts with it") << 2 << "q" << 2;
+  }
+
+  void typedLetterPicksTheNextEntryStartingWithIt() {
+    QFETCH(int, from);
+    QFETCH(QString, letter);
+    QFETCH(int, picked);
+    const QList<QString> entries{"bcd", "xyz", "Xab", "b"};
+    WorkingFolder folder(TemplateBytes(entries));
+    QVERIFY(folder.ok);
+    QVERIFY(StartProgram());
+    QVERIFY(QTest::qWaitForWindowActive(tk::testing::Window()));
+    QComboBox* selector = Selector();
+    selector->setFocus();
+    for (int k = 0; k < from; ++k) QTest::keyClick(selector, Qt::Key_Down);
+    QTest::keyClicks(selector, letter);
+    QCOMPARE(selector->currentIndex(), picked);
+    QVERIFY(HandleRaisedEvents());
+    Widget(Control::InputField)->setFocus();
+    QTest::keyClicks(Widget(Control::InputField), QStringLiteral("A"));
+    QVERIFY(HandleRaisedEvents());
+    QCOMPARE(Q(tk::GetText(Control::ResultField)), entries[picked].left(1));
   }
 
   void resultFollowsTheControls_data() {

@@ -359,6 +359,51 @@ sys.stdout.buffer.write(b'\\xff\\xfe' + ''.join(units).encode('utf-16-le'))" >"$
   expect_result "$(cat "$work/expected Hello!")" "typed after the list was drawn again"
 }
 
+# Many long entries (ARGUMENT mixed: 3,000 of 1,100 units of many scripts and emoji; over:
+# 3,000 of 1,025 units, one past the longest spoken text), each chosen by its number: End, two
+# up on the closed list, one up in the open list; typing answers with the entry chosen.
+case_long_entries() {
+  python3 -c "
+import random, sys
+mixed = sys.argv[1] == 'mixed'
+units = 1100 if mixed else 1025
+ranges = [(0x41, 0x5A), (0x3B1, 0x3C9), (0x430, 0x44F), (0x5D0, 0x5EA), (0x627, 0x64A),
+          (0x915, 0x939), (0xE01, 0xE2E), (0x3041, 0x3096), (0x4E00, 0x9FFF), (0xAC00, 0xD7A3),
+          (0x1D400, 0x1D6A3), (0x1F300, 0x1F5FF), (0x1F600, 0x1F64F)]
+rng = random.Random(3000)
+out = [u'\ufeff']
+for k in range(3000):
+    # What H becomes tells the entries apart.
+    line = [chr(0x24B6)] * 7 + [chr(0x4E00 + k)]
+    length = 8
+    while length < units:
+        # Letters are replaced by whole characters, as the clipboard carries no lone half.
+        point = rng.randint(*rng.choice(ranges if length >= 58 else ranges[:10])) if mixed else 0x24B6
+        width = 2 if point > 0xFFFF else 1
+        if length + width <= units:
+            line.append(chr(point))
+            length += width
+    out.append(''.join(line) + '\r\n')
+sys.stdout.buffer.write(''.join(out).encode('utf-16-le'))" "$1" >"$work/template.txt"
+  start_program
+  # An open list follows the pointer: away from it, only the keys choose.
+  xdotool mousemove 0 0
+  keys Tab End Up Up alt+Down
+  local popups=0
+  for _ in $(seq 50); do
+    popups=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l || true)
+    [ "$popups" -gt 1 ] && break
+    sleep 0.1
+  done
+  [ "$popups" -gt 1 ] || fail "the selector's list did not open"
+  keys Up Return Tab Tab
+  xdotool type --delay 40 "Hello"
+  local expected
+  expected=$(cd "$work" && "$RESTYLE" -a 2997 -n Hello) || fail "quillora-restyle failed"
+  [ "$expected" != Hello ] || fail "the entry changes nothing"
+  expect_result "$expected" "typed with entry 2997 chosen"
+}
+
 case_no_display() {
   local code=0
   (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM='' "$QUILLORA") \

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 // The small window toolkit the program is written against. Each platform has one backend
 // (qt/, win32/); nothing here names a GUI library or platform type.
@@ -139,8 +140,14 @@ void AttachToolTip(Control number, std::u16string_view tip);
 
 /// Appends an entry to a drop-down list; position -1 means at the end. Raises no event. The
 /// list shows an entry too long for it as a prefix that fits, with an ellipsis; GetText gives
-/// the entry whole.
+/// the entry whole. The list keeps a copy of `text`.
 void AppendEntry(Control number, int position, std::u16string_view text);
+/// Makes `entries` a drop-down list's entries in place of any it had, with none selected;
+/// raises no event. The list copies none of them: the texts must stay as they are until the
+/// list's entries are set again or the window is destroyed. An entry is measured and cut only
+/// when it is drawn, and its spoken text is made when it is asked for, so a start-up costs
+/// the same for any length of the entries.
+void SetEntries(Control number, std::vector<std::u16string_view> entries);
 /// Selects an entry of a drop-down list; does nothing on an empty list. Raises no event.
 void SelectEntry(Control number, int index);
 
@@ -148,6 +155,9 @@ void SelectEntry(Control number, int index);
 /// holds them, the selected entry of a list (empty when none), a check box's caption. Empty
 /// for a number no control was created with.
 std::u16string GetText(Control number);
+/// The selected entry of a drop-down list as the list holds it (empty when none), without a
+/// copy; valid until the list's entries change.
+std::u16string_view SelectedEntry(Control number);
 /// State of a check box: 1 checked, 0 unchecked (also for anything else).
 int GetState(Control number);
 /// Replaces a field's whole content. Raises no event; TakeChange reports it as whole.

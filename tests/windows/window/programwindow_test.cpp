@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -284,6 +285,7 @@ enum class Ending { AltF4, Escape };
 std::vector<std::u16string> Own() { return OwnAlphabets; }
 std::vector<std::u16string> NoLines() { return {}; }
 std::vector<std::u16string> LongEntry() { return {LongAlphabet()}; }
+std::vector<std::u16string> Lettered() { return {u"bcd", u"xyz", u"Xab"}; }
 
 struct Scenario {
   const char* name;
@@ -503,12 +505,115 @@ INSTANTIATE_TEST_SUITE_P(
                  {ToInput, Type("Hello"), ShiftTab, ShiftTab, Tab, Tab, Type("A")},
                  Ending::AltF4,
                  Expect(0, 0, 0, u"HelloA", u"aaaaaa", 1)},
+        // The list holds no text of its own: a letter still finds the next entry it begins.
+        Scenario{"TypedLetterPicksTheNextEntryStartingWithIt",
+                 Lettered,
+                 {Tab, Type("x"), Type("x"), Tab, Tab, Type("A")},
+                 Ending::AltF4,
+                 Expect(0, 2, 0, u"A", u"X")},
         Scenario{"EscapeEndsWithTheListOpen",
                  Own,
                  {Tab, Keys("alt+Down")},
                  Ending::Escape,
                  Expect(2, 0, 0, u"", u"")}),
     [](const ::testing::TestParamInfo<Scenario>& row) { return row.param.name; });
+
+// Many long entries, each chosen by the number it carries: unit 7 of entry k, which H
+// becomes, is U+4E00 + k. The units that replace letters lie above U+04FF and outside the
+// surrogates, which no position of an entry this short searches for, so "Hello" becomes
+// units 7, 36, 43, 43 and 46 of the entry.
+struct LongEntriesCase {
+  const char* name;
+  int count;
+  std::size_t units;
+  // Letters of many scripts with emoji and mathematical letters above U+FFFF, or one circled
+  // letter throughout.
+  bool mixed;
+};
+
+void PrintTo(const LongEntriesCase& row, std::ostream* out) { *out << row.name; }
+
+std::u16string LongEntry(const LongEntriesCase& row, int k, std::uint32_t& seed) {
+  static constexpr char32_t Letters[][2] = {{0x5D0, 0x5EA},  {0x627, 0x63A},   {0x915, 0x939},
+                                            {0xE01, 0xE2E},  {0x3041, 0x3096}, {0x4E00, 0x9FFF},
+                                            {0xAC00, 0xD7A3}};
+  static constexpr char32_t Pairs[][2] = {
+      {0x1D400, 0x1D6A3}, {0x1F300, 0x1F5FF}, {0x1F600, 0x1F64F}};
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % below;
+  };
+  std::u16string entry;
+  while (entry.size() < row.units) {
+    if (!row.mixed) {
+      entry += u'Ⓐ';
+      continue;
+    }
+    // Letters only where a letter is replaced; further on, emoji and pairs as well.
+    const bool pair = entry.size() >= 58 && next(3) == 0;
+    const auto& range = pair ? Pairs[next(std::size(Pairs))] : Letters[next(std::size(Letters))];
+    const char32_t point = range[0] + next(range[1] - range[0] + 1);
+    if (point > 0xFFFF) {
+      if (entry.size() + 2 > row.units) continue;
+      entry += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
+      entry += static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
+    } else {
+      entry += static_cast<char16_t>(point);
+    }
+  }
+  entry[7] = static_cast<char16_t>(0x4E00 + k);
+  return entry;
+}
+
+// What assistive technology reads of an entry: the first 1,024 units, not splitting a pair
+// (the only clusters of more than a unit here), and an ellipsis when that is not all.
+std::u16string Spoken(const std::u16string& entry) {
+  if (entry.size() <= 1024) return entry;
+  const std::size_t cut = entry[1023] >= 0xD800 && entry[1023] < 0xDC00 ? 1023 : 1024;
+  return entry.substr(0, cut) + u"\u2026";
+}
+
+class LongEntriesTest : public ::testing::TestWithParam<LongEntriesCase> {};
+
+// The last entry picked with End on the closed list, two up with the arrows, one more up in
+// the open list and Enter: each choice restyles, and typing answers with the one chosen.
+TEST_P(LongEntriesTest, ChosenEntryRestylesAndIsSpokenInPart) {
+  const LongEntriesCase& row = GetParam();
+  std::uint32_t seed = static_cast<std::uint32_t>(row.count);
+  std::vector<std::u16string> entries;
+  for (int k = 0; k < row.count; ++k) entries.push_back(LongEntry(row, k, seed));
+  TempFolder folder;
+  std::ofstream(folder.path / "template.txt", std::ios::binary) << TemplateBytes(entries);
+  ProgramRun run(folder);
+  // An open list follows the pointer: away from it, only the keys choose.
+  windows::Run({"xdotool", "mousemove", "0", "0"});
+  for (const Step& step : {Keys("Tab End Up Up"), Keys("alt+Down"), Keys("Up Return"),
+                           Keys("Tab Tab"), Type("Hello")}) {
+    run.Play(step);
+  }
+  const auto code = run.End(Ending::AltF4);
+  ASSERT_TRUE(code.has_value()) << "the program did not end";
+  EXPECT_EQ(*code, 0);
+
+  const auto state = run.State();
+  ASSERT_TRUE(state.has_value()) << "the program wrote no state on shutdown";
+  const int picked = row.count - 4;
+  const std::u16string& entry = entries[static_cast<std::size_t>(picked)];
+  EXPECT_EQ(state->entries, row.count);
+  EXPECT_EQ(state->selection, picked);
+  EXPECT_EQ(state->focus, 0);
+  EXPECT_EQ(Hex(state->input), Hex(u"Hello"));
+  EXPECT_EQ(Hex(state->result),
+            Hex(std::u16string{entry[7], entry[36], entry[43], entry[43], entry[46]}));
+  EXPECT_EQ(Hex(state->selected), Hex(Spoken(entry)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnderWine, LongEntriesTest,
+    ::testing::Values(LongEntriesCase{"ManyLongEntriesOfMixedScriptsAndEmoji", 3000, 1100, true},
+                      // One unit past the longest spoken text.
+                      LongEntriesCase{"ManyEntriesJustOverTheSpokenLength", 3000, 1025, false}),
+    [](const ::testing::TestParamInfo<LongEntriesCase>& row) { return row.param.name; });
 
 // The template held open for writing by another program cannot be opened: built-ins.
 TEST(ProgramSharingTest, TemplateHeldForWritingGivesTheBuiltIns) {

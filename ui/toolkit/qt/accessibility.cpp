@@ -52,11 +52,8 @@ class DropDownListAccessible : public QAccessibleWidget {
 
  private:
   QComboBox* List() const { return static_cast<QComboBox*>(widget()); }
-  // A long entry's spoken text is a prefix of its own; others are spoken as shown.
-  QString Entry() const {
-    const QVariant spoken = List()->currentData(Qt::AccessibleTextRole);
-    return spoken.isValid() ? spoken.toString() : List()->currentText();
-  }
+  // A long entry's spoken text is a prefix of its own, made when it is asked for.
+  QString Entry() const { return List()->currentData(Qt::AccessibleTextRole).toString(); }
 };
 
 }  // namespace

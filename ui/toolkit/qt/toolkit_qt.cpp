@@ -5,14 +5,14 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QImageReader>
+#include <QListView>
 #include <QPixmap>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QString>
 #include <QStyle>
-#include <QStyleOptionComboBox>
-#include <QTextBoundaryFinder>
 #include <QToolTip>
 #include <QWindow>
 
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "ui/toolkit/qt/accessibility.h"
+#include "ui/toolkit/qt/entrymodel.h"
 #include "ui/toolkit/qt/textfield.h"
 #include "ui/toolkit/qt/toolkitstate.h"
 #include "ui/toolkit/qt/toplevelwindow.h"
@@ -33,6 +34,7 @@
 
 namespace quillora::toolkit {
 
+using qt::EntryModel;
 using qt::PlatformMessage;
 using qt::State;
 using qt::Toolkit;
@@ -49,40 +51,21 @@ qsizetype ToSize(std::size_t count) {
   return static_cast<qsizetype>(std::min<std::size_t>(count, std::numeric_limits<int>::max()));
 }
 
-// A list lays out the whole text of the entry it draws at every paint, so each entry shows a
-// prefix of its text that fits, and keeps the whole text under its own role.
-constexpr int WholeTextRole = Qt::UserRole;
-// An accessible name longer than this tells nothing a listener can take in.
-constexpr qsizetype LongestAccessibleText = 1024;
+// A list that opens as a menu over its box first measures every entry for the menu's width
+// (at each opening, as many entries as the template has lines); one that drops down below its
+// box is as wide as the box and measures only the rows it shows.
+class DropDownStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
 
-// At most `bound` units of `text` from its start, cut between two grapheme clusters, with an
-// ellipsis when anything was cut.
-QString BoundedPrefix(const QString& text, qsizetype bound) {
-  if (text.size() <= bound) return text;
-  // The boundary at `bound` depends on a few units around it alone: a slice is enough, and
-  // finding boundaries costs nothing for the rest.
-  const QString slice = text.left(bound + 64);
-  QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, slice);
-  clusters.setPosition(bound);
-  if (!clusters.isAtBoundary()) clusters.toPreviousBoundary();
-  return slice.left(std::max<qsizetype>(clusters.position(), 0)) + QChar(0x2026);
-}
-
-// What the list shows of an entry: an entry longer than its field could ever show is cut to
-// what fits, with an ellipsis. Shorter ones stay as they are and unmeasured, since measuring
-// every entry would load a font for each of their scripts.
-QString ShownEntry(const QComboBox& list, const QString& text) {
-  QStyleOptionComboBox option;
-  option.initFrom(&list);
-  const int width =
-      list.style()
-          ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &list)
-          .width() -
-      2;
-  // No character that takes room is narrower than a pixel, or more than two units long.
-  const qsizetype bound = 2 * std::max(width, 1);
-  if (text.size() <= bound) return text;
-  return list.fontMetrics().elidedText(BoundedPrefix(text, bound), Qt::ElideRight, width);
+EntryModel* Entries(QWidget* control) {
+  auto* list = qobject_cast<QComboBox*>(control);
+  return list ? dynamic_cast<EntryModel*>(list->model()) : nullptr;
 }
 
 void Raise(Event value, Control control = NoControl, EventType type = NoType) {
@@ -208,8 +191,14 @@ void CreateDropDownList(Control number, Rect bounds) {
   if (!CanCreate(number)) return;
   auto* list = new QComboBox(State().window.get());
   list->setEditable(false);
+  list->setModel(new EntryModel(list));
+  auto* style = new DropDownStyle;
+  style->setParent(list);
+  list->setStyle(style);
   // Entries may be long; the fixed geometry makes measuring them all for a size hint pointless.
   list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  // One row's height for all: an open list lays out the rows it shows, not every entry.
+  if (auto* rows = qobject_cast<QListView*>(list->view())) rows->setUniformItemSizes(true);
   QObject::connect(list, &QComboBox::currentIndexChanged, list,
                    [number] { Raise(Event::ControlEvent, number, EventType::TypeChange); });
   Place(number, list, bounds);
@@ -253,17 +242,22 @@ void AttachToolTip(Control number, std::u16string_view tip) {
 
 void AppendEntry(Control number, int position, std::u16string_view text) {
   auto* list = qobject_cast<QComboBox*>(ControlWidget(number));
-  if (!list || position < -1) return;
+  EntryModel* entries = Entries(list);
+  if (!entries || position < -1) return;
   const QSignalBlocker blocker(list);
   const bool wasEmpty = list->count() == 0;
-  const QString whole = ToQString(text);
-  const int at = position == -1 || position >= list->count() ? list->count() : position;
-  list->insertItem(at, ShownEntry(*list, whole), whole);
-  if (const QString spoken = BoundedPrefix(whole, LongestAccessibleText); spoken != whole) {
-    list->setItemData(at, spoken, Qt::AccessibleTextRole);
-  }
+  entries->Insert(position == -1 ? entries->Size() : static_cast<std::size_t>(position), text);
   // A combo box selects its first entry by itself; only SelectEntry selects here.
   if (wasEmpty) list->setCurrentIndex(-1);
+}
+
+void SetEntries(Control number, std::vector<std::u16string_view> texts) {
+  auto* list = qobject_cast<QComboBox*>(ControlWidget(number));
+  EntryModel* entries = Entries(list);
+  if (!entries) return;
+  const QSignalBlocker blocker(list);
+  entries->Assign(std::move(texts));
+  list->setCurrentIndex(-1);
 }
 
 void SelectEntry(Control number, int index) {
@@ -276,12 +270,16 @@ void SelectEntry(Control number, int index) {
 std::u16string GetText(Control number) {
   QWidget* control = ControlWidget(number);
   if (auto* field = qobject_cast<TextField*>(control)) return field->Content().toStdU16String();
-  if (auto* list = qobject_cast<QComboBox*>(control)) {
-    return list->currentIndex() < 0 ? std::u16string()
-                                    : list->currentData(WholeTextRole).toString().toStdU16String();
-  }
+  if (qobject_cast<QComboBox*>(control)) return std::u16string(SelectedEntry(number));
   if (auto* box = qobject_cast<QCheckBox*>(control)) return box->text().toStdU16String();
   return {};
+}
+
+std::u16string_view SelectedEntry(Control number) {
+  auto* list = qobject_cast<QComboBox*>(ControlWidget(number));
+  const EntryModel* entries = Entries(list);
+  if (!entries || list->currentIndex() < 0) return {};
+  return entries->Entry(static_cast<std::size_t>(list->currentIndex()));
 }
 
 int GetState(Control number) {

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/toolkit/clustercut.h"
 #include "ui/toolkit/toolkit.h"
 #include "ui/toolkit/win32/commoncontrols.h"
 #include "ui/toolkit/win32/dpi.h"
 #include "ui/toolkit/win32/identifiers.h"
+#include "ui/toolkit/win32/listentries.h"
 #include "ui/toolkit/win32/toolkitstate.h"
 
 namespace quillora::toolkit::win32 {
@@ -67,6 +67,9 @@ int DropDownHeightWithList(int closedHeight) {
 }
 
 void FitClosedHeight(HWND list, int closedHeight) {
+  // An owner-drawn list's rows keep the height measured when it was made; they follow the
+  // font here, at creation and at a new DPI alike.
+  ::SendMessageW(list, CB_SETITEMHEIGHT, 0, EntryHeight());
   // The closed height follows the font; bring it to the height asked for, border included.
   // The field's height is corrected by what the outcome measures, since not every
   // common-controls version reads back the height it was given.
@@ -94,18 +97,20 @@ using win32::FitClosedHeight;
 using win32::Kind;
 using win32::ProgramWrite;
 using win32::State;
-using win32::Units;
 using win32::VisualStylesActive;
 using win32::Wide;
 using win32::WindowOf;
 using win32::WindowText;
 
 void CreateDropDownList(Control number, Rect bounds) {
-  // The height given to a combo box covers its opened list too.
+  // The height given to a combo box covers its opened list too. Its entries are drawn here
+  // (WM_DRAWITEM) from the ones the backend holds: the box keeps no text of its own, so an
+  // entry costs nothing until it is drawn or spoken.
   HWND list = CreateChild(number, Kind::DropDownList, WC_COMBOBOXW, u"",
-                          CBS_DROPDOWNLIST | WS_VSCROLL | WS_BORDER, 0, bounds,
+                          CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | WS_VSCROLL | WS_BORDER, 0, bounds,
                           DropDownHeightWithList(bounds.height));
   if (list == nullptr) return;
+  win32::GiveSpokenEntries(list);
   FitClosedHeight(list, win32::Scaled(bounds.height));
 }
 
@@ -126,59 +131,33 @@ void CreateTextField(Control number, Rect bounds, std::u16string_view text, Fiel
   }
 }
 
-namespace {
-
-// A combo box measures and draws its entry's whole text at every paint, so it holds what fits
-// in its field, with an ellipsis when that is not all; at most twice as many units as the
-// field is wide in pixels are measured, since no character that takes room is narrower or
-// more than two units long.
-std::wstring ShownEntry(HWND list, std::u16string_view text) {
-  COMBOBOXINFO info{};
-  info.cbSize = sizeof(info);
-  if (!::GetComboBoxInfo(list, &info)) return Wide(text);
-  const int width = std::max(static_cast<int>(info.rcItem.right - info.rcItem.left), 1);
-  const std::size_t measured = std::min(text.size(), 2 * static_cast<std::size_t>(width));
-  HDC context = ::GetDC(list);
-  if (context == nullptr) return Wide(text.substr(0, ClusterCut(text, measured)));
-  const HGDIOBJ previous = ::SelectObject(context, State().font);
-  const std::wstring units = Wide(text.substr(0, measured));
-  const auto fitting = [&](int room) {
-    INT fit = 0;
-    SIZE size{};
-    ::GetTextExtentExPointW(context, units.data(), static_cast<int>(units.size()), room, &fit,
-                            nullptr, &size);
-    return static_cast<std::size_t>(std::max(fit, 0));
-  };
-  std::wstring shown;
-  if (measured == text.size() && fitting(width) == text.size()) {
-    shown = units;
-  } else {
-    SIZE ellipsis{};
-    ::GetTextExtentPoint32W(context, L"\u2026", 1, &ellipsis);
-    const std::size_t cut = ClusterCut(text, fitting(std::max(width - ellipsis.cx, 0L)));
-    shown = units.substr(0, cut) + L"\u2026";
-  }
-  ::SelectObject(context, previous);
-  ::ReleaseDC(list, context);
-  return shown;
-}
-
-}  // namespace
-
 void AppendEntry(Control number, int position, std::u16string_view text) {
   HWND list = WindowOf(number, Kind::DropDownList);
   if (list == nullptr || position < -1) return;
   // A combo box refuses a position past its end; that appends here.
   const LRESULT count = ::SendMessageW(list, CB_GETCOUNT, 0, 0);
   const WPARAM at = position > count ? static_cast<WPARAM>(-1) : static_cast<WPARAM>(position);
-  const std::wstring shown = ShownEntry(list, text);
   ProgramWrite writing;
-  const LRESULT inserted =
-      ::SendMessageW(list, CB_INSERTSTRING, at, reinterpret_cast<LPARAM>(shown.c_str()));
+  const LRESULT inserted = ::SendMessageW(list, CB_INSERTSTRING, at, 0);
   if (inserted < 0) return;
-  std::vector<std::u16string>& entries = State().entries[number];
-  entries.insert(entries.begin() + std::min<std::ptrdiff_t>(inserted, std::ssize(entries)),
-                 std::u16string(text));
+  State().entries[number].Insert(static_cast<std::size_t>(inserted), text);
+}
+
+void SetEntries(Control number, std::vector<std::u16string_view> texts) {
+  HWND list = WindowOf(number, Kind::DropDownList);
+  if (list == nullptr) return;
+  ProgramWrite writing;
+  ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  ::SendMessageW(list, CB_RESETCONTENT, 0, 0);
+  // Room for all at once: a list grown row by row copies its rows again and again.
+  ::SendMessageW(list, CB_INITSTORAGE, texts.size(), 0);
+  std::size_t rows = 0;
+  while (rows < texts.size() && ::SendMessageW(list, CB_ADDSTRING, 0, 0) >= 0) ++rows;
+  // Rows the list had no room for are not offered.
+  texts.resize(rows);
+  State().entries[number].Assign(std::move(texts));
+  ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  ::InvalidateRect(list, nullptr, TRUE);
 }
 
 void SelectEntry(Control number, int index) {
@@ -195,16 +174,22 @@ std::u16string GetText(Control number) {
   if (child == nullptr) return {};
   HWND control = child->window;
   if (child->kind == Kind::DropDownList) {
-    const LRESULT selected = ::SendMessageW(control, CB_GETCURSEL, 0, 0);
-    const std::vector<std::u16string>& entries = State().entries[number];
-    if (selected < 0 || selected >= std::ssize(entries)) return {};
-    return entries[static_cast<std::size_t>(selected)];
+    return std::u16string(SelectedEntry(number));
   }
   if (child->kind == Kind::TextField) {
     const FieldText& field = State().fieldTexts[number];
     if (field.tracked && !field.edited) return field.known;
   }
   return WindowText(control);
+}
+
+std::u16string_view SelectedEntry(Control number) {
+  HWND list = WindowOf(number, Kind::DropDownList);
+  if (list == nullptr) return {};
+  const LRESULT selected = ::SendMessageW(list, CB_GETCURSEL, 0, 0);
+  const win32::EntryList& entries = State().entries[number];
+  if (selected < 0 || static_cast<std::size_t>(selected) >= entries.Size()) return {};
+  return entries[static_cast<std::size_t>(selected)];
 }
 
 int GetState(Control number) {

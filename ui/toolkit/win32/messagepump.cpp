@@ -3,6 +3,7 @@
 #include "ui/toolkit/toolkit.h"
 #include "ui/toolkit/win32/dpi.h"
 #include "ui/toolkit/win32/focus.h"
+#include "ui/toolkit/win32/listentries.h"
 #include "ui/toolkit/win32/toolkitstate.h"
 
 namespace quillora::toolkit::win32 {
@@ -59,6 +60,12 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND:
       OnCommand(wParam, lParam);
       return 0;
+    case WM_MEASUREITEM:
+      if (MeasureEntry(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
+      break;
+    case WM_DRAWITEM:
+      if (DrawEntry(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+      break;
     case WM_NEXTDLGCTL:
       // Multi-line edits in dialog mode ask their parent for the next control this way.
       if (LOWORD(lParam) != 0) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/toolkit/entrylist.h"
 #include "ui/toolkit/eventqueue.h"
 #include "ui/toolkit/toolkit.h"
 #include "ui/toolkit/win32/fieldchanges.h"
@@ -18,6 +19,8 @@
 namespace quillora::toolkit::win32 {
 
 enum class Kind { DropDownList, CheckBox, TextField };
+
+using toolkit::EntryList;
 
 struct ChildControl {
   Control number;
@@ -49,8 +52,8 @@ struct Toolkit {
   int writing = 0;  // > 0 while the program itself changes a control
   std::string failure;
   std::map<Control, FieldText> fieldTexts;
-  /// Each list's entries whole; the list itself holds what it shows of them.
-  std::map<Control, std::vector<std::u16string>> entries;
+  /// Each list's entries; the list itself holds none of their text.
+  std::map<Control, EntryList> entries;
 };
 
 Toolkit& State();
