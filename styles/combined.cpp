@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "styles/regionalindicators.h"
 #include "text/graphemes.h"
 #include "text/utf8sequence.h"
 #include "text/utf8validate.h"
@@ -34,43 +33,29 @@ bool TakesMark(text::GraphemeBreak property) {
          property != text::GraphemeBreak::LF;
 }
 
-// The letter set's outcome for each ASCII byte, and the marks after each cluster of that
-// outcome, in one pass: the letter set maps bytes without regard to clusters, and a mark added
-// at a cluster's end leaves every boundary where it was, so the marks in turn are all the
-// marks after each cluster.
-class CombinedRestyler final : public StreamRestyler {
+// The marks after each cluster, in one pass: a mark added at a cluster's end leaves every
+// boundary where it was, so the marks in turn are all the marks after each cluster.
+class MarksRestyler final : public StreamRestyler {
  public:
-  CombinedRestyler(const LetterForms* forms, std::string markBytes)
-      : marks(std::move(markBytes)), cache(CacheSize) {
-    separator = text::LookUpGraphemeProperties(InvisibleSeparator);
-    stride = (marks.size() + 4 + 15) / 16 * 16;
+  explicit MarksRestyler(std::string markBytes) : marks(std::move(markBytes)), cache(CacheSize) {
+    stride = (marks.size() + 1 + 15) / 16 * 16;
     runs.resize(128 * stride);
     for (unsigned byte = 0; byte < 128; ++byte) {
-      Ascii& ascii = table[byte];
-      const char32_t form =
-          forms != nullptr && byte >= 0x20 && byte < 0x7F ? (*forms)[byte - 0x20] : 0;
-      const char32_t point = form != 0 ? form : byte;
-      ascii.length = static_cast<unsigned char>(text::PutUtf8(point, ascii.bytes));
-      ascii.properties = form != 0 ? text::LookUpGraphemeProperties(form)
-                                   : AsciiProperties(static_cast<unsigned char>(byte));
-      ascii.regional = IsRegionalIndicator(point);
-      // From the state after Other, a plain Other begins a cluster and leaves that state (a
-      // regional indicator is not Other).
-      ascii.plain = ascii.properties.property == text::GraphemeBreak::Other &&
-                    !ascii.properties.extendedPictographic;
+      // Only the printable bytes are Other; from the state after Other such a byte begins a
+      // cluster and leaves that state.
+      properties[byte] = AsciiProperties(static_cast<unsigned char>(byte));
       char* run = runs.data() + byte * stride;
       std::memcpy(run, marks.data(), marks.size());
-      std::memcpy(run + marks.size(), ascii.bytes, ascii.length);
-      if (ascii.plain) {
-        plainLengths[byte] = static_cast<unsigned char>(marks.size() + ascii.length);
+      run[marks.size()] = static_cast<char>(byte);
+      if (byte >= 0x20 && byte < 0x7F) {
+        plainLengths[byte] = static_cast<unsigned char>(marks.size() + 1);
       }
     }
-    if (2 * (marks.size() + 4) > 16) return;
+    if (2 * (marks.size() + 1) > 16) return;
     pairRuns.resize(128 * 128 * 16);
     pairLengths.resize(128 * 128);
     for (std::size_t first = 0x20; first < 0x7F; ++first) {
       for (std::size_t second = 0x20; second < 0x7F; ++second) {
-        if (plainLengths[first] == 0 || plainLengths[second] == 0) continue;
         const std::size_t pair = first << 7 | second;
         char* run = pairRuns.data() + pair * 16;
         std::memcpy(run, runs.data() + first * stride, plainLengths[first]);
@@ -80,10 +65,10 @@ class CombinedRestyler final : public StreamRestyler {
     }
   }
 
-  // Per byte at most the marks of the cluster before it, a separator and a regional indicator;
-  // a run writes up to a stride past what it keeps.
+  // Per byte at most the marks of the cluster before it; a run writes up to a stride past what
+  // it keeps.
   std::size_t MaxOutputBytes(std::size_t count) const override {
-    return (marks.size() + 7) * count + marks.size() + stride + 32;
+    return (marks.size() + 1) * count + marks.size() + stride + 32;
   }
 
   std::size_t Restyle(const char* input, std::size_t count, char* out) override {
@@ -101,7 +86,7 @@ class CombinedRestyler final : public StreamRestyler {
         return Gap(out, Stop(pieceStart + taken - carry.count, carry.bytes[0], o));
       }
       if (step == text::Utf8Carry::Step::Open) return 0;
-      o = PutOther(text::DecodeUtf8Sequence(carry.bytes, carry.count), carry.bytes, carry.count, o);
+      o = PutOther(carry.bytes, carry.count, o);
       carry.count = 0;
       p += taken;
     }
@@ -120,7 +105,7 @@ class CombinedRestyler final : public StreamRestyler {
       if (length == 0 || !text::Utf8ValidSoFar(p, length)) {
         return Gap(out, Stop(pieceStart + Gap(in, p), *p, o));
       }
-      o = PutOther(text::DecodeUtf8Sequence(p, length), p, length, o);
+      o = PutOther(p, length, o);
       p += length;
     }
     return Gap(out, o);
@@ -133,24 +118,16 @@ class CombinedRestyler final : public StreamRestyler {
   }
 
  private:
-  struct Ascii {
-    char bytes[4] = {};
-    unsigned char length = 0;
-    text::GraphemeProperties properties;
-    bool regional = false;
-    bool plain = false;
-  };
-
-  // A run of ASCII: plain outcomes after Other go straight from the table, marks first.
+  // A run of ASCII: plain bytes after Other go straight from the table, marks first.
   const unsigned char* AsciiRun(const unsigned char* p, const unsigned char* end, char*& out) {
     char* o = out;
     while (p < end && *p < 0x80) {
       if (!breaker.AfterOther() || plainLengths[*p] == 0) {
-        o = PutAscii(*p++, o);
+        o = Put(properties[*p], reinterpret_cast<const char*>(p), 1, o);
+        ++p;
         continue;
       }
-      // After Other the open cluster's marks are pending and the last byte made no regional
-      // indicator; a run of plain bytes leaves it so.
+      // After Other the open cluster's marks are pending; a run of plain bytes leaves it so.
       if (!pairLengths.empty()) p = PlainPairs(p, end, o);
       p = stride == 16   ? PlainRun<16>(p, end, o)
           : stride == 32 ? PlainRun<32>(p, end, o)
@@ -224,27 +201,24 @@ class CombinedRestyler final : public StreamRestyler {
     return p;
   }
 
-  char* PutAscii(unsigned char byte, char* out) {
-    const Ascii& ascii = table[byte];
-    // The letter sets keep the regional indicators they make side by side apart.
-    if (ascii.regional && lastRegional) {
-      char bytes[4];
-      const std::size_t length = text::PutUtf8(InvisibleSeparator, bytes);
-      out = Put(separator, bytes, length, out);
+  // One whole, valid sequence. The letter sets write most of their letters past ASCII, so a
+  // plain one after Other is written as the ASCII runs are, without the breaker.
+  char* PutOther(const unsigned char* bytes, std::size_t length, char* out) {
+    const text::GraphemeProperties found = LookUp(text::DecodeUtf8Sequence(bytes, length));
+    if (breaker.AfterOther() && found.property == text::GraphemeBreak::Other &&
+        !found.extendedPictographic) {
+      std::memcpy(out, marks.data(), marks.size());
+      out += marks.size();
+      std::memcpy(out, bytes, length);
+      return out + length;
     }
-    lastRegional = ascii.regional;
-    return Put(ascii.properties, ascii.bytes, ascii.length, out);
+    return Put(found, reinterpret_cast<const char*>(bytes), length, out);
   }
 
-  char* PutOther(char32_t point, const unsigned char* bytes, std::size_t length, char* out) {
-    lastRegional = false;
-    return Put(LookUp(point), reinterpret_cast<const char*>(bytes), length, out);
-  }
-
-  char* Put(text::GraphemeProperties properties, const char* bytes, std::size_t length, char* out) {
-    if (breaker.Next(properties)) {
+  char* Put(text::GraphemeProperties next, const char* bytes, std::size_t length, char* out) {
+    if (breaker.Next(next)) {
       out = End(out);
-      pending = TakesMark(properties.property);
+      pending = TakesMark(next.property);
     }
     std::memcpy(out, bytes, length);
     return out + length;
@@ -285,21 +259,64 @@ class CombinedRestyler final : public StreamRestyler {
   // Every mark's bytes, in the order they are written after a cluster.
   std::string marks;
   std::vector<Cached> cache;
-  std::array<Ascii, 128> table{};
-  // Per byte the length of its run where it is plain, else 0 (past ASCII too, so that a run
-  // stops at a lead byte).
+  std::array<text::GraphemeProperties, 128> properties{};
+  // Per byte the length of its run where it is printable ASCII, else 0 (past ASCII too, so that
+  // a run stops at a lead byte).
   std::array<unsigned char, 256> plainLengths{};
-  // Per ASCII byte, `stride` bytes apart: the marks, then its outcome.
+  // Per ASCII byte, `stride` bytes apart: the marks, then the byte.
   std::vector<char> runs;
   std::size_t stride = 16;
-  text::GraphemeProperties separator;
   text::GraphemeBreaker breaker;
   // The open cluster takes the marks when it ends.
   bool pending = false;
-  // The last byte became a regional indicator.
-  bool lastRegional = false;
   text::Utf8Carry carry;
   std::uint64_t consumed = 0;
+};
+
+// A letter set and marks: the letter set's own restyler, its outcome through the marks. The
+// letter set's rules (accented letters, keycaps, regional indicators) are its restyler's alone.
+class LettersThenMarks final : public StreamRestyler {
+ public:
+  LettersThenMarks(std::unique_ptr<StreamRestyler> letterSet, std::string markBytes)
+      : letters(std::move(letterSet)), marks(std::move(markBytes)) {}
+
+  std::size_t MaxOutputBytes(std::size_t count) const override {
+    return marks.MaxOutputBytes(letters->MaxOutputBytes(count));
+  }
+
+  std::size_t Restyle(const char* in, std::size_t count, char* out) override {
+    if (failed) return 0;
+    return Through(letters->Restyle(in, count, Room(count)), out);
+  }
+
+  std::size_t Finish(char* out) override {
+    if (failed) return 0;
+    const std::size_t written = Through(letters->Finish(Room(0)), out);
+    return failed ? written : written + marks.Finish(out + written);
+  }
+
+ private:
+  char* Room(std::size_t count) {
+    const std::size_t size = letters->MaxOutputBytes(count);
+    if (between.size() < size) between.resize(size);
+    return between.data();
+  }
+
+  // The letter set's `count` bytes through the marks; where the letter set stopped at a bad
+  // byte, the marks end there.
+  std::size_t Through(std::size_t count, char* out) {
+    std::size_t written = marks.Restyle(between.data(), count, out);
+    loneSurrogates = letters->LoneSurrogates();
+    if (letters->Failed()) {
+      written += marks.Finish(out + written);
+      Fail(letters->ErrorOffset(), letters->ErrorByte());
+    }
+    return written;
+  }
+
+  std::unique_ptr<StreamRestyler> letters;
+  MarksRestyler marks;
+  std::vector<char> between;
 };
 
 }  // namespace
@@ -336,15 +353,16 @@ std::string CombinationError(std::span<const Style* const> styles) {
 
 std::unique_ptr<StreamRestyler> MakeCombinedRestyler(std::span<const Style* const> styles) {
   if (styles.size() == 1) return MakeStyleRestyler(*styles.front());
-  const LetterForms* forms = nullptr;
+  const Style* letters = nullptr;
   std::string marks;
   for (const Style* style : styles) {
-    if (style->kind == StyleKind::Letters) forms = style->forms;
+    if (style->kind == StyleKind::Letters) letters = style;
     if (style->kind != StyleKind::Marks) continue;
     char bytes[4];
     marks.append(bytes, text::PutUtf8(style->mark, bytes));
   }
-  return std::make_unique<CombinedRestyler>(forms, std::move(marks));
+  if (letters == nullptr) return std::make_unique<MarksRestyler>(std::move(marks));
+  return std::make_unique<LettersThenMarks>(MakeStyleRestyler(*letters), std::move(marks));
 }
 
 }  // namespace quillora::styles
