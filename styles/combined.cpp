@@ -419,10 +419,25 @@ class LettersThenMarks final : public StreamRestyler {
                          out + written);
       done = through;
       if (failed || through != next + 1 || !marks.AfterOther()) continue;
+      const std::string& markBytes = marks.Marks();
+      const unsigned char* p = in + done;
+      const unsigned char* const end = in + count;
       char* o = out + written;
-      const auto* const stopped = straight.Write(in + done, in + count, o);
-      skipped += Gap(in + done, stopped);
-      done = Gap(in, stopped);
+      for (;;) {
+        p = straight.Write(p, end, o);
+        // A line end before such a byte ends the cluster before it and takes no marks; the
+        // letter set keeps it and is left as it was.
+        if (Gap(p, end) < 2 || *p != '\n' || straight.Length(p[1]) == 0) break;
+        std::memcpy(o, markBytes.data(), markBytes.size());
+        o += markBytes.size();
+        *o++ = '\n';
+        const std::size_t length = straight.Length(p[1]) - markBytes.size();
+        std::memcpy(o, straight.Run(p[1]) + markBytes.size(), length);
+        o += length;
+        p += 2;
+      }
+      skipped += Gap(in + done, p);
+      done = Gap(in, p);
       written = Gap(out, o);
     }
     return written;
