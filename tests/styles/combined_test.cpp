@@ -109,6 +109,53 @@ const CombinedCase Cases[] = {
      {"regional-indicator", "strike"},
      "HI j\xF0\x9F\x87\xAB"
      "K 1HI2 ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+    // Accented letters become the styled base and its marks, and the cluster's marks follow
+    // them: composed, decomposed, with a further mark, and one whose base decomposes again.
+    {"AccentsComposed", {"bold", "strike"}, "caf\xC3\xA9 \xC3\x89t\xC3\xA9 \xC3\xB1 \xC3\x85"},
+    {"AccentsDecomposed",
+     {"italic", "underline", "overline"},
+     "cafe\xCC\x81 E\xCC\x81\xCC\xA3 n\xCC\x83"},
+    {"AccentThenAnotherMark", {"sans-bold", "slash"}, "\xC3\xA9\xCC\xA3x\xC7\x96y"},
+    // Capitals only: a small accented letter becomes its capital's form.
+    {"AccentsInCapitals",
+     {"regional-indicator", "strike"},
+     "\xC3\xA9\xC3\x89 \xC3\xA7"
+     "a"},
+    // A keycap stays as it is and takes the marks as one cluster, also right after letters
+    // and a line end, and where its base would otherwise change.
+    {"Keycaps",
+     {"bold", "strike"},
+     "ab1\xE2\x83\xA3"
+     "cd 2\xEF\xB8\x8F\xE2\x83\xA3\n#\xE2\x83\xA3*\xEF\xB8\x8F 9\xEF\xB8\x8Fz"},
+    {"KeycapsInFullwidth",
+     {"fullwidth", "double-underline"},
+     "x*\xEF\xB8\x8F\xE2\x83\xA3 12\xE2\x83\xA3 3"},
+    {"Emoji",
+     {"monospace", "strike", "underline"},
+     "a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD b\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9"
+     "\xE2\x80\x8D\xF0\x9F\x91\xA7"
+     "c\xF0\x9F\x8F\xB3\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x8C"
+     "\x88\xE2\x9D\xA4\xEF\xB8\x8F d\xE2\x80\x8D\xF0\x9F\x98\x80"},
+    // The input's flags beside the indicators the letter set makes: a separator between them,
+    // on both sides, and none inside the input's own flag.
+    {"InputFlagsBesideMadeOnes",
+     {"regional-indicator", "underline"},
+     "AB\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"
+     "CD \xF0\x9F\x87\xAB"
+     "E\xF0\x9F\x87\xB7 x\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"},
+    {"InputFlagsBesideLetters",
+     {"bold", "strike"},
+     "ab\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"
+     "cd\xF0\x9F\x87\xAB"
+     "e"},
+    // Line ends amid letters, one after another, before a keycap, after CR and at the end.
+    {"LineEnds",
+     {"bold", "strike", "underline"},
+     "ab\ncd\n\nef\r\ngh\n1\xE2\x83\xA3\n\xC3\xA9\nz\n"},
+    // A long line, then a bad byte: the offset counts every byte before it.
+    {"BadByteAfterALongLine",
+     {"script", "strike"},
+     "The quick brown fox jumps over the lazy dog\nand on\xE2\x28"},
     {"Empty", {"bold", "strike"}, ""},
     {"BadByte",
      {"bold", "strike"},
@@ -124,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Each, CombinedTest, ::testing::ValuesIn(Cases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // Text of characters that exercise the rules (marks, joiners, pictographs, regional indicators,
-// Hangul, prepended marks, controls, line ends) among ASCII, now and then a bad byte, cut at
+// Hangul, prepended marks, controls, line ends, accented letters composed and not, keycaps and
+// their parts, emoji sequences, other scripts) among ASCII, now and then a bad byte, cut at
 // random: a letter set (or none) and one to four marks, drawn from the seed.
 class CombinedRandomTest : public ::testing::TestWithParam<unsigned> {};
 
@@ -155,7 +203,22 @@ TEST_P(CombinedRandomTest, WritesWhatPipingWrites) {
                                                 "\xE1\x84\x80",
                                                 "\xE1\x85\xA1",
                                                 "\xC3\xA9",
-                                                "\xE0\xA4\x95\xE0\xA5\x8D"};
+                                                "\xE0\xA4\x95\xE0\xA5\x8D",
+                                                "e\xCC\x81",
+                                                "\xC3\x89",
+                                                "\xC7\x96",
+                                                "\xCC\xA3",
+                                                "1",
+                                                "#",
+                                                "*",
+                                                "\xEF\xB8\x8F",
+                                                "\xE2\x83\xA3",
+                                                "5\xEF\xB8\x8F\xE2\x83\xA3",
+                                                "\xF0\x9F\x87\xB7",
+                                                "\xF0\x9F\x8F\xBD",
+                                                "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9",
+                                                "\xD0\xB4",
+                                                "\xE4\xB8\xAD"};
   for (int round = 0; round < 20; ++round) {
     std::vector<const Style*> styles;
     if (random() % 4 != 0) styles.push_back(letterSets[random() % letterSets.size()]);
