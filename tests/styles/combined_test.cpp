@@ -148,6 +148,41 @@ const CombinedCase Cases[] = {
 INSTANTIATE_TEST_SUITE_P(Each, CombinedTest, ::testing::ValuesIn(Cases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// Long text that goes a piece at a time through the letter set: what it holds at a piece's end
+// (a keycap's base, an indicator it made) meets what comes after it, cut there and not.
+struct LongCase {
+  const char* name;
+  std::vector<std::string_view> styles;
+  char filler;
+  std::size_t count;
+  std::string_view tail;
+};
+
+void PrintTo(const LongCase& given, std::ostream* out) { *out << given.name; }
+
+class CombinedLongTest : public ::testing::TestWithParam<LongCase> {};
+
+TEST_P(CombinedLongTest, WritesWhatPipingWrites) {
+  const LongCase& given = GetParam();
+  const std::vector<const Style*> styles = Find(given.styles);
+  const std::string input = std::string(given.count, given.filler) + std::string(given.tail);
+  const Outcome piped = Piped(styles, input);
+  for (const std::size_t cut : {std::size_t{0}, given.count - 1, given.count, given.count + 1}) {
+    const auto restyler = MakeCombinedRestyler(styles);
+    EXPECT_EQ(Feed(*restyler, input, {cut}), piped) << "cut at " << cut;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, CombinedLongTest,
+    ::testing::Values(
+        LongCase{"HeldKeycapBase", {"bold", "strike"}, '7', 4096, "ab1\xE2\x83\xA3"},
+        LongCase{
+            "MadeIndicators", {"regional-indicator", "strike"}, 'A', 4096, ", \xF0\x9F\x87\xAB"},
+        LongCase{"Accents", {"italic", "underline"}, '9', 8191, "e\xCC\x81xy"},
+        LongCase{"LongLetters", {"bold", "strike"}, 'q', 9000, "1\n2\xE2\x83\xA3"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // Text of characters that exercise the rules (marks, joiners, pictographs, regional indicators,
 // Hangul, prepended marks, controls, line ends, accented letters composed and not, keycaps and
 // their parts, emoji sequences, other scripts) among ASCII, now and then a bad byte, cut at
