@@ -244,7 +244,7 @@ TEST_P(CombinedRandomTest, WritesWhatPipingWrites) {
     for (std::size_t count = random() % 60; count > 0; --count) {
       input += random() % 2 == 0 ? Pieces[random() % 6] : Pieces[random() % std::size(Pieces)];
     }
-    if (random() % 4 == 0) input.insert(random() % (input.size() + 1), "\xFF");
+    if (random() % 4 == 0) input.insert(random() % (input.size() + 1), 1, '\xFF');
     std::vector<std::size_t> cuts;
     for (std::size_t count = random() % 6; count > 0; --count) {
       cuts.push_back(random() % (input.size() + 1));
