@@ -161,8 +161,9 @@ class PlainRuns {
 
 std::array<std::string, 128> PrintableAscii() {
   std::array<std::string, 128> outcomes;
-  for (unsigned char byte = 0x20; byte < 0x7F; ++byte)
+  for (unsigned char byte = 0x20; byte < 0x7F; ++byte) {
     outcomes[byte] = std::string(1, static_cast<char>(byte));
+  }
   return outcomes;
 }
 
