@@ -372,19 +372,25 @@ class NamedLines final : public styles::StreamRestyler, public styles::LineSpill
   bool any = false;
 };
 
-ExitCode RunRestyleMode(const Options& options, const ResolvedChoice& resolved) {
+// A restyle with `style`, or where there is none with the resolved alphabet.
+ExitCode RunRestyleMode(const Options& options, const ResolvedChoice& resolved,
+                        const StyleUse* style) {
   Output output(platform::StandardOutput);
   TextWriter writer(output, options);
   std::optional<InputSource> input;
   OpenInputUnlessText(options, input);
-  if (InputFailure failure = resolved.style ? StyleWith(*resolved.style, options, input, output)
-                                            : RestyleWith(resolved.list[*resolved.chosen], options,
-                                                          input, writer, output);
+  if (InputFailure failure = style != nullptr ? StyleWith(*style, options, input, output)
+                                              : RestyleWith(resolved.list[*resolved.chosen],
+                                                            options, input, writer, output);
       failure.exitCode != ExitCode::Success) {
     return Fail(output, failure);
   }
   if (EndsWithLine(options)) output.Write("\n");
   return Finish(output, &writer);
+}
+
+ExitCode RunRestyleMode(const Options& options, const ResolvedChoice& resolved) {
+  return RunRestyleMode(options, resolved, resolved.style ? &*resolved.style : nullptr);
 }
 
 ExitCode RunList(const Options& options, const ResolvedChoice& resolved) {
@@ -459,11 +465,10 @@ ExitCode RunAllStyles(const Options& options) {
 ExitCode RunPlain(const Options& options, const ResolvedChoice& resolved) {
   if (const auto* named = std::get_if<NamedStyle>(&options.alphabet)) {
     // -s NAME: those styles alone are read back, like a restyle with their inverse.
-    ResolvedChoice inverse;
-    inverse.style = [named](styles::LineSpill& spill) {
+    const StyleUse inverse = [named](styles::LineSpill& spill) {
       return styles::MakeReadBackRestyler(named->styles, &spill);
     };
-    return RunRestyleMode(options, inverse);
+    return RunRestyleMode(options, resolved, &inverse);
   }
   std::vector<std::u16string_view> known(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
   if (resolved.fromTemplate) known.insert(known.end(), resolved.list.begin(), resolved.list.end());

@@ -15,8 +15,9 @@ namespace quillora::styles {
 /// stop), or empty where they can: at most one letter set, and upside-down only alone.
 std::string CombinationError(std::span<const Style* const> styles);
 
-/// The restyler of `styles` (non-empty, CombinationError empty): one style's own restyler for
-/// one, else one pass that writes what the styles in turn would.
+/// The restyler of `styles` (non-empty, CombinationError empty), which writes what the styles
+/// in turn would: one style's own restyler for one; else the letter set's own restyler, if
+/// any, and its outcome through one pass of all the marks.
 std::unique_ptr<StreamRestyler> MakeCombinedRestyler(std::span<const Style* const> styles);
 
 }  // namespace quillora::styles

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "styles/styles.h"
+#include "tests/styles/pipedstyles.h"
 #include "tests/styles/restyleinpieces.h"
 
 namespace quillora::styles {
@@ -21,29 +22,6 @@ std::vector<const Style*> Find(const std::vector<std::string_view>& names) {
     EXPECT_NE(found.back(), nullptr) << name;
   }
   return found;
-}
-
-// What piping the text through each style's own restyler in turn gives: the letter set first,
-// then the marks in their order; a stage gets what the one before wrote, and where that one
-// stopped at a bad byte, the run stops there.
-Outcome Piped(const std::vector<const Style*>& styles, std::string_view input) {
-  std::vector<const Style*> order;
-  for (const Style* style : styles) {
-    if (style->kind != StyleKind::Marks) order.push_back(style);
-  }
-  for (const Style* style : styles) {
-    if (style->kind == StyleKind::Marks) order.push_back(style);
-  }
-  Outcome first;
-  std::string text(input);
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    const auto restyler = MakeStyleRestyler(*order[k]);
-    const Outcome stage = Feed(*restyler, text);
-    if (k == 0) first = stage;
-    text = stage.bytes;
-  }
-  first.bytes = text;
-  return first;
 }
 
 struct CombinedCase {
@@ -109,6 +87,53 @@ const CombinedCase Cases[] = {
      {"regional-indicator", "strike"},
      "HI j\xF0\x9F\x87\xAB"
      "K 1HI2 ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+    // Accented letters become the styled base and its marks, and the cluster's marks follow
+    // them: composed, decomposed, with a further mark, and one whose base decomposes again.
+    {"AccentsComposed", {"bold", "strike"}, "caf\xC3\xA9 \xC3\x89t\xC3\xA9 \xC3\xB1 \xC3\x85"},
+    {"AccentsDecomposed",
+     {"italic", "underline", "overline"},
+     "cafe\xCC\x81 E\xCC\x81\xCC\xA3 n\xCC\x83"},
+    {"AccentThenAnotherMark", {"sans-bold", "slash"}, "\xC3\xA9\xCC\xA3x\xC7\x96y"},
+    // Capitals only: a small accented letter becomes its capital's form.
+    {"AccentsInCapitals",
+     {"regional-indicator", "strike"},
+     "\xC3\xA9\xC3\x89 \xC3\xA7"
+     "a"},
+    // A keycap stays as it is and takes the marks as one cluster, also right after letters
+    // and a line end, and where its base would otherwise change.
+    {"Keycaps",
+     {"bold", "strike"},
+     "ab1\xE2\x83\xA3"
+     "cd 2\xEF\xB8\x8F\xE2\x83\xA3\n#\xE2\x83\xA3*\xEF\xB8\x8F 9\xEF\xB8\x8Fz"},
+    {"KeycapsInFullwidth",
+     {"fullwidth", "double-underline"},
+     "x*\xEF\xB8\x8F\xE2\x83\xA3 12\xE2\x83\xA3 3"},
+    {"Emoji",
+     {"monospace", "strike", "underline"},
+     "a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD b\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9"
+     "\xE2\x80\x8D\xF0\x9F\x91\xA7"
+     "c\xF0\x9F\x8F\xB3\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x8C"
+     "\x88\xE2\x9D\xA4\xEF\xB8\x8F d\xE2\x80\x8D\xF0\x9F\x98\x80"},
+    // The input's flags beside the indicators the letter set makes: a separator between them,
+    // on both sides, and none inside the input's own flag.
+    {"InputFlagsBesideMadeOnes",
+     {"regional-indicator", "underline"},
+     "AB\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"
+     "CD \xF0\x9F\x87\xAB"
+     "E\xF0\x9F\x87\xB7 x\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"},
+    {"InputFlagsBesideLetters",
+     {"bold", "strike"},
+     "ab\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"
+     "cd\xF0\x9F\x87\xAB"
+     "e"},
+    // Line ends amid letters, one after another, before a keycap, after CR and at the end.
+    {"LineEnds",
+     {"bold", "strike", "underline"},
+     "ab\ncd\n\nef\r\ngh\n1\xE2\x83\xA3\n\xC3\xA9\nz\n"},
+    // A long line, then a bad byte: the offset counts every byte before it.
+    {"BadByteAfterALongLine",
+     {"script", "strike"},
+     "The quick brown fox jumps over the lazy dog\nand on\xE2\x28"},
     {"Empty", {"bold", "strike"}, ""},
     {"BadByte",
      {"bold", "strike"},
@@ -123,8 +148,44 @@ const CombinedCase Cases[] = {
 INSTANTIATE_TEST_SUITE_P(Each, CombinedTest, ::testing::ValuesIn(Cases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// Long text that goes a piece at a time through the letter set: what it holds at a piece's end
+// (a keycap's base, an indicator it made) meets what comes after it, cut there and not.
+struct LongCase {
+  const char* name;
+  std::vector<std::string_view> styles;
+  char filler;
+  std::size_t count;
+  std::string_view tail;
+};
+
+void PrintTo(const LongCase& given, std::ostream* out) { *out << given.name; }
+
+class CombinedLongTest : public ::testing::TestWithParam<LongCase> {};
+
+TEST_P(CombinedLongTest, WritesWhatPipingWrites) {
+  const LongCase& given = GetParam();
+  const std::vector<const Style*> styles = Find(given.styles);
+  const std::string input = std::string(given.count, given.filler) + std::string(given.tail);
+  const Outcome piped = Piped(styles, input);
+  for (const std::size_t cut : {std::size_t{0}, given.count - 1, given.count, given.count + 1}) {
+    const auto restyler = MakeCombinedRestyler(styles);
+    EXPECT_EQ(Feed(*restyler, input, {cut}), piped) << "cut at " << cut;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, CombinedLongTest,
+    ::testing::Values(
+        LongCase{"HeldKeycapBase", {"bold", "strike"}, '7', 4096, "ab1\xE2\x83\xA3"},
+        LongCase{
+            "MadeIndicators", {"regional-indicator", "strike"}, 'A', 4096, ", \xF0\x9F\x87\xAB"},
+        LongCase{"Accents", {"italic", "underline"}, '9', 8191, "e\xCC\x81xy"},
+        LongCase{"LongLetters", {"bold", "strike"}, 'q', 9000, "1\n2\xE2\x83\xA3"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // Text of characters that exercise the rules (marks, joiners, pictographs, regional indicators,
-// Hangul, prepended marks, controls, line ends) among ASCII, now and then a bad byte, cut at
+// Hangul, prepended marks, controls, line ends, accented letters composed and not, keycaps and
+// their parts, emoji sequences, other scripts) among ASCII, now and then a bad byte, cut at
 // random: a letter set (or none) and one to four marks, drawn from the seed.
 class CombinedRandomTest : public ::testing::TestWithParam<unsigned> {};
 
@@ -155,7 +216,22 @@ TEST_P(CombinedRandomTest, WritesWhatPipingWrites) {
                                                 "\xE1\x84\x80",
                                                 "\xE1\x85\xA1",
                                                 "\xC3\xA9",
-                                                "\xE0\xA4\x95\xE0\xA5\x8D"};
+                                                "\xE0\xA4\x95\xE0\xA5\x8D",
+                                                "e\xCC\x81",
+                                                "\xC3\x89",
+                                                "\xC7\x96",
+                                                "\xCC\xA3",
+                                                "1",
+                                                "#",
+                                                "*",
+                                                "\xEF\xB8\x8F",
+                                                "\xE2\x83\xA3",
+                                                "5\xEF\xB8\x8F\xE2\x83\xA3",
+                                                "\xF0\x9F\x87\xB7",
+                                                "\xF0\x9F\x8F\xBD",
+                                                "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9",
+                                                "\xD0\xB4",
+                                                "\xE4\xB8\xAD"};
   for (int round = 0; round < 20; ++round) {
     std::vector<const Style*> styles;
     if (random() % 4 != 0) styles.push_back(letterSets[random() % letterSets.size()]);
@@ -168,7 +244,7 @@ TEST_P(CombinedRandomTest, WritesWhatPipingWrites) {
     for (std::size_t count = random() % 60; count > 0; --count) {
       input += random() % 2 == 0 ? Pieces[random() % 6] : Pieces[random() % std::size(Pieces)];
     }
-    if (random() % 4 == 0) input.insert(random() % (input.size() + 1), "\xFF");
+    if (random() % 4 == 0) input.insert(random() % (input.size() + 1), 1, '\xFF');
     std::vector<std::size_t> cuts;
     for (std::size_t count = random() % 6; count > 0; --count) {
       cuts.push_back(random() % (input.size() + 1));
