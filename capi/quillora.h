@@ -136,15 +136,13 @@ quillora_status quillora_restyler_new_style_text(const char* text, size_t length
  * NULL `alphabet`, the way back over every built-in alphabet without one of its own (`--plain`).
  * QUILLORA_UNKNOWN_ALPHABET. */
 quillora_status quillora_restyler_new_builtin(const char* alphabet, unsigned flags,
-                                              quillora_restyler** restyler,
-                                              quillora_error* error);
+                                              quillora_restyler** restyler, quillora_error* error);
 
 /** The alphabet `text` itself, `length` bytes of UTF-8, each code unit of its UTF-16 one
  * position (`-A`): 1-26 replace A-Z, 33-58 a-z (with QUILLORA_IGNORE_CASE). `flags` as for
  * quillora_restyler_new_builtin. QUILLORA_BAD_UTF8. */
 quillora_status quillora_restyler_new_alphabet(const char* text, size_t length, unsigned flags,
-                                               quillora_restyler** restyler,
-                                               quillora_error* error);
+                                               quillora_restyler** restyler, quillora_error* error);
 
 /** Alphabet `number` (counted from 1) of the template file at `path` (`-t FILE -a N`): UTF-16
  * little-endian, one alphabet a line. The file is read here, once. With QUILLORA_PLAIN,
@@ -152,8 +150,7 @@ quillora_status quillora_restyler_new_alphabet(const char* text, size_t length, 
  * template's. QUILLORA_TEMPLATE_ERROR (cannot open), QUILLORA_UNKNOWN_ALPHABET (no such
  * number); a file read only in part gives QUILLORA_OK with a warning in the message. */
 quillora_status quillora_restyler_new_template(const char* path, size_t number, unsigned flags,
-                                               quillora_restyler** restyler,
-                                               quillora_error* error);
+                                               quillora_restyler** restyler, quillora_error* error);
 
 /** Frees a restyler; NULL is ignored. Its streams stay usable. */
 void quillora_restyler_free(quillora_restyler* restyler);
@@ -168,8 +165,8 @@ size_t quillora_restyle_bound(const quillora_restyler* restyler, size_t length);
  * sets *written. With too small a buffer (or a NULL `out`): QUILLORA_BUFFER_TOO_SMALL and
  * error->needed, the exact size, so that a second call with that much room succeeds. At
  * QUILLORA_BAD_UTF8 *written bytes hold the outcome of the text before error->offset. */
-quillora_status quillora_restyle(const quillora_restyler* restyler, const char* in,
-                                 size_t length, char* out, size_t out_size, size_t* written,
+quillora_status quillora_restyle(const quillora_restyler* restyler, const char* in, size_t length,
+                                 char* out, size_t out_size, size_t* written,
                                  quillora_error* error);
 
 /** quillora_restyle into memory it allocates: *out (NUL-terminated, free with quillora_free)
@@ -189,9 +186,9 @@ quillora_status quillora_restyle_utf16(const quillora_restyler* restyler, const 
                                        size_t* written, quillora_error* error);
 
 /** quillora_restyle_utf16 into memory it allocates (a 0 unit after the outcome). */
-quillora_status quillora_restyle_utf16_alloc(const quillora_restyler* restyler,
-                                             const uint16_t* in, size_t length, uint16_t** out,
-                                             size_t* written, quillora_error* error);
+quillora_status quillora_restyle_utf16_alloc(const quillora_restyler* restyler, const uint16_t* in,
+                                             size_t length, uint16_t** out, size_t* written,
+                                             quillora_error* error);
 
 /* Restyling a stream. */
 
