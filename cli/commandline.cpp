@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "styles/combined.h"
 #include "text/utf16.h"
 #include "text/utf8codec.h"
+#include "text/utf8validate.h"
 
 namespace quillora::cli {
 namespace {
@@ -178,26 +181,21 @@ std::size_t UnitsForBytes(std::u16string_view text, std::size_t bytes) {
   return units;
 }
 
-// The part of an argument from `offset` bytes on: an option value after "=" or a letter.
-Argument Tail(const Argument& argument, std::size_t offset) {
-  if (offset == 0) return argument;
-  if (!argument.wide) return ArgumentFromUtf8(std::string_view(argument.bytes).substr(offset));
-  return ArgumentFromUtf16(
-      std::u16string_view(argument.text).substr(UnitsForBytes(argument.text, offset)));
-}
-
 class Parser {
  public:
-  explicit Parser(const std::vector<Argument>& list) : arguments(list) {}
+  explicit Parser(const ArgumentList& list) : arguments(list) {}
 
   ParseResult Parse() {
-    storage.reserve(arguments.size() + 1);
-    storage.emplace_back(ProgramName);
-    for (const Argument& argument : arguments) storage.push_back(argument.bytes);
-    std::vector<char*> argv;
-    for (std::string& bytes : storage) argv.push_back(bytes.data());
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(storage.size());
+    // getopt_long reads the strings in place and writes none of them; the first is the name
+    // its messages start with.
+    getoptArgv.reserve(arguments.Size() + 2);
+    getoptArgv.push_back(const_cast<char*>(ProgramName));
+    for (std::size_t k = 0; k < arguments.Size(); ++k)
+      getoptArgv.push_back(const_cast<char*>(arguments.Bytes(k)));
+    getoptArgv.push_back(nullptr);
+    // Room for every argument as TEXT, once: growing it would copy it on the way.
+    textArguments.reserve(arguments.Size());
+    const int argc = static_cast<int>(getoptArgv.size() - 1);
 
     // A leading '-' hands TEXT back in place (options and TEXT in any order) and keeps
     // glibc from reading POSIXLY_CORRECT.
@@ -220,28 +218,29 @@ class Parser {
     opterr = 1;
     while (result.exitCode == ExitCode::Success && !done) {
       int longIndex = -1;
-      const int got = ::getopt_long(argc, argv.data(), shorts.c_str(), longs.data(), &longIndex);
+      const int got =
+          ::getopt_long(argc, getoptArgv.data(), shorts.c_str(), longs.data(), &longIndex);
       if (got == -1) {
         // Whatever follows "--" is TEXT.
-        for (int k = optind; k < argc; ++k) AddText(arguments[static_cast<std::size_t>(k - 1)], k);
+        for (int k = optind; k < argc; ++k) AddText(static_cast<std::size_t>(k));
         break;
       }
       if (got == '?') {
-        NameCandidates(argv, optind - 1);
+        NameCandidates(getoptArgv, optind - 1);
         Usage();
         break;
       }
       if (got == 1) {
-        int position = 0;
-        const Argument text = ValueAt(optarg, &position);
-        AddText(text, position);
+        // getopt hands TEXT over whole.
+        AddText(PositionOf(optarg).first);
         continue;
       }
       const OptionSpec& entry = *SpecOf(got);
       const std::string shownName =
           longIndex >= 0 ? std::string("--") + entry.name : std::string("-") + entry.shortName;
-      Apply(entry, shownName, argv, argc);
+      Apply(entry, shownName, getoptArgv, argc);
     }
+    if (result.exitCode == ExitCode::Success) JoinText();
     if (result.exitCode == ExitCode::Success && !done) Check();
     return std::move(result);
   }
@@ -258,37 +257,53 @@ class Parser {
     result.exitCode = UsageError(message);
   }
 
-  // The argument getopt's `value` points into, from the offset it starts at: getopt has just
-  // stepped past that argument, so it is the one before `optind`. Looked up by address
-  // otherwise, which no getopt we know needs.
-  Argument ValueAt(const char* value, int* position = nullptr) {
+  // Where getopt's `value` points: the argument's place in argv (counted from 1, as messages
+  // count them) and the offset in it. getopt has just stepped past that argument, so it is the
+  // one before `optind`; looked up by address otherwise, which no getopt we know needs.
+  std::pair<std::size_t, std::size_t> PositionOf(const char* value) const {
     const auto within = [&](std::size_t k) {
-      const char* begin = storage[k].data();
+      const char* begin = getoptArgv[k];
       return !std::less<const char*>{}(value, begin) &&
-             !std::less<const char*>{}(begin + storage[k].size(), value);
+             !std::less<const char*>{}(begin + std::strlen(begin), value);
     };
     std::size_t k = static_cast<std::size_t>(std::max(optind - 1, 1));
-    if (k >= storage.size() || !within(k)) {
+    if (k > arguments.Size() || !within(k)) {
       k = 1;
-      while (k < storage.size() && !within(k)) ++k;
+      while (k <= arguments.Size() && !within(k)) ++k;
     }
-    if (position != nullptr) *position = static_cast<int>(k);
-    return Tail(arguments[k - 1], static_cast<std::size_t>(value - storage[k].data()));
+    return {k, static_cast<std::size_t>(value - getoptArgv[k])};
   }
 
-  // `position` is where the argument stands, counted from 1 as messages count them.
-  void AddText(const Argument& argument, int position) {
-    if (!argument.validText) {
-      Fail(ExitCode::DataError, InvalidUtf8Message("argument " + std::to_string(position),
-                                                   argument.errorOffset, argument.errorByte));
+  Argument ValueAt(const char* value) const {
+    const auto [position, offset] = PositionOf(value);
+    return arguments.Tail(position - 1, offset);
+  }
+
+  // The argument at `position` (counted from 1) is TEXT: checked now, so that its error comes
+  // in order, and joined once the parse is done.
+  void AddText(std::size_t position) {
+    std::size_t errorOffset = 0;
+    unsigned char errorByte = 0;
+    if (!arguments.IsText(position - 1, errorOffset, errorByte)) {
+      Fail(ExitCode::DataError,
+           InvalidUtf8Message("argument " + std::to_string(position), errorOffset, errorByte));
       return;
     }
-    if (!result.options.text) {
-      result.options.text.emplace();
-    } else {
-      result.options.text->push_back(u' ');
+    textArguments.push_back(static_cast<std::uint32_t>(position - 1));
+  }
+
+  // TEXT's arguments joined by single spaces, into room of exactly their size.
+  void JoinText() {
+    if (textArguments.empty()) return;
+    std::size_t units = textArguments.size() - 1;
+    for (const std::uint32_t k : textArguments) units += arguments.Units(k);
+    std::u16string& text = result.options.text.emplace(units, u' ');
+    std::size_t at = 0;
+    for (const std::uint32_t k : textArguments) {
+      arguments.WriteText(k, text.data() + at);
+      at += arguments.Units(k) + 1;
     }
-    result.options.text->append(argument.text);
+    textArguments = {};
   }
 
   void Apply(const OptionSpec& entry, const std::string& shownName, std::vector<char*>& argv,
@@ -297,7 +312,7 @@ class Parser {
     if (entry.chooses) {
       Choose(*entry.chooses);
     } else {
-      given.push_back({entry.id, shownName});
+      Given(entry.id, shownName);
     }
     switch (entry.id) {
       case OptionId::Alphabet:
@@ -350,7 +365,7 @@ class Parser {
         } else if (optind < argc && argv[static_cast<std::size_t>(optind)][0] != '-') {
           // getopt takes an optional value only after '='; "--check-template FILE" is ours:
           // a following argument that is no option names the file.
-          const Argument& value = arguments[static_cast<std::size_t>(optind - 1)];
+          const Argument value = arguments.Tail(static_cast<std::size_t>(optind - 1));
           options.checkPath = value.path;
           options.checkName = value.text;
           ++optind;
@@ -489,11 +504,15 @@ class Parser {
   }
 
   const std::pair<OptionId, std::string>* StyleGiven() const {
-    const std::pair<OptionId, std::string>* style = nullptr;
-    for (const auto& option : given) {
-      if (option.first == OptionId::Style || option.first == OptionId::StyleText) style = &option;
-    }
-    return style;
+    return lastStyle ? &*lastStyle : nullptr;
+  }
+
+  // An option given again adds nothing to `given`: every check reads the first of each
+  // spelling, but for the style, which is the last one given.
+  void Given(OptionId id, const std::string& shownName) {
+    std::pair<OptionId, std::string> option{id, shownName};
+    if (id == OptionId::Style || id == OptionId::StyleText) lastStyle = option;
+    if (std::ranges::find(given, option) == given.end()) given.push_back(std::move(option));
   }
 
   // What a style has no use for: it maps both cases, needs no alphabets and writes UTF-8.
@@ -546,10 +565,13 @@ class Parser {
     }
   }
 
-  const std::vector<Argument>& arguments;
-  std::vector<std::string> storage;
-  // The options given other than modes, as the user wrote them.
+  const ArgumentList& arguments;
+  std::vector<char*> getoptArgv;
+  // Where TEXT's arguments stand among `arguments`; four bytes each, as argc is an int.
+  std::vector<std::uint32_t> textArguments;
+  // The options given other than modes, as the user wrote them, each spelling once.
   std::vector<std::pair<OptionId, std::string>> given;
+  std::optional<std::pair<OptionId, std::string>> lastStyle;
   bool done = false;
   ParseResult result;
 };
@@ -615,6 +637,70 @@ std::vector<Argument> ConvertArguments(const std::vector<platform::NativeArgumen
   return converted;
 }
 
+ArgumentList::ArgumentList(std::size_t size, const char* const* bytes)
+    : views(bytes), count(size) {}
+
+ArgumentList::ArgumentList(const std::vector<Argument>& arguments) : made(&arguments) {}
+
+const char* ArgumentList::Bytes(std::size_t k) const {
+  return made != nullptr ? (*made)[k].bytes.c_str() : views[k];
+}
+
+Argument ArgumentList::Tail(std::size_t k, std::size_t offset) const {
+  if (made == nullptr) return ArgumentFromUtf8(std::string_view(views[k]).substr(offset));
+  const Argument& argument = (*made)[k];
+  if (offset == 0) return argument;
+  if (!argument.wide) return ArgumentFromUtf8(std::string_view(argument.bytes).substr(offset));
+  return ArgumentFromUtf16(
+      std::u16string_view(argument.text).substr(UnitsForBytes(argument.text, offset)));
+}
+
+bool ArgumentList::IsText(std::size_t k, std::size_t& errorOffset, unsigned char& errorByte) const {
+  if (made == nullptr) {
+    const std::string_view bytes(views[k]);
+    if (text::Utf8ValidLength(bytes.data(), bytes.size()) == bytes.size()) return true;
+    // Only on the way to an error: the one decoding that messages name the byte by.
+    const Argument argument = ArgumentFromUtf8(bytes);
+    errorOffset = argument.errorOffset;
+    errorByte = argument.errorByte;
+    return false;
+  }
+  const Argument& argument = (*made)[k];
+  errorOffset = argument.errorOffset;
+  errorByte = argument.errorByte;
+  return argument.validText;
+}
+
+std::size_t ArgumentList::Units(std::size_t k) const {
+  if (made != nullptr) return (*made)[k].text.size();
+  // Every sequence is one unit but for the four-byte ones, which are a surrogate pair.
+  std::size_t units = 0;
+  for (const char* p = views[k]; *p != '\0'; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    units += (byte & 0xC0) != 0x80 ? 1 : 0;
+    units += byte >= 0xF0 ? 1 : 0;
+  }
+  return units;
+}
+
+void ArgumentList::WriteText(std::size_t k, char16_t* out) const {
+  if (made != nullptr) {
+    const std::u16string& units = (*made)[k].text;
+    std::copy(units.begin(), units.end(), out);
+    return;
+  }
+  // In pieces through a small buffer: the decoder may use all of the room it asks for.
+  constexpr std::size_t PieceBytes = 4096;
+  char16_t piece[text::Utf8Decoder::MaxUnits(PieceBytes)];
+  text::Utf8Decoder decoder;
+  for (std::string_view rest(views[k]); !rest.empty();) {
+    const std::size_t taken = std::min(rest.size(), PieceBytes);
+    const std::size_t units = decoder.Decode(rest.data(), taken, piece);
+    out = std::copy(piece, piece + units, out);
+    rest.remove_prefix(taken);
+  }
+}
+
 std::string HelpText() {
   // The column where the explanations start, as in GNU tools.
   constexpr std::size_t Column = 28;
@@ -650,10 +736,13 @@ std::string HelpText() {
       "Standard input is restyled as it is read; on input that is not UTF-8 the\n"
       "outcome before the bad byte is written, then the error (status 65). --all\n"
       "and --all-styles keep piped input for their later passes: up to " +
-      std::to_string(KeptInMemoryBytes >> 20) +
-      " MiB in\n"
-      "memory, beyond that in a temporary file. upside-down reverses a line of up\n"
-      "to " +
+      SizeText(KeptInMemoryBytes) +
+      " in\n"
+      "memory, beyond that in a temporary file, at most " +
+      SizeText(KeptMostBytes) +
+      " in all (more stops\n"
+      "with status 74: give it as a file, which is read again instead). upside-down\n"
+      "reverses a line of up to " +
       std::to_string(styles::UpsideDownHeldBytes >> 10) +
       " KiB at once, a longer one in pieces of that size.\n"
       "\n"
@@ -679,8 +768,10 @@ std::string VersionText() {
          "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
+ParseResult ParseCommandLine(const ArgumentList& arguments) { return Parser(arguments).Parse(); }
+
 ParseResult ParseCommandLine(const std::vector<Argument>& arguments) {
-  return Parser(arguments).Parse();
+  return ParseCommandLine(ArgumentList(arguments));
 }
 
 }  // namespace quillora::cli

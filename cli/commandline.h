@@ -44,6 +44,37 @@ Argument ArgumentFromUtf16(std::u16string_view units);
 /// The platform's arguments as `Argument`s.
 std::vector<Argument> ConvertArguments(const std::vector<platform::NativeArgument>& arguments);
 
+/// The arguments as the parser reads them: views of bytes the caller keeps (main's argv) or of
+/// `Argument`s already made. One becomes an `Argument` only where an option's value is taken
+/// from it, and TEXT is decoded straight from the views, so arguments cost little beyond
+/// themselves however many or long they are.
+class ArgumentList {
+ public:
+  /// `count` NUL-terminated arguments given as bytes, such as main's argv after the program's
+  /// name; they must outlive the list.
+  ArgumentList(std::size_t count, const char* const* bytes);
+  /// Arguments made already, such as the Windows command line's; they must outlive the list.
+  explicit ArgumentList(const std::vector<Argument>& arguments);
+
+  std::size_t Size() const { return made != nullptr ? made->size() : count; }
+  /// Argument `k` as getopt_long reads it.
+  const char* Bytes(std::size_t k) const;
+  /// Argument `k` from `offset` bytes on: an option's value after "=" or after its letter.
+  Argument Tail(std::size_t k, std::size_t offset = 0) const;
+  /// Whether argument `k` is valid text; where it is not, `errorOffset` and `errorByte` say
+  /// where.
+  bool IsText(std::size_t k, std::size_t& errorOffset, unsigned char& errorByte) const;
+  /// The UTF-16 units of argument `k`, which must be valid text.
+  std::size_t Units(std::size_t k) const;
+  /// Writes the Units(k) units of argument `k` to `out`.
+  void WriteText(std::size_t k, char16_t* out) const;
+
+ private:
+  const char* const* views = nullptr;
+  std::size_t count = 0;
+  const std::vector<Argument>* made = nullptr;
+};
+
 enum class Mode {
   Restyle,
   Plain,
@@ -157,6 +188,7 @@ struct ParseResult {
 /// ExitCode::Usage, text that is not UTF-8 where text is expected ExitCode::DataError; their
 /// messages go to standard error, getopt's own and ours alike, followed for a usage error by
 /// the hint to --help. --help and --version take effect where they stand.
+ParseResult ParseCommandLine(const ArgumentList& arguments);
 ParseResult ParseCommandLine(const std::vector<Argument>& arguments);
 
 }  // namespace quillora::cli

@@ -29,6 +29,8 @@ namespace {
 
 // Bytes read from the input at a time.
 constexpr std::size_t ChunkBytes = std::size_t{1} << 16;
+// Units of TEXT restyled at a time.
+constexpr std::size_t TextPieceUnits = std::size_t{1} << 14;
 
 // A style to restyle with: what makes its restylers, one per pass.
 using StyleUse = std::function<std::unique_ptr<styles::StreamRestyler>()>;
@@ -150,10 +152,17 @@ class TextWriter {
         fromAlphabetText(std::holds_alternative<AlphabetText>(options.alphabet)) {}
 
   void Text(std::u16string_view text) {
+    Piece(text);
+    End();
+  }
+  // One text in pieces of any size, then End: a pair split between two pieces stays whole.
+  void Piece(std::u16string_view text) {
     bytes.resize(text::TextEncoder::MaxBytes(text.size()));
-    std::size_t written = encoder.Encode(text.data(), text.size(), bytes.data());
-    written += encoder.EndText(bytes.data() + written);
-    output.Write(bytes.data(), written);
+    output.Write(bytes.data(), encoder.Encode(text.data(), text.size(), bytes.data()));
+  }
+  void End() {
+    bytes.resize(text::TextEncoder::MaxBytes(0));
+    output.Write(bytes.data(), encoder.EndText(bytes.data()));
   }
 
   std::uint64_t LoneSurrogates() const { return encoder.LoneSurrogates() + ofStreams; }
@@ -206,8 +215,10 @@ bool EndsWithLine(const Options& options) {
 
 // Standard input is read only where there is no TEXT.
 void OpenInputUnlessText(const Options& options, std::optional<InputSource>& input) {
-  const bool readAgain = options.mode == Mode::All || options.mode == Mode::AllStyles;
-  if (!options.text) input.emplace(platform::StandardInput, readAgain, KeptInMemoryBytes);
+  std::optional<KeptInput> kept;
+  if (options.mode == Mode::All) kept = KeptInput{"--all"};
+  if (options.mode == Mode::AllStyles) kept = KeptInput{"--all-styles"};
+  if (!options.text) input.emplace(platform::StandardInput, kept);
 }
 
 // One pass with `alphabet` over TEXT or the input, from where the input stands.
@@ -216,7 +227,16 @@ InputFailure RestyleWith(std::u16string_view alphabet, const Options& options,
   // Once per alphabet and run: every piece of the input shares it.
   const CompiledAlphabet compiled(alphabet, options.ignoreCase);
   if (options.text) {
-    writer.Text(compiled.Apply(*options.text));
+    // In pieces, so that a long TEXT needs no second copy of itself.
+    const std::u16string_view text = *options.text;
+    std::u16string restyled;
+    for (std::size_t at = 0; at < text.size(); at += TextPieceUnits) {
+      const std::u16string_view piece = text.substr(at, TextPieceUnits);
+      restyled.resize(piece.size());
+      compiled.Apply(piece.data(), piece.size(), restyled.data());
+      writer.Piece(restyled);
+    }
+    writer.End();
     return {};
   }
   const std::unique_ptr<styles::StreamRestyler> restyler =
@@ -231,12 +251,20 @@ InputFailure StyleWith(const StyleUse& style, const Options& options,
                        std::optional<InputSource>& input, Output& output) {
   const std::unique_ptr<styles::StreamRestyler> restyler = style();
   if (!options.text) return RestyleStream(*input, *restyler, output, ChunkBytes);
-  // TEXT came as valid UTF-8, so the restyler cannot fail on it.
-  const std::string bytes = text::EncodeUtf8(*options.text);
-  std::string out(restyler->MaxOutputBytes(bytes.size()) + restyler->MaxOutputBytes(0), '\0');
-  std::size_t written = restyler->Restyle(bytes.data(), bytes.size(), out.data());
-  written += restyler->Finish(out.data() + written);
-  output.Write(out.data(), written);
+  // TEXT came as valid UTF-8, so the restyler cannot fail on it; it goes in pieces, so that a
+  // long TEXT needs no second copy of itself.
+  const std::u16string_view text = *options.text;
+  text::Utf8Encoder encoder;
+  std::string bytes(text::Utf8Encoder::MaxBytes(TextPieceUnits) + 3, '\0');
+  std::string out(restyler->MaxOutputBytes(bytes.size()), '\0');
+  for (std::size_t at = 0; at <= text.size(); at += TextPieceUnits) {
+    const std::u16string_view piece = text.substr(at, TextPieceUnits);
+    std::size_t count = encoder.Encode(piece.data(), piece.size(), bytes.data());
+    const bool last = at + TextPieceUnits > text.size();
+    if (last) count += encoder.Finish(bytes.data() + count);
+    output.Write(out.data(), restyler->Restyle(bytes.data(), count, out.data()));
+    if (last) output.Write(out.data(), restyler->Finish(out.data()));
+  }
   return {};
 }
 
@@ -401,10 +429,17 @@ ExitCode RunPlain(const Options& options, const ResolvedChoice& resolved) {
   std::uint64_t ambiguous = 0;
   if (options.text) {
     styles::PlainConverter plain(alphabet, known);
+    const std::u16string_view text = *options.text;
     std::u16string converted;
-    plain.Convert(*options.text, converted);
+    for (std::size_t at = 0; at < text.size(); at += TextPieceUnits) {
+      converted.clear();
+      plain.Convert(text.substr(at, TextPieceUnits), converted);
+      writer.Piece(converted);
+    }
+    converted.clear();
     plain.Finish(converted);
-    writer.Text(converted);
+    writer.Piece(converted);
+    writer.End();
     ambiguous = plain.Ambiguous();
   } else {
     const std::unique_ptr<styles::PlainStreamRestyler> restyler =
@@ -441,7 +476,7 @@ ExitCode RunCheckTemplate(const Options& options) {
 }
 
 ExitCode RunMakeTemplate() {
-  InputSource input(platform::StandardInput, false, KeptInMemoryBytes);
+  InputSource input(platform::StandardInput, std::nullopt);
   Output output(platform::StandardOutput);
   TemplateMaker maker;
   if (InputFailure failure = RestyleStream(input, maker, output, ChunkBytes);
@@ -478,6 +513,10 @@ ExitCode RunResolved(const Options& options) {
 }  // namespace
 
 ExitCode RunRestyle(const std::vector<Argument>& arguments) {
+  return RunRestyle(ArgumentList(arguments));
+}
+
+ExitCode RunRestyle(const ArgumentList& arguments) {
   const ParseResult parsed = ParseCommandLine(arguments);
   if (parsed.exitCode != ExitCode::Success) return parsed.exitCode;
   const Options& options = parsed.options;

@@ -158,10 +158,18 @@ void Output::Flush() {
   used = 0;
 }
 
-InputSource::InputSource(int descriptor, bool readAgain, std::size_t memoryBound)
-    : fd(descriptor), again(readAgain), memoryLimit(memoryBound) {
+std::string SizeText(std::uint64_t bytes) {
+  constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
+  constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
+  if (bytes > 0 && bytes % GiB == 0) return std::to_string(bytes / GiB) + " GiB";
+  if (bytes > 0 && bytes % MiB == 0) return std::to_string(bytes / MiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+InputSource::InputSource(int descriptor, std::optional<KeptInput> kept)
+    : fd(descriptor), keep(kept) {
   regularFile = platform::IsRegularFile(fd);
-  if (again && regularFile) {
+  if (keep && regularFile) {
     start = platform::Position(fd);
     inPlace = start >= 0;
   }
@@ -214,7 +222,7 @@ InputFailure InputSource::Fetch(std::size_t most, const char*& bytes, std::size_
 InputFailure InputSource::Next(std::size_t most, const char*& bytes, std::size_t& got) {
   got = 0;
   InputFailure failure = Fetch(most, bytes, got);
-  if (failure.exitCode == ExitCode::Success && again && !inPlace && !replaying)
+  if (failure.exitCode == ExitCode::Success && keep && !inPlace && !replaying)
     return Keep(bytes, got);
   return failure;
 }
@@ -227,7 +235,16 @@ bool InputSource::MayWait() const {
 }
 
 InputFailure InputSource::Keep(const char* bytes, std::size_t count) {
-  if (spoolFd < 0 && memory.size() + count <= memoryLimit) {
+  if (count > keep->mostBytes - keptBytes) {
+    const std::string mode(keep->mode);
+    return {ExitCode::IoError, "standard input from a pipe or terminal goes past the " +
+                                   SizeText(keep->mostBytes) + " that " + mode +
+                                   " keeps to read again; give the text as a file: "
+                                   "quillora-restyle " +
+                                   mode + " < FILE"};
+  }
+  keptBytes += count;
+  if (spoolFd < 0 && memory.size() + count <= keep->memoryBytes) {
     memory.insert(memory.end(), bytes, bytes + count);
     return {};
   }

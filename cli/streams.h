@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,19 +47,34 @@ class ReadAhead;
 inline constexpr std::size_t KeptInMemoryBytes = std::size_t{4} << 20;
 static_assert(KeptInMemoryBytes % (std::size_t{1} << 20) == 0);
 
+/// The most of piped input they keep at all, memory and temporary file together: an endless
+/// pipe must not fill the disk. A file is read again in place, with no bound.
+inline constexpr std::uint64_t KeptMostBytes = std::uint64_t{1} << 30;
+
+/// How standard input is kept where a mode reads it more than once.
+struct KeptInput {
+  /// The option whose passes read it again, as the message past the bound names it.
+  std::string_view mode;
+  std::size_t memoryBytes = KeptInMemoryBytes;
+  std::uint64_t mostBytes = KeptMostBytes;
+};
+
+/// "1 GiB", "4 MiB" or "N bytes": a bound as --help and the messages write it.
+std::string SizeText(std::uint64_t bytes);
+
 /// Why preparing or reading the input stopped: the exit code and a one-line message.
 struct InputFailure {
   ExitCode exitCode = ExitCode::Success;
   std::string message;
 };
 
-/// Standard input, read in pieces as it comes. Where it must be read again (--all), what has
-/// been read is kept: a regular file is read again in place; a pipe or terminal is kept in
-/// memory up to a limit and beyond it in a private temporary file, so memory stays bounded
-/// whatever the size.
+/// Standard input, read in pieces as it comes. Where it must be read again (`kept`, for --all),
+/// what has been read is kept: a regular file is read again in place; a pipe or terminal is
+/// kept in memory up to a limit and beyond it in a private temporary file, so memory stays
+/// bounded whatever the size, and no more than `kept->mostBytes` in all.
 class InputSource {
  public:
-  InputSource(int descriptor, bool readAgain, std::size_t memoryBound);
+  InputSource(int descriptor, std::optional<KeptInput> kept);
   ~InputSource();
   InputSource(const InputSource&) = delete;
   InputSource& operator=(const InputSource&) = delete;
@@ -77,8 +93,8 @@ class InputSource {
   InputFailure Replay(std::size_t most, const char*& bytes, std::size_t& got);
 
   int fd;
-  bool again;
-  std::size_t memoryLimit;
+  std::optional<KeptInput> keep;
+  std::uint64_t keptBytes = 0;
   bool regularFile = false;
   bool inPlace = false;
   bool replaying = false;

@@ -1,11 +1,15 @@
 #include "styles/streamrestyler.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cpu/cpu.h"
 #include "styles/regionalindicators.h"
+#include "text/decompositions.h"
 #include "text/utf16.h"
 #include "text/utf8sequence.h"
 #include "text/utf8validate.h"
@@ -55,6 +59,48 @@ constexpr std::uint64_t Bytes(std::uint64_t entry) { return entry & 0x00FFFFFFFF
 constexpr std::uint64_t Joined(std::uint64_t first, std::uint64_t second) {
   return Bytes(first) | Bytes(second) << (8 * Length(first)) |
          static_cast<std::uint64_t>(Length(first) + Length(second)) << 56;
+}
+
+// A keycap: one of its bases, U+FE0F (emoji presentation) or not, then the enclosing keycap.
+constexpr char32_t EmojiPresentation = U'\uFE0F';
+constexpr char32_t EnclosingKeycap = U'\u20E3';
+constexpr std::string_view KeycapBases = "0123456789#*";
+
+// A character whose full canonical decomposition begins with printable ASCII, as the letter
+// sets write it: the base's outcome, then the rest as it is. In Unicode's data the rest is
+// always combining marks, and every such character lies below U+10000.
+struct Accented {
+  unsigned char base = 0;
+  unsigned char marksLength = 0;
+  char marks[12] = {};
+};
+
+struct AccentedLetters {
+  std::vector<Accented> letters;
+  // Per code point below its size, where in `letters` it is; 0 for none (letters[0] is none).
+  std::vector<std::uint16_t> index;
+};
+
+const AccentedLetters& Accents() {
+  static const AccentedLetters accents = [] {
+    AccentedLetters made;
+    made.letters.emplace_back();
+    for (char32_t point = 0x80; point < 0x10000; ++point) {
+      const std::span<const char32_t> parts = text::CanonicalDecomposition(point);
+      if (parts.empty() || parts[0] < 0x20 || parts[0] > 0x7E) continue;
+      Accented letter;
+      letter.base = static_cast<unsigned char>(parts[0]);
+      for (const char32_t mark : parts.subspan(1)) {
+        letter.marksLength +=
+            static_cast<unsigned char>(text::PutUtf8(mark, letter.marks + letter.marksLength));
+      }
+      made.index.resize(point + 1);
+      made.index[point] = static_cast<std::uint16_t>(made.letters.size());
+      made.letters.push_back(letter);
+    }
+    return made;
+  }();
+  return accents;
 }
 
 void MapBytes(const std::array<unsigned char, 256>& bytes, const unsigned char* in,
@@ -211,7 +257,7 @@ AsciiStreamRestyler::AsciiStreamRestyler(const CompiledAlphabet& mapping, BytePa
 }
 
 AsciiStreamRestyler::AsciiStreamRestyler(std::span<const char32_t, 128> forms, BytePass pass)
-    : bytePass(pass) {
+    : bytePass(pass), letters(true) {
   Build(FormOutcomes(forms), true);
 }
 
@@ -243,6 +289,22 @@ void AsciiStreamRestyler::Build(const std::array<char32_t, 128>& points, bool pa
     }
   }
   if (anyRegional) mostPerByte = 7;
+  if (letters) {
+    for (unsigned byte = 0; byte < 128; ++byte) styled[byte] = points[byte] != byte;
+    for (const char base : KeycapBases) {
+      keycapBase[static_cast<unsigned char>(base)] = styled[static_cast<unsigned char>(base)];
+      anyKeycaps = anyKeycaps || styled[static_cast<unsigned char>(base)];
+    }
+    // An accented letter of two or three bytes may grow more than a byte does.
+    const AccentedLetters& accents = Accents();
+    for (char32_t point = 0; point < accents.index.size(); ++point) {
+      const Accented& letter = accents.letters[accents.index[point]];
+      if (!styled[letter.base]) continue;
+      const std::size_t grown = Length(afterRegional[letter.base]) + letter.marksLength;
+      const std::size_t length = point < 0x800 ? 2 : 3;
+      mostPerByte = std::max(mostPerByte, (grown + length - 1) / length);
+    }
+  }
   twoByTwo = pairs && !bytesToBytes && !anyHalves;
   if (!twoByTwo) return;
   if (!anyRegional) {
@@ -299,8 +361,15 @@ std::size_t AsciiStreamRestyler::WriteHeldHigh(char* out) {
 
 std::size_t AsciiStreamRestyler::Translate(const unsigned char* in, std::size_t count, char* out) {
   if (anyHalves) return TranslateWithHalves(in, count, out);
-  if (anyRegional) return TranslateRegional(in, count, out);
-  if (twoByTwo) return TranslatePairs(in, count, out);
+  if (letters && !bytesToBytes) {
+    if (anyRegional) {
+      return anyKeycaps ? TranslateLetters<true, true>(in, count, out)
+                        : TranslateLetters<true, false>(in, count, out);
+    }
+    return anyKeycaps ? TranslateLetters<false, true>(in, count, out)
+                      : TranslateLetters<false, false>(in, count, out);
+  }
+  if (letters) return TranslateLetterBytes(in, count, out);
   if (!bytesToBytes) return TranslateBytes(in, count, out);
   switch (bytePass) {
 #if QUILLORA_CPU_AVX2
@@ -319,31 +388,192 @@ std::size_t AsciiStreamRestyler::Translate(const unsigned char* in, std::size_t 
   }
 }
 
-// Eight ASCII bytes at a time where it can, two by two through the table of pairs.
-std::size_t AsciiStreamRestyler::TranslatePairs(const unsigned char* in, std::size_t count,
-                                                char* out) const {
+std::size_t AsciiStreamRestyler::WriteHeldKeycap(char* out) {
+  if (heldKeycap == 0) return 0;
+  const std::uint64_t entry =
+      lastRegional != Last::Other ? afterRegional[heldKeycap] : entries[heldKeycap];
+  std::memcpy(out, &entry, 8);
+  std::size_t written = Length(entry);
+  lastRegional = regional[heldKeycap] ? Last::MadeRegional : Last::Other;
+  if (heldSelector) {
+    written += text::PutUtf8(EmojiPresentation, out + written);
+    lastRegional = Last::Other;
+  }
+  heldKeycap = 0;
+  heldSelector = false;
+  return written;
+}
+
+// Apart from the word loop, which it would crowd.
+[[gnu::noinline]] std::size_t AsciiStreamRestyler::Letter(const unsigned char* in, char*& at) {
+  const std::size_t length = text::Utf8SequenceLength(in[0]);
+  const char32_t point = text::DecodeUtf8Sequence(in, length);
+  if (heldKeycap != 0) {
+    if (point == EmojiPresentation && !heldSelector) {
+      heldSelector = true;
+      return length;
+    }
+    if (point == EnclosingKeycap) {
+      // A keycap is an emoji: its base stays as it is.
+      *at++ = static_cast<char>(heldKeycap);
+      if (heldSelector) at += text::PutUtf8(EmojiPresentation, at);
+      heldKeycap = 0;
+      heldSelector = false;
+      lastRegional = Last::Other;
+      std::memcpy(at, in, length);
+      at += length;
+      return length;
+    }
+    at += WriteHeldKeycap(at);
+  }
+  if (length == 1) {
+    if (keycapBase[point]) {
+      heldKeycap = static_cast<unsigned char>(point);
+      return 1;
+    }
+    const std::uint64_t entry = lastRegional != Last::Other ? afterRegional[point] : entries[point];
+    std::memcpy(at, &entry, 8);
+    at += Length(entry);
+    lastRegional = regional[point] ? Last::MadeRegional : Last::Other;
+    return 1;
+  }
+  const AccentedLetters& accents = Accents();
+  if (point < accents.index.size() && accents.index[point] != 0) {
+    const Accented& letter = accents.letters[accents.index[point]];
+    if (styled[letter.base]) {
+      const std::uint64_t entry =
+          lastRegional != Last::Other ? afterRegional[letter.base] : entries[letter.base];
+      std::memcpy(at, &entry, 8);
+      at += Length(entry);
+      std::memcpy(at, letter.marks, letter.marksLength);
+      at += letter.marksLength;
+      lastRegional =
+          regional[letter.base] && letter.marksLength == 0 ? Last::MadeRegional : Last::Other;
+      return length;
+    }
+  }
+  if (IsRegionalIndicator(point)) {
+    // One found next to one made would make a flag of the two.
+    if (lastRegional == Last::MadeRegional) at += text::PutUtf8(InvisibleSeparator, at);
+    lastRegional = Last::FoundRegional;
+  } else {
+    lastRegional = Last::Other;
+  }
+  std::memcpy(at, in, length);
+  at += length;
+  return length;
+}
+
+// Eight ASCII bytes at a time where it can, two by two through the table of pairs (by the state
+// of the byte before where Regional), else a character at a time. A keycap's base must wait
+// for what follows it: where Keycaps, a base the words wrote last is taken back when they
+// stop, and with regional indicators, whose separators a word's bytes may have taken, a word
+// goes whole only when an ASCII byte follows it.
+template <bool Regional, bool Keycaps>
+std::size_t AsciiStreamRestyler::TranslateLetters(const unsigned char* in, std::size_t count,
+                                                  char* out) {
+  constexpr bool LookAhead = Regional && Keycaps;
+  constexpr bool TakeBack = !Regional && Keycaps;
   char* at = out;
-  const auto one = [&](unsigned char byte) {
-    std::memcpy(at, &entries[byte], 8);
-    at += Length(entries[byte]);
-  };
   std::size_t k = 0;
-  while (k + 8 <= count) {
+  // A keycap left open by the last piece.
+  while (Keycaps && heldKeycap != 0 && k < count) k += Letter(in + k, at);
+  // The byte before k was written by the words.
+  bool afterWords = false;
+  const auto takeBack = [&] {
+    if (TakeBack && afterWords && keycapBase[in[k - 1]]) {
+      at -= Length(entries[in[k - 1]]);
+      heldKeycap = in[k - 1];
+    }
+    afterWords = false;
+  };
+  // Kept here while the words go, in the member for Letter.
+  Last last = lastRegional;
+  // Held apart from the members, which the text written might alias.
+  const std::uint64_t* const pairs = pairBytes.data();
+  const unsigned char* const lengths = pairLengths.data();
+  const RegionalPair* const statePairs = regionalPairs.data();
+  const unsigned char* const stateLengths = regionalPairLengths.data();
+  const bool* const made = regional.data();
+  const std::size_t wordsEnd = LookAhead && count > 0 ? count - 1 : count;
+  while (k + 8 <= wordsEnd) {
     std::uint64_t word;
     std::memcpy(&word, in + k, 8);
-    if ((word & NotAscii) != 0) {
-      // Text of other scripts: byte by byte, without looking at each byte's word again.
-      for (const std::size_t end = k + 8; k < end; ++k) one(in[k]);
+    // One test for both: the byte after the word shows in the word's top bit.
+    if (((word & NotAscii) | (LookAhead ? in[k + 8] & 0x80u : 0u)) != 0) {
+      // A character at a time, and on until no keycap is left open.
+      takeBack();
+      for (const std::size_t end = k + 8; k < end || (Keycaps && heldKeycap != 0 && k < count);) {
+        // ASCII beside the other characters without the call.
+        if (const unsigned char byte = in[k];
+            byte < 0x80 && !(Keycaps && (keycapBase[byte] || heldKeycap != 0))) {
+          const std::uint64_t entry = last != Last::Other ? afterRegional[byte] : entries[byte];
+          std::memcpy(at, &entry, 8);
+          at += Length(entry);
+          last = made[byte] ? Last::MadeRegional : Last::Other;
+          ++k;
+          continue;
+        }
+        lastRegional = last;
+        k += Letter(in + k, at);
+        last = lastRegional;
+      }
       continue;
     }
-    for (int half = 0; half < 4; ++half) {
-      const std::size_t index = (word >> (16 * half)) & 0x7F7F;
-      std::memcpy(at, &pairBytes[index], 8);
-      at += pairLengths[index];
+    if constexpr (Regional) {
+      for (std::size_t half = 0; half < 4; ++half) {
+        const std::size_t index =
+            (last != Last::Other ? AfterRegionalPairs : 0) + ((word >> (16 * half)) & 0x7F7F);
+        std::memcpy(at, statePairs[index].bytes, 16);
+        at += stateLengths[index];
+        last = made[in[k + 2 * half + 1]] ? Last::MadeRegional : Last::Other;
+      }
+    } else {
+      for (int half = 0; half < 4; ++half) {
+        const std::size_t index = (word >> (16 * half)) & 0x7F7F;
+        std::memcpy(at, pairs + index, 8);
+        at += lengths[index];
+      }
     }
     k += 8;
+    afterWords = TakeBack;
   }
-  for (; k < count; ++k) one(in[k]);
+  takeBack();
+  lastRegional = last;
+  while (k < count) k += Letter(in + k, at);
+  return static_cast<std::size_t>(at - out);
+}
+
+// Runs of ASCII through the byte pass, each character of other scripts on its own.
+std::size_t AsciiStreamRestyler::TranslateLetterBytes(const unsigned char* in, std::size_t count,
+                                                      char* out) {
+  char* at = out;
+  std::size_t k = 0;
+  while (k < count) {
+    std::size_t run = k;
+    for (std::uint64_t word; run + 8 <= count; run += 8) {
+      std::memcpy(&word, in + run, 8);
+      if ((word & NotAscii) != 0) break;
+    }
+    while (run < count && in[run] < 0x80) ++run;
+    switch (bytePass) {
+#if QUILLORA_CPU_AVX2
+      case BytePass::Avx2:
+        MapBytesAvx2(bytes, in + k, run - k, at);
+        break;
+#endif
+#if QUILLORA_CPU_X86
+      case BytePass::Ssse3:
+        MapBytesSsse3(bytes, in + k, run - k, at);
+        break;
+#endif
+      default:
+        MapBytes(bytes, in + k, run - k, at);
+        break;
+    }
+    at += run - k;
+    for (k = run; k < count && in[k] >= 0x80;) k += Letter(in + k, at);
+  }
   return static_cast<std::size_t>(at - out);
 }
 
@@ -355,40 +585,6 @@ std::size_t AsciiStreamRestyler::TranslateBytes(const unsigned char* in, std::si
     std::memcpy(at, &entry, 8);
     at += Length(entry);
   }
-  return static_cast<std::size_t>(at - out);
-}
-
-// As TranslatePairs, with whether the last byte became a regional indicator carried from pair
-// to pair.
-std::size_t AsciiStreamRestyler::TranslateRegional(const unsigned char* in, std::size_t count,
-                                                   char* out) {
-  char* at = out;
-  bool last = lastRegional;
-  const auto one = [&](unsigned char byte) {
-    const std::uint64_t entry = last ? afterRegional[byte] : entries[byte];
-    std::memcpy(at, &entry, 8);
-    at += Length(entry);
-    last = regional[byte];
-  };
-  std::size_t k = 0;
-  while (k + 8 <= count) {
-    std::uint64_t word;
-    std::memcpy(&word, in + k, 8);
-    if ((word & NotAscii) != 0) {
-      // Text of other scripts: byte by byte, without looking at each byte's word again.
-      for (const std::size_t end = k + 8; k < end; ++k) one(in[k]);
-      continue;
-    }
-    for (std::size_t half = 0; half < 4; ++half) {
-      const std::size_t index = (last ? AfterRegionalPairs : 0) + ((word >> (16 * half)) & 0x7F7F);
-      std::memcpy(at, regionalPairs[index].bytes, 16);
-      at += regionalPairLengths[index];
-      last = regional[in[k + 2 * half + 1]];
-    }
-    k += 8;
-  }
-  for (; k < count; ++k) one(in[k]);
-  if (count > 0) lastRegional = last;
   return static_cast<std::size_t>(at - out);
 }
 
@@ -448,16 +644,21 @@ std::size_t AsciiStreamRestyler::Restyle(const char* input, std::size_t count, c
     if (step == text::Utf8Carry::Step::Bad) {
       Fail(base + i - carry.count, carry.bytes[0]);
       carry.count = 0;
-      return WriteHeldHigh(out);
+      const std::size_t high = WriteHeldHigh(out);
+      return high + WriteHeldKeycap(out + high);
     }
     if (step == text::Utf8Carry::Step::Open) return 0;
-    // A character that is not ASCII: a held high half gets no partner, and a regional
-    // indicator made next is not beside the last one made.
-    written += WriteHeldHigh(out);
-    std::memcpy(out + written, carry.bytes, carry.count);
-    written += carry.count;
+    if (letters) {
+      char* at = out;
+      Letter(carry.bytes, at);
+      written = static_cast<std::size_t>(at - out);
+    } else {
+      // A character that is not ASCII: a held high half gets no partner.
+      written += WriteHeldHigh(out);
+      std::memcpy(out + written, carry.bytes, carry.count);
+      written += carry.count;
+    }
     carry.count = 0;
-    lastRegional = false;
   }
 
   const unsigned char* piece = in + i;
@@ -468,6 +669,7 @@ std::size_t AsciiStreamRestyler::Restyle(const char* input, std::size_t count, c
   const std::size_t bad = carry.KeepRest(piece, size, complete, valid);
   if (bad < size) {
     written += WriteHeldHigh(out + written);
+    written += WriteHeldKeycap(out + written);
     Fail(base + i + bad, piece[bad]);
   }
   return written;
@@ -475,7 +677,8 @@ std::size_t AsciiStreamRestyler::Restyle(const char* input, std::size_t count, c
 
 std::size_t AsciiStreamRestyler::Finish(char* out) {
   if (failed) return 0;
-  const std::size_t written = WriteHeldHigh(out);
+  std::size_t written = WriteHeldHigh(out);
+  written += WriteHeldKeycap(out + written);
   if (carry.count > 0) {
     Fail(consumed - carry.count, carry.bytes[0]);
     carry.count = 0;

@@ -94,13 +94,16 @@ BytePass ChooseBytePass();
 /// of their UTF-8 outcomes. Serves alphabets of at most 63 units, which can change only U+0041
 /// to U+007F (it writes exactly what Utf16StreamRestyler writes; UTF-16 comes in only where an
 /// outcome is half of a surrogate pair), and the letter sets, whose outcomes are code points.
+/// A letter set also restyles what is written with its letters: a character whose canonical
+/// decomposition is a character it has and marks becomes that character's outcome followed by
+/// the marks, and a keycap (0-9, # or * with U+20E3, U+FE0F between them or not) stays whole.
 class AsciiStreamRestyler final : public StreamRestyler {
  public:
   /// `pass` (which must CanRun) maps the bytes where every ASCII outcome is ASCII.
   explicit AsciiStreamRestyler(const CompiledAlphabet& mapping, BytePass pass = ChooseBytePass());
-  /// Per ASCII byte its outcome, 0 where it stays; no surrogates. A regional indicator among
-  /// the outcomes right after another one written from the byte before gets an invisible
-  /// separator before it, so that the two make no flag.
+  /// A letter set: per ASCII byte its outcome, 0 where it stays; no surrogates. A regional
+  /// indicator among the outcomes next to another regional indicator, made or found, gets an
+  /// invisible separator between them, so that the two make no flag.
   explicit AsciiStreamRestyler(std::span<const char32_t, 128> forms,
                                BytePass pass = ChooseBytePass());
 
@@ -114,10 +117,16 @@ class AsciiStreamRestyler final : public StreamRestyler {
   void Build(const std::array<char32_t, 128>& points, bool pairs);
 
   std::size_t Translate(const unsigned char* in, std::size_t count, char* out);
-  std::size_t TranslatePairs(const unsigned char* in, std::size_t count, char* out) const;
   std::size_t TranslateBytes(const unsigned char* in, std::size_t count, char* out) const;
-  std::size_t TranslateRegional(const unsigned char* in, std::size_t count, char* out);
   std::size_t TranslateWithHalves(const unsigned char* in, std::size_t count, char* out);
+  // The letter sets' text: ASCII two by two, the rest a character at a time.
+  template <bool Regional, bool Keycaps>
+  std::size_t TranslateLetters(const unsigned char* in, std::size_t count, char* out);
+  // The letter sets whose outcomes are ASCII: runs of ASCII through the byte pass.
+  std::size_t TranslateLetterBytes(const unsigned char* in, std::size_t count, char* out);
+  // One whole, valid character of a letter set's text; returns its length.
+  std::size_t Letter(const unsigned char* in, char*& at);
+  std::size_t WriteHeldKeycap(char* out);
   std::size_t WriteHeldHigh(char* out);
   std::size_t Lone(char* out);
 
@@ -151,8 +160,19 @@ class AsciiStreamRestyler final : public StreamRestyler {
   // ASCII goes two bytes at a time through the pairs, else byte by byte.
   bool twoByTwo = false;
   std::size_t mostPerByte = 4;
-  // The last byte written became a regional indicator.
-  bool lastRegional = false;
+  // Built from a letter set: it restyles what decomposes into its letters and keeps keycaps.
+  bool letters = false;
+  // Per ASCII byte: the letter set changes it.
+  std::array<bool, 128> styled{};
+  // Per ASCII byte: it may begin a keycap, and the letter set changes it.
+  std::array<bool, 128> keycapBase{};
+  bool anyKeycaps = false;
+  // What the last character written was.
+  enum class Last : unsigned char { Other, MadeRegional, FoundRegional };
+  Last lastRegional = Last::Other;
+  // A byte that may begin a keycap, not yet written, and whether U+FE0F came after it.
+  unsigned char heldKeycap = 0;
+  bool heldSelector = false;
   // A high surrogate outcome at the end of the last piece, waiting for the next byte.
   char16_t heldHigh = 0;
   // A sequence cut by the end of the last piece.

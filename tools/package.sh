@@ -73,6 +73,10 @@ check "hardening-check: PIE, stack protector, fortify, relro, bindnow" \
 check "hardening-check: PIE, stack protector, relro, bindnow" \
   hardening-check --quiet --nocfprotection --nofortify "$root/usr/bin/quillora-restyle"
 
+# Qt and ICU come from the system: no installed file searches a folder of its own for them.
+check "no RUNPATH or RPATH in the installed files" \
+  test -z "$(find "$root" -type f -exec readelf -d -W {} + 2>/dev/null | grep -E '[(](RUNPATH|RPATH)[)]')"
+
 # An empty working folder, so that no template.txt lying around changes the list.
 mkdir "$unpacked/work"
 list=$(cd "$unpacked/work" && "$root/usr/bin/quillora-restyle" --list) ||

@@ -19,10 +19,30 @@ const std::string& Input() {
   return text;
 }
 
+// The same with some of its letters accented as French writes them, a few in a hundred: the
+// letter sets take each through the way of characters that are not ASCII.
+const std::string& AccentedInput() {
+  static const std::string text = [] {
+    std::string accented;
+    const std::string& plain = Input();
+    for (std::size_t k = 0; k < plain.size(); ++k) {
+      if (plain[k] == 'e' && k + 1 < plain.size() && plain[k + 1] == ' ') {
+        accented += "\xC3\xA9";
+      } else if (plain[k] == 'a' && k > 0 && plain[k - 1] == ' ') {
+        accented += "\xC3\xA0";
+      } else {
+        accented += plain[k];
+      }
+    }
+    return accented;
+  }();
+  return text;
+}
+
 // The restyler, piece by piece into one output buffer, as the command line drives it.
-std::size_t RestyleAll(const quillora::styles::Style& style, std::vector<char>& out) {
+std::size_t RestyleAll(const quillora::styles::Style& style, std::vector<char>& out,
+                       const std::string& input = Input()) {
   const auto restyler = quillora::styles::MakeStyleRestyler(style);
-  const std::string& input = Input();
   std::size_t total = 0;
   for (std::size_t at = 0; at < input.size(); at += PieceBytes) {
     total +=
@@ -38,6 +58,15 @@ void BM_Style(benchmark::State& state, std::string name) {
   std::size_t total = 0;
   for (auto _ : state) total = RestyleAll(style, out);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Input().size()));
+  state.counters["outcomeMiB"] = static_cast<double>(total) / (1 << 20);
+}
+
+void BM_StyleAccented(benchmark::State& state, std::string name) {
+  const quillora::styles::Style& style = *quillora::styles::FindStyle(name);
+  std::vector<char> out(quillora::styles::MakeStyleRestyler(style)->MaxOutputBytes(PieceBytes));
+  std::size_t total = 0;
+  for (auto _ : state) total = RestyleAll(style, out, AccentedInput());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(AccentedInput().size()));
   state.counters["outcomeMiB"] = static_cast<double>(total) / (1 << 20);
 }
 
@@ -64,6 +93,9 @@ int main(int argc, char** argv) {
         ->Repetitions(3)
         ->Unit(benchmark::kMillisecond);
   }
+  benchmark::RegisterBenchmark("BM_StyleAccented/bold", BM_StyleAccented, "bold")
+      ->Repetitions(3)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_CopyOutcome/bold", BM_CopyOutcome, "bold")
       ->Repetitions(3)
       ->Unit(benchmark::kMillisecond);
@@ -76,5 +108,7 @@ int main(int argc, char** argv) {
        {"-s fullwidth restyler / copying bold's outcome", "BM_Style/fullwidth",
         "BM_CopyOutcome/bold", 0},
        {"-s regional-indicator restyler / copying bold's outcome", "BM_Style/regional-indicator",
-        "BM_CopyOutcome/bold", 0}});
+        "BM_CopyOutcome/bold", 0},
+       {"-s bold restyler on English with accents / copying bold's outcome",
+        "BM_StyleAccented/bold", "BM_CopyOutcome/bold", 0}});
 }

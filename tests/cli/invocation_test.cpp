@@ -195,7 +195,7 @@ const Invocation Styles[] = {
     {.name = "StyleOfStandardInputKeepsItsBytes",
      .arguments = {"--style=circled"},
      .input = "ab\r\n2é",
-     .output = "ⓐⓑ\r\n②é"},
+     .output = "ⓐⓑ\r\n②ⓔ\u0301"},
     {.name = "MarkStyleTakesGraphemeClusters",
      .arguments = {"-s", "strike"},
      .input = "e\u0301x\n",

@@ -14,8 +14,10 @@
 #include "styles/regionalindicators.h"
 #include "tests/common/pathtestname.h"
 #include "tests/common/requiredpaths.h"
+#include "tests/styles/lettermodel.h"
 #include "tests/styles/restyleinpieces.h"
 #include "tests/text/utf8reference.h"
+#include "text/decompositions.h"
 #include "text/utf8codec.h"
 
 namespace quillora::styles {
@@ -368,7 +370,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"ab\xFF", {.bytes = "𝐚𝐛", .failed = true, .errorOffset = 2, .errorByte = 0xFF}},
         BadInput{"a\xE2\x28z", {.bytes = "𝐚", .failed = true, .errorOffset = 1, .errorByte = 0xE2}},
         BadInput{"a\xC3\xA9\x80",
-                 {.bytes = "𝐚é", .failed = true, .errorOffset = 3, .errorByte = 0x80}},
+                 {.bytes = "𝐚𝐞\u0301", .failed = true, .errorOffset = 3, .errorByte = 0x80}},
+        // A digit that might begin a keycap is written when the bad byte ends the text.
+        BadInput{"a9\xEF\xB8\x8F\xFF",
+                 {.bytes = "𝐚𝟗\uFE0F", .failed = true, .errorOffset = 5, .errorByte = 0xFF}},
+        BadInput{"9\xEF\xB8", {.bytes = "𝟗", .failed = true, .errorOffset = 1, .errorByte = 0xEF}},
         BadInput{"ab\xE2\x82",
                  {.bytes = "𝐚𝐛", .failed = true, .errorOffset = 2, .errorByte = 0xE2}},
         BadInput{"\xED\xA0\x80z",
@@ -376,12 +382,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"z\xF0\x9F\x98",
                  {.bytes = "𝐳", .failed = true, .errorOffset = 1, .errorByte = 0xF0}}));
 
-// Regional indicators the style makes side by side get an invisible separator; a flag it finds
-// stays as it is.
+// Regional indicators the style makes get an invisible separator from those beside them, made
+// or found; a flag it finds stays as it is.
 TEST(Styles, RegionalIndicatorsMakeNoFlags) {
   const std::string sep = "\u2063";
   EXPECT_EQ(Restyled("regional-indicator", "Fr a\nb").bytes, "🇫" + sep + "🇷 🇦\n🇧");
-  EXPECT_EQ(Restyled("regional-indicator", "🇫🇷ab").bytes, "🇫🇷🇦" + sep + "🇧");
+  EXPECT_EQ(Restyled("regional-indicator", "🇫🇷ab").bytes, "🇫🇷" + sep + "🇦" + sep + "🇧");
+  EXPECT_EQ(Restyled("regional-indicator", "A🇫🇷").bytes, "🇦" + sep + "🇫🇷");
+  EXPECT_EQ(Restyled("regional-indicator", "🇫🇷A", {4}).bytes, "🇫🇷" + sep + "🇦");
+  EXPECT_EQ(Restyled("regional-indicator", "🇫🇷🇫🇷").bytes, "🇫🇷🇫🇷");
+  // An accent between two made ones keeps them apart already.
+  EXPECT_EQ(Restyled("regional-indicator", "\u00E9a").bytes, "🇪\u0301🇦");
   EXPECT_EQ(Restyled("regional-indicator", "🇫🇷 ab 🇫🇷").bytes, "🇫🇷 🇦" + sep + "🇧 🇫🇷");
   EXPECT_EQ(Restyled("regional-indicator", "a9b").bytes, "🇦9🇧");
   EXPECT_EQ(Restyled("regional-indicator", "abc", {1, 2}).bytes, "🇦" + sep + "🇧" + sep + "🇨");
@@ -440,7 +451,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Styles, Examples) {
   EXPECT_EQ(Restyled("bold", "Hi 9").bytes, "𝐇𝐢 𝟗");
-  EXPECT_EQ(Restyled("italic", "hé").bytes, "ℎé");
+  EXPECT_EQ(Restyled("italic", "hé").bytes, "ℎ𝑒\u0301");
+  // Composed or not, the same.
+  EXPECT_EQ(Restyled("bold", "caf\u00E9").bytes, "𝐜𝐚𝐟𝐞\u0301");
+  EXPECT_EQ(Restyled("bold", "cafe\u0301").bytes, "𝐜𝐚𝐟𝐞\u0301");
+  EXPECT_EQ(Restyled("bold", "3\uFE0F\u20E3 3").bytes, "3\uFE0F\u20E3 𝟑");
+  EXPECT_EQ(Restyled("squared", "\u00E9").bytes, "🄴\u0301");
   EXPECT_EQ(Restyled("regional-indicator", "ab c").bytes, "🇦\u2063🇧 🇨");
 }
 
@@ -465,50 +481,7 @@ void PrintTo(const LetterSetCase& set, std::ostream* out) {
 // Per ASCII byte the outcome of the case's letter set, 0 for none: the row's forms, or the
 // style text's positions (A-Z, a-z, 0-9).
 std::array<char32_t, 128> ModelForms(const LetterSetCase& set) {
-  std::array<char32_t, 128> forms{};
-  if (set.styleText.empty()) {
-    const LetterForms& rowForms = *FindStyle(set.name)->forms;
-    for (std::size_t k = 0; k < rowForms.size(); ++k) forms[0x20 + k] = rowForms[k];
-    return forms;
-  }
-  std::string characters;
-  for (char c = 'A'; c <= 'Z'; ++c) characters += c;
-  for (char c = 'a'; c <= 'z'; ++c) characters += c;
-  for (char c = '0'; c <= '9'; ++c) characters += c;
-  std::size_t position = 0;
-  for (std::size_t k = 0; k < set.styleText.size(); ++k, ++position) {
-    char32_t point = set.styleText[k];
-    if (point >= 0xD800 && point < 0xDC00) {
-      point = 0x10000 + ((point - 0xD800) << 10) + (set.styleText[++k] - 0xDC00);
-    }
-    forms[static_cast<unsigned char>(characters[position])] = point;
-  }
-  return forms;
-}
-
-// One code point at a time: each ASCII character with a form becomes it, a regional indicator
-// so made right after another gets an invisible separator first, everything else stays; the
-// first byte that is not UTF-8 ends the outcome.
-Outcome Modelled(const std::array<char32_t, 128>& forms, std::string_view input) {
-  Outcome outcome;
-  bool lastMadeRegional = false;
-  for (std::size_t at = 0; at < input.size();) {
-    char32_t point = 0;
-    const std::size_t length = testing::ReferenceSequence(input, at, point);
-    if (length == 0) {
-      outcome.failed = true;
-      outcome.errorOffset = at;
-      outcome.errorByte = static_cast<unsigned char>(input[at]);
-      break;
-    }
-    const char32_t form = point < 128 ? forms[point] : 0;
-    const bool madeRegional = form != 0 && IsRegionalIndicator(form);
-    if (madeRegional && lastMadeRegional) testing::AppendUtf8(InvisibleSeparator, outcome.bytes);
-    testing::AppendUtf8(form != 0 ? form : point, outcome.bytes);
-    lastMadeRegional = madeRegional;
-    at += length;
-  }
-  return outcome;
+  return set.styleText.empty() ? FormsOf(*FindStyle(set.name)) : FormsOf(set.styleText);
 }
 
 class LetterSetModelTest : public ::testing::TestWithParam<LetterSetCase> {
@@ -533,7 +506,20 @@ TEST_P(LetterSetModelTest, WritesWhatEachCodePointsFormGivesWhateverTheCuts) {
       "Ab9 xyz\xC3\xA9QR\xE2\x82\xAC"
       "ab\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"
       "cd\xF0\x9F\x87\xAB"
-      "e abcdefg\xC3\xA9 ABCDEFG\xF0\x9D\x90\x80HIJ ~{|}\n0123456789 wxyz";
+      "e abcdefg\xC3\xA9 ABCDEFG\xF0\x9D\x90\x80HIJ ~{|}\n0123456789 wxyz"
+      // Accented letters composed, decomposed, with two marks, of three bytes, and with none
+      // (sharp s, o with stroke); signs that are letters (Kelvin, angstrom) and a negated
+      // equals; a decomposition whose base no letter set has (Greek question mark).
+      " caf\xC3\xA9 cafe\xCC\x81 \xE1\xBA\xBF\xC7\x96\xE1\xBB\x87 \xC3\x9F\xC3\xB8"
+      "\xE2\x84\xAA\xE2\x84\xAB=\xE2\x89\xA0\xCD\xBE\xC3\x85"
+      // Keycaps with the selector and without, and digits that only look like their start:
+      // at the end of eight-byte words and right before or after regional indicators.
+      " 3\xEF\xB8\x8F\xE2\x83\xA3#\xE2\x83\xA3*\xEF\xB8\x8F\xE2\x83\xA3"
+      " 1234567\xEF\xB8\x8F\xE2\x83\xA3 abcdefg8\xE2\x83\xA3 9\xEF\xB8\x8Fx"
+      " 0\xEF\xB8\x8F\xEF\xB8\x8F\xE2\x83\xA3 5\xCC\x81 6\xF0\x9F\x87\xAB"
+      // Regional indicators of the input beside letters, either side, and a flag alone.
+      " A\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7Z\xC3\x89\xF0\x9F\x87\xAB"
+      "\xE2\x84\xAA\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7";
   const std::string_view Tails[] = {"",
                                     "\xFF",
                                     "Az\xC3",
@@ -572,7 +558,9 @@ std::vector<LetterSetCase> LetterSetCases() {
       {.name = "AsciiDigits",
        .styleText = u"ZYXWVUTSRQPONMLKJIHGFEDCBAzyxwvutsrqponmlkjihgfedcba9876543210"},
       {.name = "RegionalAmongOthers",
-       .styleText = u"\U0001F1E6x\U0001F1E7\u00E9\U0001D400\U0001F1E8\U0001F1E9"}};
+       .styleText = u"\U0001F1E6x\U0001F1E7\u00E9\U0001D400\U0001F1E8\U0001F1E9"},
+      // Regional indicators and digits that may begin keycaps in one style.
+      {.name = "RegionalAndDigits", .styleText = RegionalAndDigits}};
   for (const LetterSetCase& text : Texts) {
     for (const BytePass pass : AllBytePasses) {
       cases.push_back({.name = text.name, .styleText = text.styleText, .pass = pass});
