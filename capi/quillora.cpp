@@ -62,6 +62,9 @@ struct Recipe {
   std::unique_ptr<styles::StreamRestyler> Make() const {
     switch (kind) {
       case Kind::Styles:
+        // Restylers are made per text here: one style's tables are built once and shared.
+        if (named.size() == 1)
+          return styles::MakeStyleRestyler(*named[0], styles::TableUse::Shared);
         return styles::MakeCombinedRestyler(named);
       case Kind::StyleText:
         return custom.MakeRestyler();

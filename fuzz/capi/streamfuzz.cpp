@@ -41,6 +41,12 @@ const std::vector<quillora_restyler*>& Restylers() {
 
 }  // namespace
 
+// Before the first input, so that the fuzzer does not count what they hold as its leak.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Restylers();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const std::vector<quillora_restyler*>& restylers = Restylers();
