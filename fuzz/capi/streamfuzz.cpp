@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,14 +11,19 @@
 
 namespace {
 
+struct Free {
+  void operator()(quillora_restyler* restyler) const { quillora_restyler_free(restyler); }
+};
+using Restyler = std::unique_ptr<quillora_restyler, Free>;
+
 // Made once: the fuzzer runs input after input through the same restylers, as programs would.
-const std::vector<quillora_restyler*>& Restylers() {
-  static const std::vector<quillora_restyler*> restylers = [] {
-    std::vector<quillora_restyler*> made;
+const std::vector<Restyler>& Restylers() {
+  static const std::vector<Restyler> restylers = [] {
+    std::vector<Restyler> made;
     quillora_restyler* restyler = nullptr;
     const auto keep = [&made, &restyler](quillora_status status) {
       if (status != QUILLORA_OK) std::abort();
-      made.push_back(restyler);
+      made.emplace_back(restyler);
     };
     for (std::size_t k = 0; k < quillora_style_count(); ++k) {
       keep(quillora_restyler_new_style(quillora_style_name(k), &restyler, nullptr));
@@ -49,8 +55,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const std::vector<quillora_restyler*>& restylers = Restylers();
-  const quillora_restyler* restyler = restylers[data[0] % restylers.size()];
+  const std::vector<Restyler>& restylers = Restylers();
+  const quillora_restyler* restyler = restylers[data[0] % restylers.size()].get();
   std::uint32_t cutter = data[1] * 2654435761u + 1;
   const char* text = reinterpret_cast<const char*>(data + 2);
   const std::size_t length = size - 2;
