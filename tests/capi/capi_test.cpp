@@ -103,6 +103,8 @@ TEST_P(CapiCaseTest, BufferTooSmallSaysTheSize) {
   if (!Made()) return;
   std::string whole;
   const quillora_status wholeStatus = RestyleWhole(restyler.get(), row.input, whole, error);
+  // The warning or the error, which every way of calling gives alike.
+  const std::string message = error.message;
   std::size_t written = 99;
   EXPECT_EQ(quillora_restyle(restyler.get(), row.input.data(), row.input.size(), nullptr, 0,
                              &written, &error),
@@ -121,11 +123,13 @@ TEST_P(CapiCaseTest, BufferTooSmallSaysTheSize) {
                              exact.size(), &written, &error),
             wholeStatus);
   EXPECT_EQ(exact.substr(0, written), whole);
+  EXPECT_EQ(error.message, message);
 
   char* allocated = nullptr;
   EXPECT_EQ(quillora_restyle_alloc(restyler.get(), row.input.data(), row.input.size(), &allocated,
                                    &written, &error),
             wholeStatus);
+  EXPECT_EQ(error.message, message);
   if (wholeStatus == QUILLORA_OK) {
     ASSERT_NE(allocated, nullptr);
     EXPECT_EQ(std::string(allocated, written), whole);

@@ -14,7 +14,10 @@ namespace {
 // ASCII mostly, with accented letters, keycaps, regional indicators and a cut-off sequence now
 // and then: every way a letter set's restyler takes.
 std::string MixedText(std::uint32_t seed, std::size_t length) {
-  static const char* const Pieces[] = {"a",
+  // Runs of ASCII long enough for the pair tables, and every other way between them.
+  static const char* const Pieces[] = {"quick brown fox jumps ",
+                                       "HELLO WORLD 2026 ",
+                                       "a",
                                        "Z",
                                        "7",
                                        " ",
@@ -23,8 +26,7 @@ std::string MixedText(std::uint32_t seed, std::size_t length) {
                                        "1\xE2\x83\xA3",
                                        "\xF0\x9F\x87\xAB",
                                        "#\xEF\xB8\x8F\xE2\x83\xA3",
-                                       "\xE6\xBC\xA2",
-                                       "Qu"};
+                                       "\xE6\xBC\xA2"};
   std::mt19937 random(seed);
   std::string text;
   while (text.size() < length) text += Pieces[random() % std::size(Pieces)];
@@ -50,6 +52,8 @@ class SharedTablesTest : public ::testing::TestWithParam<std::string_view> {};
 // A restyler with the style's shared tables writes what one with its own writes, byte for byte,
 // however the text is cut, also the second time the shared tables are used.
 TEST_P(SharedTablesTest, WriteWhatOwnTablesWrite) {
+  // Every style's shared tables built first, so that one style's cannot stand in for another's.
+  for (const Style& other : Styles()) MakeStyleRestyler(other, TableUse::Shared);
   const Style& style = *FindStyle(GetParam());
   for (std::uint32_t seed = 1; seed <= 3; ++seed) {
     const std::string text = MixedText(seed, 3000);
