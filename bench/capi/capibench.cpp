@@ -38,15 +38,16 @@ void BM_CapiStyle(benchmark::State& state, std::string name) {
   quillora_restyler_free(restyler);
 }
 
-// The same text through the style's stream restyler in C++, made for the text as the command
-// line makes it.
+// The same text through the style's stream restyler in C++, made for the text with the
+// style's shared tables, as the C API makes it: what is left is the cost of the C interface.
 void BM_StreamStyle(benchmark::State& state, std::string name) {
   const quillora::styles::Style& style = *quillora::styles::FindStyle(name);
   const std::string& text = Text(LargeBytes);
   std::vector<char> out(quillora::styles::MakeStyleRestyler(style)->MaxOutputBytes(text.size()) +
                         64);
   for (auto _ : state) {
-    const auto restyler = quillora::styles::MakeStyleRestyler(style);
+    const auto restyler =
+        quillora::styles::MakeStyleRestyler(style, quillora::styles::TableUse::Shared);
     std::size_t written = restyler->Restyle(text.data(), text.size(), out.data());
     written += restyler->Finish(out.data() + written);
     benchmark::DoNotOptimize(written);
