@@ -292,10 +292,13 @@ const char* ListEntry(std::size_t index, Pick pick) noexcept {
   }
 }
 
+// The restylers copy from where an empty text points too: never from NULL.
+const char* NotNull(const char* in) { return in != nullptr ? in : ""; }
+
 // One whole text through `restyler` into `out`, which has room for Bound.
 std::size_t RunWhole(styles::StreamRestyler& restyler, const char* in, std::size_t length,
                      char* out) {
-  std::size_t written = restyler.Restyle(in, length, out);
+  std::size_t written = restyler.Restyle(NotNull(in), length, out);
   if (!restyler.Failed()) written += restyler.Finish(out + written);
   return written;
 }
@@ -704,7 +707,7 @@ quillora_status quillora_stream_feed(quillora_stream* stream, const char* in, si
     if (const std::size_t bound = Bound(running, length); out == nullptr || out_size < bound) {
       return TooSmall(error, bound);
     }
-    *written = running.Restyle(in, length, out);
+    *written = running.Restyle(NotNull(in), length, out);
     if (running.Failed()) return BadUtf8(error, running.ErrorOffset(), running.ErrorByte());
     return QUILLORA_OK;
   });

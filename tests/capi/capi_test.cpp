@@ -282,6 +282,11 @@ TEST(CapiStream, BoundAndEndAreKept) {
       quillora_stream_feed(stream.get(), "AB", 2, out.data(), out.size() - 1, &written, &error),
       QUILLORA_BUFFER_TOO_SMALL);
   EXPECT_EQ(error.needed, out.size());
+  // An empty piece may point nowhere.
+  ASSERT_EQ(
+      quillora_stream_feed(stream.get(), nullptr, 0, out.data(), out.size(), &written, &error),
+      QUILLORA_OK);
+  EXPECT_EQ(written, 0u);
   ASSERT_EQ(quillora_stream_feed(stream.get(), "AB", 2, out.data(), out.size(), &written, &error),
             QUILLORA_OK);
   EXPECT_EQ(out.substr(0, written), "\xF0\x9D\x90\x80\xF0\x9D\x90\x81");
