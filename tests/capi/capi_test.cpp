@@ -140,26 +140,6 @@ TEST_P(CapiCaseTest, BufferTooSmallSaysTheSize) {
   quillora_free(allocated);
 }
 
-std::u16string Utf16Of(const std::string& bytes) {
-  std::u16string units;
-  for (std::size_t k = 0; k < bytes.size();) {
-    const auto lead = static_cast<unsigned char>(bytes[k]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t j = 1; j < length; ++j) {
-      point = (point << 6) | (static_cast<unsigned char>(bytes[k + j]) & 0x3F);
-    }
-    if (point > 0xFFFF) {
-      units += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
-      units += static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
-    } else {
-      units += static_cast<char16_t>(point);
-    }
-    k += length;
-  }
-  return units;
-}
-
 // UTF-16 in gives the UTF-8 outcome in UTF-16, by both calls.
 TEST_P(CapiCaseTest, Utf16IsTheUtf8Outcome) {
   if (!Made() || row.status != "ok") return;

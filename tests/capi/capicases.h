@@ -117,28 +117,34 @@ inline quillora_status StatusNamed(const std::string& word) {
   throw std::runtime_error("no status " + word);
 }
 
+/// Valid UTF-8 as UTF-16, decoded here apart from the library under test.
+inline std::u16string Utf16Of(std::string_view bytes) {
+  std::u16string units;
+  for (std::size_t k = 0; k < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[k]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    auto point = static_cast<char32_t>(length == 1 ? lead : lead & (0x7Fu >> length));
+    for (std::size_t j = 1; j < length; ++j) {
+      point = (point << 6) | (static_cast<unsigned char>(bytes[k + j]) & 0x3Fu);
+    }
+    if (point > 0xFFFF) {
+      units += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(point);
+    }
+    k += length;
+  }
+  return units;
+}
+
 /// The template the table's template choices read, written into `folder` as t.txt from
 /// template-lines.txt (UTF-8, one alphabet a line).
 inline std::filesystem::path WriteCaseTemplate(const TempFolder& folder) {
   std::ifstream in(QUILLORA_CAPI_TEMPLATE_LINES, std::ios::binary);
   std::string bytes = Bom;
   for (std::string line; std::getline(in, line);) {
-    std::u16string units;
-    for (std::size_t k = 0; k < line.size();) {
-      const auto lead = static_cast<unsigned char>(line[k]);
-      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-      char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-      for (std::size_t j = 1; j < length; ++j) {
-        point = (point << 6) | (static_cast<unsigned char>(line[k + j]) & 0x3F);
-      }
-      if (point > 0xFFFF) {
-        units += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
-        units += static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
-      } else {
-        units += static_cast<char16_t>(point);
-      }
-      k += length;
-    }
+    const std::u16string units = Utf16Of(line);
     bytes += Le(units) + Le(u"\r\n");
   }
   const std::filesystem::path path = folder / "t.txt";
