@@ -278,5 +278,32 @@ TEST(CapiStream, BoundAndEndAreKept) {
             QUILLORA_BAD_ARGUMENT);
 }
 
+// After bad UTF-8 a stream gives the same error, and nothing more, for every later call.
+TEST(CapiStream, StaysFailedAtTheFirstBadByte) {
+  quillora_error error{};
+  quillora_restyler* made = nullptr;
+  ASSERT_EQ(quillora_restyler_new_style("strike", &made, &error), QUILLORA_OK);
+  const Restyler restyler(made);
+  quillora_stream* opened = nullptr;
+  ASSERT_EQ(quillora_stream_new(restyler.get(), &opened, &error), QUILLORA_OK);
+  const Stream stream(opened);
+  std::string out(quillora_stream_bound(stream.get(), 8), '\0');
+  std::size_t written = 0;
+  ASSERT_EQ(quillora_stream_feed(stream.get(), "ab", 2, out.data(), out.size(), &written, &error),
+            QUILLORA_OK);
+  EXPECT_EQ(
+      quillora_stream_feed(stream.get(), "c\xFF", 2, out.data(), out.size(), &written, &error),
+      QUILLORA_BAD_UTF8);
+  EXPECT_EQ(error.offset, 3u);
+  EXPECT_EQ(quillora_stream_feed(stream.get(), "de", 2, out.data(), out.size(), &written, &error),
+            QUILLORA_BAD_UTF8);
+  EXPECT_EQ(error.offset, 3u);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(quillora_stream_finish(stream.get(), out.data(), out.size(), &written, &error),
+            QUILLORA_BAD_UTF8);
+  EXPECT_EQ(error.offset, 3u);
+  EXPECT_EQ(written, 0u);
+}
+
 }  // namespace
 }  // namespace quillora::testing

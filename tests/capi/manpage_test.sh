@@ -15,8 +15,9 @@ for function in $declared; do
   grep -q "^\.BR $function ()" <<<"$description" ||
     { echo "not described: $function"; status=1; }
 done
-for constant in $(grep -o '\bQUILLORA_[A-Z0-9_]*' "$header" | grep -v '^QUILLORA_H$' |
-                  grep -v '^QUILLORA_MESSAGE_SIZE$' | sort -u); do
+constants=$(grep -o '\bQUILLORA_[A-Z0-9_]*' "$header" | grep -v -e '^QUILLORA_H$' \
+  -e '^QUILLORA_MESSAGE_SIZE$' | sort -u)
+for constant in $constants; do
   grep -q "$constant" "$page" || { echo "not named: $constant"; status=1; }
 done
 for name in $named; do
