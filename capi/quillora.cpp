@@ -199,6 +199,20 @@ std::optional<std::u16string> Decoded(const char* bytes, std::size_t length,
   return std::move(decoded.text);
 }
 
+// A name or path as the messages show it: UTF-8 whatever its bytes, a bad byte as U+FFFD.
+std::string Shown(std::string_view given) {
+  std::string shown;
+  while (!given.empty()) {
+    const text::DecodedText decoded = text::DecodeUtf8(given);
+    if (decoded.ok) return shown + std::string(given);
+    const auto good = static_cast<std::size_t>(decoded.errorOffset);
+    shown += given.substr(0, good);
+    shown += "\xEF\xBF\xBD";
+    given.remove_prefix(good + 1);
+  }
+  return shown;
+}
+
 quillora_status CheckFlags(unsigned flags, quillora_error* error) {
   if ((flags & ~KnownFlags) != 0) return Fail(error, QUILLORA_BAD_ARGUMENT, "unknown flags");
   if ((flags & QUILLORA_PLAIN) != 0 && (flags & QUILLORA_IGNORE_CASE) != 0) {
@@ -237,10 +251,9 @@ std::string Quoted(const std::vector<const styles::Style*>& list, const char* la
 
 std::string NoStyle(const styles::StyleMatch& match, std::string_view name) {
   if (!match.candidates.empty()) {
-    return "'" + std::string(name) + "' is ambiguous: it could be " +
-           Quoted(match.candidates, " or ");
+    return "'" + Shown(name) + "' is ambiguous: it could be " + Quoted(match.candidates, " or ");
   }
-  std::string message = "no style is called '" + std::string(name) + "'";
+  std::string message = "no style is called '" + Shown(name) + "'";
   if (!match.nearest.empty()) message += "; did you mean " + Quoted(match.nearest, " or ") + "?";
   return message;
 }
@@ -489,7 +502,7 @@ quillora_status quillora_restyler_new_builtin(const char* alphabet, unsigned fla
     } else {
       return Fail(
           error, QUILLORA_UNKNOWN_ALPHABET,
-          "'" + std::string(given) + "' is neither the number nor the name of a built-in alphabet");
+          "'" + Shown(given) + "' is neither the number nor the name of a built-in alphabet");
     }
     return Made(AlphabetRecipe(quillora::BuiltInAlphabets[*index], flags), restyler, error);
   });
@@ -527,19 +540,19 @@ quillora_status quillora_restyler_new_template(const char* path, size_t number, 
     quillora::LoadedAlphabets loaded = quillora::LoadAlphabets(std::filesystem::path(path));
     if (loaded.source == quillora::AlphabetSource::BuiltIn) {
       return Fail(error, QUILLORA_TEMPLATE_ERROR,
-                  "cannot open template " + std::string(path) + ": " + loaded.openFailure);
+                  "cannot open template " + Shown(path) + ": " + loaded.openFailure);
     }
     const std::size_t count = loaded.alphabets.size();
     if ((number == 0 && !plain) || number > count) {
       return Fail(
           error, QUILLORA_UNKNOWN_ALPHABET,
-          "there is no alphabet " + std::to_string(number) + ": " + path +
+          "there is no alphabet " + std::to_string(number) + ": " + Shown(path) +
               (count == 0 ? std::string(" holds no alphabets")
                           : " holds " + std::to_string(count) + " alphabet" +
                                 (count == 1 ? "" : "s") + ", 1 to " + std::to_string(count)));
     }
     if (!loaded.Complete()) {
-      SetMessage(error, "warning: " + std::string(path) + " was read only in part (" +
+      SetMessage(error, "warning: " + Shown(path) + " was read only in part (" +
                             quillora::DescribeShortfall(loaded.shortfall) + "); using the " +
                             std::to_string(count) + " alphabets before that point");
     }

@@ -35,6 +35,7 @@ class CapiCaseTest : public ::testing::TestWithParam<std::string> {
       EXPECT_EQ(status, expected) << error.message;
       EXPECT_EQ(error.status, expected);
       EXPECT_EQ(restyler, nullptr);
+      EXPECT_TRUE(ValidUtf8(error.message)) << error.message;
       if (row.message != "-") {
         EXPECT_NE(std::strstr(error.message, row.message.c_str()), nullptr) << error.message;
       }

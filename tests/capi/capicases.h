@@ -67,8 +67,8 @@ inline std::vector<CapiCase> ReadCases(const std::filesystem::path& path) {
     }
     fields.push_back(line.substr(start));
     if (fields.size() != 7) throw std::runtime_error("a row without 7 fields: " + line);
-    cases.push_back(
-        {fields[0], fields[1], fields[2], Unescape(fields[3]), fields[4], fields[5], fields[6]});
+    cases.push_back({fields[0], fields[1], fields[2], Unescape(fields[3]), fields[4], fields[5],
+                     Unescape(fields[6])});
   }
   return cases;
 }
@@ -136,6 +136,33 @@ inline std::u16string Utf16Of(std::string_view bytes) {
     k += length;
   }
   return units;
+}
+
+/// Whether `bytes` is UTF-8 (shortest forms, no surrogates, at most U+10FFFF).
+inline bool ValidUtf8(std::string_view bytes) {
+  for (std::size_t k = 0; k < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[k]);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC2 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF5 ? 4
+                                             : 0;
+    if (length == 0 || k + length > bytes.size()) return false;
+    char32_t point = lead & (0x7Fu >> length);
+    for (std::size_t j = 1; j < length; ++j) {
+      const auto next = static_cast<unsigned char>(bytes[k + j]);
+      if ((next & 0xC0) != 0x80) return false;
+      point = (point << 6) | (next & 0x3Fu);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (length > 1 &&
+        (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))) {
+      return false;
+    }
+    k += length;
+  }
+  return true;
 }
 
 /// The template the table's template choices read, written into `folder` as t.txt from
