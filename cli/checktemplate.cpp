@@ -10,14 +10,13 @@
 #include "alphabets/builtinalphabets.h"
 #include "alphabets/templatefile.h"
 #include "alphabets/templateformat.h"
+#include "cli/maketemplate.h"
 #include "engine/alphabetpositions.h"
 #include "text/utf16.h"
 #include "text/utf8codec.h"
 
 namespace quillora::cli {
 namespace {
-
-constexpr std::size_t HeadBytes = 1 << 16;
 
 // A unit as the user can read it in a message: printable ASCII as itself, else U+XXXX.
 std::string Shown(char16_t unit) {
@@ -168,14 +167,24 @@ bool LooksLikeUtf8(std::string_view head, bool whole) {
   return !decoder.Failed();
 }
 
-bool LooksLikeBigEndian(std::string_view head) {
-  std::size_t evenZeros = 0;
-  std::size_t oddZeros = 0;
-  for (std::size_t k = 0; k + 1 < head.size(); k += 2) {
-    evenZeros += head[k] == '\0';
-    oddZeros += head[k + 1] == '\0';
-  }
-  return evenZeros * 4 >= head.size() / 2 && oddZeros * 4 <= evenZeros;
+// A file name as one word that cmd, PowerShell and sh all read back as it is.
+std::string ShellWord(std::u16string_view name) {
+  std::string word = text::EncodeUtf8(name);
+  // A leading '-' would read as an option.
+  if (word.starts_with("-")) word = "./" + word;
+  const bool plain = !word.empty() && std::ranges::all_of(word, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("._-/+,=@:").find(c) != std::string_view::npos;
+  });
+  if (plain) return word;
+#ifdef _WIN32
+  // No Windows file name holds a '"'; cmd and PowerShell both take the rest inside them.
+  return '"' + word + '"';
+#else
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+#endif
 }
 
 // The report goes out a line at a time, so that it is never held whole: a template of many
@@ -190,31 +199,39 @@ void DescribeTemplate(std::string_view head, std::uint64_t size, const TemplateR
 
   const bool whole = head.size() == size;
   const auto startsWith = [&](std::string_view prefix) { return head.starts_with(prefix); };
-  const std::string target = " > " + text::EncodeUtf8(TemplateFileName);
-  const std::string convert = " | quillora-restyle --make-template" + target;
+  // Converted in place: the input is read whole before the new file takes its place.
+  const std::string file = ShellWord(shownName);
+  const std::string convert =
+      "Convert it: quillora-restyle --make-template -o " + file + " " + file;
+  const bool marked = startsWith("\xFF\xFE");
+  const InputEncoding guessed = GuessEncoding(head);
   if (startsWith("\xFE\xFF")) {
     report +=
         "warning: it starts with FE FF, so it is UTF-16 big-endian; the window reads "
-        "little-endian and gets every character with its bytes swapped. Convert it: "
-        "iconv -f UTF-16 -t UTF-8 " +
-        name + convert + "\n";
-  } else if (startsWith("\xEF\xBB\xBF") ||
-             (!startsWith("\xFF\xFE") && size >= 2 && LooksLikeUtf8(head, whole))) {
+        "little-endian and gets every character with its bytes swapped. " +
+        convert + "\n";
+  } else if (startsWith("\xEF\xBB\xBF") || (!marked && size >= 2 && LooksLikeUtf8(head, whole))) {
     report +=
-        "warning: it looks like UTF-8; the window reads UTF-16 little-endian and gets "
-        "other characters. Convert it: quillora-restyle --make-template < " +
-        name + target + " (or iconv -f UTF-8 -t UTF-16 " + name + target + ")\n";
-  } else if (!startsWith("\xFF\xFE") && size >= 2 && LooksLikeBigEndian(head)) {
+        "warning: it looks like UTF-8, as Notepad and most editors save text; the window reads "
+        "UTF-16 little-endian and gets other characters. " +
+        convert + " (or save it in Notepad with the encoding UTF-16 LE)\n";
+  } else if (!marked && size >= 2 && guessed == InputEncoding::Utf16Be) {
     report +=
         "warning: it looks like UTF-16 big-endian; the window reads little-endian and "
-        "gets every character with its bytes swapped. Convert it: "
-        "iconv -f UTF-16BE -t UTF-8 " +
-        name + convert + "\n";
+        "gets every character with its bytes swapped. " +
+        convert + "\n";
+  } else if (!marked && size >= 2 && head.find('\0') == std::string_view::npos) {
+    report +=
+        "warning: it looks like text in an ANSI or OEM code page, which is neither UTF-8 nor "
+        "UTF-16; the window gets other characters. Save it in Notepad with the encoding "
+        "UTF-16 LE (or save it as UTF-8, then: " +
+        convert.substr(std::string_view("Convert it: ").size()) + ")\n";
   }
-  if (size >= 2 && !startsWith("\xFF\xFE")) {
+  if (size >= 2 && !marked) {
     report +=
         "warning: it does not start with the bytes FF FE; the window drops its first two "
-        "bytes, so the first character of the first alphabet is lost\n";
+        "bytes, so the first character of the first alphabet is lost";
+    report += guessed == InputEncoding::Utf16Le ? ". " + convert + "\n" : "\n";
   }
   if (size % 2 == 1) {
     report +=
@@ -265,7 +282,7 @@ TemplateCheck CheckTemplate(const std::filesystem::path& path, std::u16string_vi
     }
     return check;
   }
-  const std::string head = file.ReadHead(HeadBytes);
+  const std::string head = file.ReadHead(EncodingHeadBytes);
   const std::uint64_t size = file.Size();
   const TemplateResult lines = ReadTemplate(std::move(file));
   DescribeTemplate(head, size, lines, shownName, writeReport);

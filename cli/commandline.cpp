@@ -1,6 +1,7 @@
 #include "cli/commandline.h"
 
 #include <getopt.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -80,8 +81,9 @@ constexpr OptionSpec Table[] = {
     {OptionId::Style, "style", 's', ArgumentKind::Required, "NAME",
      "restyle with Unicode's own style NAME, its alias or\n"
      "a beginning of one only (see --styles); combine one\n"
-     "letter set and any marks: -s bold,strike,underline",
-     In({Mode::Restyle})},
+     "letter set and any marks: -s bold,strike,underline;\n"
+     "with --plain, read back only that style",
+     In({Mode::Restyle, Mode::Plain})},
     {OptionId::StyleText, "style-text", 0, ArgumentKind::Required, "TEXT",
      "use the characters of TEXT as a style: the first 26\n"
      "for A-Z, the next 26 for a-z, the last 10 for 0-9",
@@ -94,7 +96,9 @@ constexpr OptionSpec Table[] = {
     {OptionId::NoNewline, "no-newline", 'n', ArgumentKind::None, "",
      "end the outcome of TEXT without a newline", Restyling},
     {OptionId::Plain, "plain", 'p', ArgumentKind::None, "",
-     "turn styled text back into plain letters", AnyMode, Mode::Plain},
+     "turn styled words back into plain letters; real text\n"
+     "of any script stays as it is",
+     AnyMode, Mode::Plain},
     {OptionId::List, "list", 'l', ArgumentKind::None, "",
      "print the alphabets: number, tab, alphabet, and for\n"
      "the built-in ones a tab and the name",
@@ -115,7 +119,13 @@ constexpr OptionSpec Table[] = {
     {OptionId::CheckTemplate, "check-template", 0, ArgumentKind::Optional, "FILE",
      "explain a template (default template.txt)", AnyMode, Mode::CheckTemplate},
     {OptionId::MakeTemplate, "make-template", 0, ArgumentKind::None, "",
-     "turn UTF-8 lines on standard input into a template", AnyMode, Mode::MakeTemplate},
+     "turn the lines of FILE (or of standard input) into a\n"
+     "template: UTF-8, or UTF-16 of either byte order",
+     AnyMode, Mode::MakeTemplate},
+    {OptionId::Output, "output", 'o', ArgumentKind::Required, "FILE",
+     "--make-template: write FILE, replaced only when\n"
+     "whole, so it may be the file read",
+     In({Mode::MakeTemplate})},
     {OptionId::Help, "help", 'h', ArgumentKind::None, "", "show this help", AnyMode, Mode::Help},
     {OptionId::Version, "version", 0, ArgumentKind::None, "", "show the version", AnyMode,
      Mode::Version},
@@ -139,8 +149,7 @@ constexpr ModeSpec Modes[] = {
     {Mode::AllStyles, "--all-styles restyles with every style", nullptr},
     {Mode::CheckTemplate, "--check-template takes no other options and no TEXT",
      "--check-template takes no other options and no TEXT"},
-    {Mode::MakeTemplate, "--make-template takes no other options and no TEXT",
-     "--make-template takes no other options and no TEXT"},
+    {Mode::MakeTemplate, "--make-template takes only -o FILE and a FILE to read", nullptr},
 };
 
 const ModeSpec& SpecOf(Mode mode) { return *std::ranges::find(Modes, mode, &ModeSpec::mode); }
@@ -148,6 +157,14 @@ const ModeSpec& SpecOf(Mode mode) { return *std::ranges::find(Modes, mode, &Mode
 std::string ModeName(Mode mode) {
   return std::string("--") +
          std::ranges::find(Table, std::optional(mode), &OptionSpec::chooses)->name;
+}
+
+// The first mode of `set` that an option chooses.
+Mode FirstModeIn(ModeSet set) {
+  for (const OptionSpec& entry : Table) {
+    if (entry.chooses && (set & In({*entry.chooses})) != 0) return *entry.chooses;
+  }
+  return Mode::Help;
 }
 
 // getopt_long's value for an option without a short form: past every char.
@@ -180,6 +197,38 @@ std::size_t UnitsForBytes(std::u16string_view text, std::size_t bytes) {
   }
   return units;
 }
+
+// "/?" asks a Windows program for its help, as cmd's own commands take it.
+bool IsWindowsHelp([[maybe_unused]] std::string_view argument) {
+#ifdef _WIN32
+  return argument == "/?";
+#else
+  return false;
+#endif
+}
+
+// mingw-w64's getopt_long names the program in its messages by the CRT's argv[0], the full
+// path of the executable; the user typed its name.
+class ShortProgramName {
+ public:
+#ifdef _WIN32
+  ShortProgramName() {
+    if (__argv != nullptr && __argv[0] != nullptr) {
+      saved = __argv[0];
+      __argv[0] = name.data();
+    }
+  }
+  ~ShortProgramName() {
+    if (saved != nullptr) __argv[0] = saved;
+  }
+  ShortProgramName(const ShortProgramName&) = delete;
+  ShortProgramName& operator=(const ShortProgramName&) = delete;
+
+ private:
+  std::string name = ProgramName;
+  char* saved = nullptr;
+#endif
+};
 
 class Parser {
  public:
@@ -216,6 +265,7 @@ class Parser {
     // 0 starts a fresh scan in glibc and in mingw-w64 alike.
     optind = 0;
     opterr = 1;
+    [[maybe_unused]] const ShortProgramName shortName;
     while (result.exitCode == ExitCode::Success && !done) {
       int longIndex = -1;
       const int got =
@@ -228,6 +278,11 @@ class Parser {
       if (got == '?') {
         NameCandidates(getoptArgv, optind - 1);
         Usage();
+        break;
+      }
+      if (got == 1 && IsWindowsHelp(optarg)) {
+        Choose(Mode::Help);
+        done = true;
         break;
       }
       if (got == 1) {
@@ -295,6 +350,8 @@ class Parser {
   // TEXT's arguments joined by single spaces, into room of exactly their size.
   void JoinText() {
     if (textArguments.empty()) return;
+    textCount = textArguments.size();
+    firstText = textArguments.front();
     std::size_t units = textArguments.size() - 1;
     for (const std::uint32_t k : textArguments) units += arguments.Units(k);
     std::u16string& text = result.options.text.emplace(units, u' ');
@@ -343,6 +400,12 @@ class Parser {
         const Argument value = ValueAt(optarg);
         options.templatePath = value.path;
         options.templateName = value.text;
+        return;
+      }
+      case OptionId::Output: {
+        const Argument value = ValueAt(optarg);
+        options.outputPath = value.path;
+        options.outputName = value.text;
         return;
       }
       case OptionId::IgnoreCase:
@@ -540,13 +603,20 @@ class Parser {
     const Options& options = result.options;
     const Mode mode = options.mode;
     for (const auto& [id, shownName] : given) {
-      if ((std::ranges::find(Table, id, &OptionSpec::id)->takenIn & In({mode})) == 0) {
-        Usage(shownName + " cannot be used with " + ModeName(mode) + ": " + SpecOf(mode).purpose);
+      const ModeSet takenIn = std::ranges::find(Table, id, &OptionSpec::id)->takenIn;
+      if ((takenIn & In({mode})) == 0) {
+        // Restyling has no option of its own to name.
+        Usage(mode == Mode::Restyle
+                  ? shownName + " is used only with " + ModeName(FirstModeIn(takenIn))
+                  : shownName + " cannot be used with " + ModeName(mode) + ": " +
+                        SpecOf(mode).purpose);
         return;
       }
     }
     const bool text = std::holds_alternative<AlphabetText>(options.alphabet);
-    if (options.text && SpecOf(mode).refusesText != nullptr) {
+    if (mode == Mode::MakeTemplate) {
+      TakeFileToRead();
+    } else if (options.text && SpecOf(mode).refusesText != nullptr) {
       Usage(SpecOf(mode).refusesText);
     } else if (const std::string pair = TwoChoices(); !pair.empty()) {
       Usage(pair + " cannot be used together");
@@ -565,11 +635,27 @@ class Parser {
     }
   }
 
+  // --make-template's operand names the file to read instead of being TEXT.
+  void TakeFileToRead() {
+    Options& options = result.options;
+    options.text.reset();
+    if (textCount > 1) {
+      Usage("--make-template reads one FILE at most");
+    } else if (textCount == 1) {
+      const Argument file = arguments.Tail(firstText);
+      options.inputPath = file.path;
+      options.inputName = file.text;
+    }
+  }
+
   const ArgumentList& arguments;
   std::vector<char*> getoptArgv;
   // Where TEXT's arguments stand among `arguments`; four bytes each, as argc is an int.
   std::vector<std::uint32_t> textArguments;
   // The options given other than modes, as the user wrote them, each spelling once.
+  // How many arguments were TEXT, and the first of them, for a mode that takes a FILE instead.
+  std::size_t textCount = 0;
+  std::uint32_t firstText = 0;
   std::vector<std::pair<OptionId, std::string>> given;
   std::optional<std::pair<OptionId, std::string>> lastStyle;
   bool done = false;
@@ -742,9 +828,9 @@ std::string HelpText() {
       SizeText(KeptMostBytes) +
       " in all (more stops\n"
       "with status 74: give it as a file, which is read again instead). upside-down\n"
-      "reverses a line of up to " +
+      "keeps a line longer than " +
       std::to_string(styles::UpsideDownHeldBytes >> 10) +
-      " KiB at once, a longer one in pieces of that size.\n"
+      " KiB in a temporary file to reverse it whole.\n"
       "\n"
       "Examples:\n"
       "  quillora-restyle -a circled -i Hello   print Hello in circled letters\n"

@@ -106,6 +106,7 @@ enum class OptionId {
   CodeUnits,
   CheckTemplate,
   MakeTemplate,
+  Output,
   Help,
   Version,
 };
@@ -174,6 +175,12 @@ struct Options {
   /// --check-template [FILE]; unset means template.txt.
   std::optional<std::filesystem::path> checkPath;
   std::u16string checkName;
+  /// --make-template's FILE to read, standard input when unset, and how the user wrote it.
+  std::optional<std::filesystem::path> inputPath;
+  std::u16string inputName;
+  /// -o FILE, standard output when unset, and how the user wrote it.
+  std::optional<std::filesystem::path> outputPath;
+  std::u16string outputName;
   /// TEXT, when any was given: the arguments joined by single spaces.
   std::optional<std::u16string> text;
 };

@@ -2,8 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <condition_variable>
+#endif
 
 // The few operating-system calls quillora-restyle makes on its standard streams and its
 // temporary file, one implementation per platform: platform_posix.cpp, platform_win32.cpp.
@@ -30,6 +36,15 @@ struct IoResult {
   int error = 0;
 };
 
+/// Bytes to read, restyle and write at a time. A read or a write costs more on Windows than on
+/// Linux, under Wine most of all, so it moves more per call there; on POSIX a piece stays
+/// small enough for the caches.
+#ifdef _WIN32
+inline constexpr std::size_t PieceBytes = std::size_t{1} << 18;
+#else
+inline constexpr std::size_t PieceBytes = std::size_t{1} << 16;
+#endif
+
 /// Binary standard streams, UTF-8 on a console (typed input too, whatever the console's code
 /// page), and a closed pipe reported as a write error rather than ending the process by a
 /// signal.
@@ -39,6 +54,45 @@ void PrepareStandardStreams();
 /// True when `handle` (a Windows HANDLE) is a console's input, which is read as UTF-16; false
 /// for a pipe, a file or a device such as NUL.
 bool IsConsoleInput(void* handle);
+#endif
+
+/// The lock and the condition the reading thread and its reader share. On Windows they are
+/// the system's own, which wait inside the process where the C++ library's wait on kernel
+/// objects (under Wine, a round trip to its server for each block of a pipe).
+#ifdef _WIN32
+class Mutex {
+ public:
+  Mutex() = default;
+  Mutex(const Mutex&) = delete;
+  Mutex& operator=(const Mutex&) = delete;
+  void lock();
+  void unlock();
+
+ private:
+  friend class Condition;
+  // An SRWLOCK, which holds one pointer and starts as null.
+  void* state = nullptr;
+};
+
+class Condition {
+ public:
+  Condition() = default;
+  Condition(const Condition&) = delete;
+  Condition& operator=(const Condition&) = delete;
+  template <typename Predicate>
+  void wait(std::unique_lock<Mutex>& lock, Predicate ready) {
+    while (!ready()) Wait(*lock.mutex());
+  }
+  void notify_one();
+
+ private:
+  void Wait(Mutex& mutex);
+  // A CONDITION_VARIABLE, which holds one pointer and starts as null.
+  void* state = nullptr;
+};
+#else
+using Mutex = std::mutex;
+using Condition = std::condition_variable;
 #endif
 
 /// Reads up to `count` bytes; 0 bytes and no error at the end.
@@ -69,6 +123,42 @@ struct TemporaryFile {
 };
 TemporaryFile OpenTemporaryFile();
 void Close(int fd);
+
+/// A file opened to read, not passed to programs this one starts; -1 with `error` set when it
+/// cannot be.
+struct OpenedFile {
+  int fd = -1;
+  int error = 0;
+};
+OpenedFile OpenForReading(const std::filesystem::path& path);
+
+/// A new, empty file in the folder of `target`, under a name of its own (`path`), to take the
+/// place of `target` once it is complete; -1 with `error` set when none can be made. It gets
+/// the permissions `target` has, where it has any.
+struct NewFile {
+  int fd = -1;
+  int error = 0;
+  std::filesystem::path path;
+};
+NewFile CreateBeside(const std::filesystem::path& target);
+/// Closes a written file once its bytes are on the disk; 0 or the error.
+int CloseWritten(int fd);
+/// Renames `from` over `to` in one step; 0 or the error, after which `to` is as it was.
+int ReplaceWith(const std::filesystem::path& from, const std::filesystem::path& to);
+void RemoveFile(const std::filesystem::path& path);
+
+/// What to add to the message about input on `fd` that is not UTF-8: the likely cause and its
+/// remedy where the system makes one likely, else nothing.
+std::string NotUtf8Hint(int fd);
+
+/// True when `fd` is a console that shows typed text only while it is read (Windows'): each
+/// line is then read after the outcome of the one before is written, so the two alternate on
+/// screen.
+bool EchoesOnlyWhileRead(int fd);
+
+/// True when the program was started by itself in a console made for it alone, as a
+/// double-click starts it: it then says how to use it.
+bool StartedInOwnConsole();
 
 std::string ErrorText(int error);
 bool IsBrokenPipe(int error);

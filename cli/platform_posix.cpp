@@ -83,6 +83,58 @@ TemporaryFile OpenTemporaryFile() {
 
 void Close(int fd) { ::close(fd); }
 
+OpenedFile OpenForReading(const std::filesystem::path& path) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) return {fd, 0};
+    if (errno != EINTR) return {-1, errno};
+  }
+}
+
+NewFile CreateBeside(const std::filesystem::path& target) {
+  NewFile file;
+  const std::filesystem::path folder = target.parent_path();
+  std::string pattern = (folder / ("." + target.filename().string() + ".quillora-XXXXXX")).string();
+  file.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (file.fd < 0) {
+    file.error = errno;
+    return file;
+  }
+  file.path = pattern;
+  // mkostemp makes a private file; the one it replaces keeps its permissions, a new one gets
+  // those of any new file.
+  struct stat info {};
+  mode_t mode = 0;
+  if (::stat(target.c_str(), &info) == 0) {
+    mode = info.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::fchmod(file.fd, mode);
+  return file;
+}
+
+int CloseWritten(int fd) {
+  const int synced = ::fsync(fd) == 0 ? 0 : errno;
+  const int closed = ::close(fd) == 0 ? 0 : errno;
+  return synced != 0 && synced != EINVAL ? synced : closed;
+}
+
+int ReplaceWith(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void RemoveFile(const std::filesystem::path& path) { ::unlink(path.c_str()); }
+
+std::string NotUtf8Hint(int) { return {}; }
+
+bool StartedInOwnConsole() { return false; }
+
+// A terminal echoes typed text as it comes, whether or not a read waits for it.
+bool EchoesOnlyWhileRead(int) { return false; }
+
 std::string ErrorText(int error) { return std::strerror(error); }
 
 bool IsBrokenPipe(int error) { return error == EPIPE; }

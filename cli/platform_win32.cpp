@@ -32,8 +32,51 @@ std::vector<NativeArgument> NativeArguments(int, char**) {
 namespace {
 
 UINT consoleOutputCodePage = 0;
+bool codePageChanged = false;
 
-void RestoreConsoleOutputCodePage() { ::SetConsoleOutputCP(consoleOutputCodePage); }
+void RestoreConsoleOutputCodePage() {
+  if (codePageChanged) ::SetConsoleOutputCP(consoleOutputCodePage);
+}
+
+// Ctrl+C, Ctrl+Break and closing the window end the process without running atexit: the code
+// page goes back here, and the status is the one Windows gives a program Ctrl+C ends.
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+      RestoreConsoleOutputCodePage();
+      // Not ExitProcess: the main thread may hold a lock of the C runtime that its clean-up
+      // would wait for.
+      ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
+}
 
 // Set when standard input is a console: its bytes in the console's code page could not hold
 // most of what can be typed, its UTF-16 can.
@@ -54,8 +97,10 @@ void PrepareStandardStreams() {
   // The code page belongs to the console, not to this process: give the old one back.
   consoleOutputCodePage = ::GetConsoleOutputCP();
   if (consoleOutputCodePage != 0 && ::SetConsoleOutputCP(CP_UTF8)) {
+    codePageChanged = true;
     std::atexit(RestoreConsoleOutputCodePage);
   }
+  ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   const HANDLE input = reinterpret_cast<HANDLE>(::_get_osfhandle(StandardInput));
   if (IsConsoleInput(input)) {
     consoleInput = std::make_unique<ConsoleInput>(
@@ -148,6 +193,89 @@ TemporaryFile OpenTemporaryFile() {
 }
 
 void Close(int fd) { ::_close(fd); }
+
+static_assert(sizeof(SRWLOCK) == sizeof(void*) && sizeof(CONDITION_VARIABLE) == sizeof(void*));
+
+void Mutex::lock() { ::AcquireSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&state)); }
+void Mutex::unlock() { ::ReleaseSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&state)); }
+
+void Condition::Wait(Mutex& mutex) {
+  ::SleepConditionVariableSRW(reinterpret_cast<PCONDITION_VARIABLE>(&state),
+                              reinterpret_cast<PSRWLOCK>(&mutex.state), INFINITE, 0);
+}
+void Condition::notify_one() {
+  ::WakeConditionVariable(reinterpret_cast<PCONDITION_VARIABLE>(&state));
+}
+
+OpenedFile OpenForReading(const std::filesystem::path& path) {
+  const int fd = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return {-1, errno};
+  return {fd, 0};
+}
+
+NewFile CreateBeside(const std::filesystem::path& target) {
+  NewFile file;
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = L".";
+  wchar_t name[MAX_PATH + 1];
+  // Makes the file, under a name no other file in the folder has.
+  if (::GetTempFileNameW(folder.c_str(), L"qrs", 0, name) == 0) {
+    file.error = ErrnoOf(::GetLastError());
+    return file;
+  }
+  file.path = name;
+  file.fd = ::_wopen(name, _O_WRONLY | _O_BINARY | _O_TRUNC | _O_NOINHERIT);
+  if (file.fd < 0) {
+    file.error = errno;
+    ::DeleteFileW(name);
+  }
+  return file;
+}
+
+int CloseWritten(int fd) {
+  const int committed = ::_commit(fd) == 0 ? 0 : errno;
+  const int closed = ::_close(fd) == 0 ? 0 : errno;
+  return committed != 0 ? committed : closed;
+}
+
+int ReplaceWith(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return 0;
+  return ErrnoOf(::GetLastError());
+}
+
+void RemoveFile(const std::filesystem::path& path) { ::DeleteFileW(path.c_str()); }
+
+std::string NotUtf8Hint(int fd) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  const DWORD type = ::GetFileType(handle);
+  if (type == FILE_TYPE_PIPE) {
+    // cmd pipes its own output, echo's too, in the console's code page.
+    const UINT codePage = codePageChanged ? consoleOutputCodePage : ::GetConsoleOutputCP();
+    return "; text piped from a console comes in its code page" +
+           (codePage != 0 ? " (" + std::to_string(codePage) + ")" : std::string()) +
+           ": run chcp 65001 first, or save the text as UTF-8";
+  }
+  if (type == FILE_TYPE_DISK) {
+    return "; a file saved in an ANSI code page is not UTF-8: save it as UTF-8 (Notepad: Save "
+           "As, Encoding UTF-8)";
+  }
+  return {};
+}
+
+bool StartedInOwnConsole() {
+  const HANDLE input = reinterpret_cast<HANDLE>(::_get_osfhandle(StandardInput));
+  const HANDLE output = reinterpret_cast<HANDLE>(::_get_osfhandle(StandardOutput));
+  DWORD mode = 0;
+  if (!IsConsoleInput(input) || ::GetFileType(output) != FILE_TYPE_CHAR ||
+      !::GetConsoleMode(output, &mode)) {
+    return false;
+  }
+  DWORD processes[2] = {};
+  return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+bool EchoesOnlyWhileRead(int fd) { return fd == StandardInput && consoleInput != nullptr; }
 
 std::string ErrorText(int error) { return std::strerror(error); }
 

@@ -16,8 +16,10 @@
 #include "cli/checktemplate.h"
 #include "cli/maketemplate.h"
 #include "cli/platform.h"
+#include "cli/spill.h"
 #include "cli/streams.h"
 #include "engine/applyalphabet.h"
+#include "styles/clusterstyles.h"
 #include "styles/combined.h"
 #include "styles/plain.h"
 #include "styles/streamrestyler.h"
@@ -28,12 +30,20 @@ namespace quillora::cli {
 namespace {
 
 // Bytes read from the input at a time.
-constexpr std::size_t ChunkBytes = std::size_t{1} << 16;
+constexpr std::size_t ChunkBytes = platform::PieceBytes;
 // Units of TEXT restyled at a time.
 constexpr std::size_t TextPieceUnits = std::size_t{1} << 14;
 
-// A style to restyle with: what makes its restylers, one per pass.
-using StyleUse = std::function<std::unique_ptr<styles::StreamRestyler>()>;
+// A style to restyle with: what makes its restylers, one per pass, given where a long line
+// of upside-down goes.
+using StyleUse = std::function<std::unique_ptr<styles::StreamRestyler>(styles::LineSpill&)>;
+
+// The restyler of one style, upside-down keeping a long line in `spill`.
+std::unique_ptr<styles::StreamRestyler> MakeRestyler(const styles::Style& style,
+                                                     styles::LineSpill& spill) {
+  return style.kind == styles::StyleKind::UpsideDown ? styles::MakeUpsideDownRestyler(spill)
+                                                     : styles::MakeStyleRestyler(style);
+}
 
 // What the choice on the command line resolved to, once: the alphabets a run goes through and
 // the one it restyles with, or the style it restyles with.
@@ -130,12 +140,15 @@ ExitCode Resolve(const Options& options, ResolvedChoice& resolved) {
           [&](const BuiltInAlphabet& choice) { return one(BuiltInAlphabets[choice.index], "-a"); },
           [&](const AlphabetText& choice) { return one(choice.text, "-A"); },
           [&](const NamedStyle& choice) {
-            resolved.style = [&choice] { return styles::MakeCombinedRestyler(choice.styles); };
+            resolved.style = [&choice](styles::LineSpill& spill) {
+              return choice.styles.size() == 1 ? MakeRestyler(*choice.styles.front(), spill)
+                                               : styles::MakeCombinedRestyler(choice.styles);
+            };
             return ExitCode::Success;
           },
           [&](const TextStyle& choice) {
             const styles::CustomStyle& style = choice.style;
-            resolved.style = [&style] { return style.MakeRestyler(); };
+            resolved.style = [&style](styles::LineSpill&) { return style.MakeRestyler(); };
             return ExitCode::Success;
           },
       },
@@ -249,10 +262,15 @@ InputFailure RestyleWith(std::u16string_view alphabet, const Options& options,
 // One pass with a style over TEXT or the input: the same stream loop as alphabets.
 InputFailure StyleWith(const StyleUse& style, const Options& options,
                        std::optional<InputSource>& input, Output& output) {
-  const std::unique_ptr<styles::StreamRestyler> restyler = style();
-  if (!options.text) return RestyleStream(*input, *restyler, output, ChunkBytes);
-  // TEXT came as valid UTF-8, so the restyler cannot fail on it; it goes in pieces, so that a
-  // long TEXT needs no second copy of itself.
+  FileSpill spill(output);
+  const std::unique_ptr<styles::StreamRestyler> restyler = style(spill);
+  if (!options.text) {
+    InputFailure failure = RestyleStream(*input, *restyler, output, ChunkBytes);
+    // The spill stops the restyler as a bad byte would; the spill says what happened.
+    return spill.Failed() ? spill.Failure() : failure;
+  }
+  // TEXT came as valid UTF-8, so the restyler cannot fail on it but by its spill; it goes in
+  // pieces, so that a long TEXT needs no second copy of itself.
   const std::u16string_view text = *options.text;
   text::Utf8Encoder encoder;
   std::string bytes(text::Utf8Encoder::MaxBytes(TextPieceUnits) + 3, '\0');
@@ -265,7 +283,7 @@ InputFailure StyleWith(const StyleUse& style, const Options& options,
     output.Write(out.data(), restyler->Restyle(bytes.data(), count, out.data()));
     if (last) output.Write(out.data(), restyler->Finish(out.data()));
   }
-  return {};
+  return spill.Failed() ? spill.Failure() : InputFailure{};
 }
 
 std::size_t Gap(const char* from, const void* to) {
@@ -274,21 +292,41 @@ std::size_t Gap(const char* from, const void* to) {
 
 // --all-styles' lines: the style's name and a tab before each line of the outcome, and a line
 // end after the last where the text has none, so that no line goes unnamed and none is blank.
-// The styles keep every LF where it stands and make none.
-class NamedLines final : public styles::StreamRestyler {
+// The styles keep every LF where it stands and make none. What upside-down puts out of a long
+// line through its spill is named on its way too, so the spill it is given is this.
+class NamedLines final : public styles::StreamRestyler, public styles::LineSpill {
  public:
-  NamedLines(std::unique_ptr<styles::StreamRestyler> style, std::string_view name)
-      : inner(std::move(style)), prefix(std::string(name) + "\t"), held(1) {}
+  NamedLines(const styles::Style& style, styles::LineSpill& spill)
+      : outer(spill),
+        inner(MakeRestyler(style, *this)),
+        prefix(std::string(style.name) + "\t"),
+        held(1) {}
 
+  // The styles make no line end, so the outcome of `count` bytes begins at most `count` + 1
+  // lines.
   std::size_t MaxOutputBytes(std::size_t count) const override {
     return inner->MaxOutputBytes(count) + (count + 1) * prefix.size() + 1;
   }
 
   std::size_t Restyle(const char* in, std::size_t count, char* out) override {
-    return Name(inner->Restyle(in, count, Room(count)), out, false);
+    return Name(held.data(), inner->Restyle(in, count, Room(count)), out, false);
   }
 
-  std::size_t Finish(char* out) override { return Name(inner->Finish(Room(0)), out, true); }
+  std::size_t Finish(char* out) override {
+    return Name(held.data(), inner->Finish(Room(0)), out, true);
+  }
+
+  bool WriteAt(std::uint64_t offset, const char* bytes, std::size_t count) override {
+    return outer.WriteAt(offset, bytes, count);
+  }
+  bool ReadAt(std::uint64_t offset, char* bytes, std::size_t count) override {
+    return outer.ReadAt(offset, bytes, count);
+  }
+  void Emit(const char* bytes, std::size_t count) override {
+    const auto lines = static_cast<std::size_t>(std::count(bytes, bytes + count, '\n')) + 1;
+    emitted.resize(std::max(emitted.size(), count + lines * prefix.size() + 1));
+    outer.Emit(emitted.data(), Name(bytes, count, emitted.data(), false));
+  }
 
  private:
   char* Room(std::size_t count) {
@@ -297,7 +335,7 @@ class NamedLines final : public styles::StreamRestyler {
   }
 
   // Copies what the style wrote, naming each line where it begins.
-  std::size_t Name(std::size_t count, char* out, bool last) {
+  std::size_t Name(const char* from, std::size_t count, char* out, bool last) {
     char* o = out;
     for (std::size_t at = 0; at < count;) {
       if (lineStart) {
@@ -306,9 +344,9 @@ class NamedLines final : public styles::StreamRestyler {
         lineStart = false;
         any = true;
       }
-      const void* found = std::memchr(held.data() + at, '\n', count - at);
-      const std::size_t line = found == nullptr ? count - at : Gap(held.data() + at, found) + 1;
-      std::memcpy(o, held.data() + at, line);
+      const void* found = std::memchr(from + at, '\n', count - at);
+      const std::size_t line = found == nullptr ? count - at : Gap(from + at, found) + 1;
+      std::memcpy(o, from + at, line);
       o += line;
       at += line;
       lineStart = found != nullptr;
@@ -324,9 +362,11 @@ class NamedLines final : public styles::StreamRestyler {
     return static_cast<std::size_t>(o - out);
   }
 
+  styles::LineSpill& outer;
   std::unique_ptr<styles::StreamRestyler> inner;
   std::string prefix;
   std::vector<char> held;
+  std::vector<char> emitted;
   bool lineStart = true;
   // Some line has been named.
   bool any = false;
@@ -407,8 +447,8 @@ ExitCode RunAllStyles(const Options& options) {
     if (output.Failed()) break;
     InputFailure failure;
     if (input && !std::exchange(first, false)) failure = input->Rewind();
-    const StyleUse named = [&style] {
-      return std::make_unique<NamedLines>(styles::MakeStyleRestyler(style), style.name);
+    const StyleUse named = [&style](styles::LineSpill& spill) {
+      return std::make_unique<NamedLines>(style, spill);
     };
     if (failure.exitCode == ExitCode::Success) failure = StyleWith(named, options, input, output);
     if (failure.exitCode != ExitCode::Success) return Fail(output, failure);
@@ -417,6 +457,14 @@ ExitCode RunAllStyles(const Options& options) {
 }
 
 ExitCode RunPlain(const Options& options, const ResolvedChoice& resolved) {
+  if (const auto* named = std::get_if<NamedStyle>(&options.alphabet)) {
+    // -s NAME: those styles alone are read back, like a restyle with their inverse.
+    ResolvedChoice inverse;
+    inverse.style = [named](styles::LineSpill& spill) {
+      return styles::MakeReadBackRestyler(named->styles, &spill);
+    };
+    return RunRestyleMode(options, inverse);
+  }
   std::vector<std::u16string_view> known(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
   if (resolved.fromTemplate) known.insert(known.end(), resolved.list.begin(), resolved.list.end());
   std::optional<std::u16string_view> alphabet;
@@ -475,17 +523,6 @@ ExitCode RunCheckTemplate(const Options& options) {
   return Finish(output, nullptr, check.exitCode);
 }
 
-ExitCode RunMakeTemplate() {
-  InputSource input(platform::StandardInput, std::nullopt);
-  Output output(platform::StandardOutput);
-  TemplateMaker maker;
-  if (InputFailure failure = RestyleStream(input, maker, output, ChunkBytes);
-      failure.exitCode != ExitCode::Success) {
-    return Fail(output, failure);
-  }
-  return Finish(output, nullptr);
-}
-
 ExitCode Print(const std::string& text) {
   Output output(platform::StandardOutput);
   output.Write(text);
@@ -517,6 +554,12 @@ ExitCode RunRestyle(const std::vector<Argument>& arguments) {
 }
 
 ExitCode RunRestyle(const ArgumentList& arguments) {
+  // A double-click would leave a blank console waiting for input: say what it waits for.
+  if (arguments.Size() == 0 && platform::StartedInOwnConsole()) {
+    const std::string hint =
+        "Type text to restyle, then Enter; Ctrl+Z, Enter ends (/? shows the options).\n";
+    platform::Write(platform::StandardError, hint.data(), hint.size());
+  }
   const ParseResult parsed = ParseCommandLine(arguments);
   if (parsed.exitCode != ExitCode::Success) return parsed.exitCode;
   const Options& options = parsed.options;
@@ -528,7 +571,7 @@ ExitCode RunRestyle(const ArgumentList& arguments) {
     case Mode::CheckTemplate:
       return RunCheckTemplate(options);
     case Mode::MakeTemplate:
-      return RunMakeTemplate();
+      return MakeTemplate(options);
     case Mode::Styles:
       return RunStyles();
     case Mode::AllStyles:

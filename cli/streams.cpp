@@ -1,7 +1,6 @@
 #include "cli/streams.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -84,9 +83,9 @@ class ReadAhead {
   static constexpr std::size_t Blocks = 8;
 
   struct Shared {
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::condition_variable freed;
+    platform::Mutex mutex;
+    platform::Condition ready;
+    platform::Condition freed;
     std::vector<char> blocks[Blocks];
     std::size_t sizes[Blocks] = {};
     int errors[Blocks] = {};
@@ -196,7 +195,9 @@ InputFailure InputSource::Replay(std::size_t most, const char*& bytes, std::size
 
 InputFailure InputSource::Fetch(std::size_t most, const char*& bytes, std::size_t& got) {
   if (replaying && !inPlace) return Replay(most, bytes, got);
-  if (!aheadTried && !regularFile && !replaying) {
+  // A console that shows typed text only while it is read is read in turn, so that a line is
+  // read only once the outcome of the one before is on screen.
+  if (!aheadTried && !regularFile && !replaying && !platform::EchoesOnlyWhileRead(fd)) {
     aheadTried = true;
     // Room for several blocks lets the pipe's writer run ahead instead of waiting on each.
     platform::EnlargePipe(fd, PipeBytes);
@@ -226,6 +227,8 @@ InputFailure InputSource::Next(std::size_t most, const char*& bytes, std::size_t
     return Keep(bytes, got);
   return failure;
 }
+
+std::string InputSource::NotUtf8Hint() const { return platform::NotUtf8Hint(fd); }
 
 bool InputSource::MayWait() const {
   // A regular file and a kept copy never make a reader wait.
@@ -293,7 +296,8 @@ InputFailure RestyleStream(InputSource& input, styles::StreamRestyler& restyler,
     output.Write(out.data(), written);
     if (restyler.Failed()) {
       return {ExitCode::DataError,
-              InvalidUtf8Message("standard input", restyler.ErrorOffset(), restyler.ErrorByte())};
+              InvalidUtf8Message("standard input", restyler.ErrorOffset(), restyler.ErrorByte()) +
+                  input.NotUtf8Hint()};
     }
     if (got == 0 || output.Failed()) return {};
   }

@@ -84,6 +84,8 @@ class InputSource {
   /// Whether the next Next may have to wait for its bytes: then what has been written so far
   /// should be flushed first.
   bool MayWait() const;
+  /// What the message about input that is not UTF-8 adds: its likely cause here, if any.
+  std::string NotUtf8Hint() const;
   /// Goes back to the start of the input, once it has been read to its end.
   InputFailure Rewind();
 

@@ -109,7 +109,8 @@ __attribute__((target("ssse3"))) std::size_t ExpandSsse3(const unsigned char* in
 //   char* Put(char32_t point, const unsigned char* bytes, std::size_t length, char* out),
 //   const unsigned char* Run(const unsigned char* in, const unsigned char* end, char*& out)
 // (which may take a run of ASCII at once and returns where it stopped) and
-//   char* End(char* out), which writes what the end of the text (or the bad byte) lets out.
+//   char* End(char* out), which writes what the end of the text (or the bad byte) lets out,
+// and StopsWithinAPiece, whether Put or Run may fail for reasons of its own.
 template <typename Derived>
 class CodePointRestyler : public StreamRestyler {
  public:
@@ -119,6 +120,7 @@ class CodePointRestyler : public StreamRestyler {
     const unsigned char* const end = in + count;
     const std::uint64_t pieceStart = consumed;
     consumed += count;
+    pieceOut = out;
     char* o = out;
     const unsigned char* p = in;
     if (carry.count != 0) {
@@ -135,7 +137,7 @@ class CodePointRestyler : public StreamRestyler {
     }
     while (p < end) {
       p = Self().Run(p, end, o);
-      if (p == end) break;
+      if (p == end || (Derived::StopsWithinAPiece && failed)) break;
       const std::size_t length = text::Utf8SequenceLength(*p);
       const std::size_t left = Gap(p, end);
       if (length > left) {
@@ -148,12 +150,14 @@ class CodePointRestyler : public StreamRestyler {
       }
       o = Self().Put(text::DecodeUtf8Sequence(p, length), p, length, o);
       p += length;
+      if (Derived::StopsWithinAPiece && failed) break;
     }
     return Gap(out, o);
   }
 
   std::size_t Finish(char* out) final {
     if (failed) return 0;
+    pieceOut = out;
     if (carry.count != 0) return Gap(out, Stop(consumed - carry.count, carry.bytes[0], out));
     return Gap(out, Self().End(out));
   }
@@ -170,6 +174,10 @@ class CodePointRestyler : public StreamRestyler {
   // A sequence cut by the end of the last piece.
   text::Utf8Carry carry;
   std::uint64_t consumed = 0;
+
+ protected:
+  // Where the current call's output begins.
+  char* pieceOut = nullptr;
 };
 
 class MarkRestyler final : public CodePointRestyler<MarkRestyler> {
@@ -183,6 +191,8 @@ class MarkRestyler final : public CodePointRestyler<MarkRestyler> {
       fill[k] = k % 3 == 2 ? 0 : static_cast<unsigned char>(markBytes[k % 3]);
     }
   }
+
+  static constexpr bool StopsWithinAPiece = false;
 
   // A mark of two bytes after each one-byte cluster.
   std::size_t MaxOutputBytes(std::size_t count) const override { return 3 * count + 32; }
@@ -250,130 +260,334 @@ class MarkRestyler final : public CodePointRestyler<MarkRestyler> {
   bool pending = false;
 };
 
+// Writes `count` bytes from `from` to `to` last first, eight at a time where it can.
+void ReverseCopy(const char* from, std::size_t count, char* to) {
+  for (; count >= 8; count -= 8, to += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, from + count - 8, 8);
+    word = __builtin_bswap64(word);
+    std::memcpy(to, &word, 8);
+  }
+  while (count > 0) *to++ = from[--count];
+}
+
+// What upside-down does without a spill: it has nowhere to keep a longer line.
+class NoSpill final : public LineSpill {
+ public:
+  bool WriteAt(std::uint64_t, const char*, std::size_t) override { return false; }
+  bool ReadAt(std::uint64_t, char*, std::size_t) override { return false; }
+  void Emit(const char*, std::size_t) override {}
+};
+
+inline bool EndsLine(char32_t point, text::GraphemeBreak property) {
+  return property == text::GraphemeBreak::CR || property == text::GraphemeBreak::LF ||
+         point == 0x85 || point == 0x2028 || point == 0x2029;
+}
+
+// The line so far is kept as one run of bytes whose reverse is the line turned: each closed
+// cluster is in it reversed, so writing the run out backwards gives the clusters last first and
+// each in its own order. No index is needed, and the run can go to a file in any pieces.
+// Memory holds its last `bound` bytes; what came before is in the spill.
 class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
  public:
-  UpsideDownRestyler() : held(HeldSlack + UpsideDownHeldBytes) {
+  // Without a spill, a line longer than memory holds stops it.
+  UpsideDownRestyler(LineSpill* lineSpill, std::size_t heldBytes)
+      : spill(lineSpill != nullptr ? *lineSpill : none),
+        bound(std::max<std::size_t>(heldBytes, 16)),
+        memory(bound) {
     for (char32_t c = 0; c < 0x80; ++c) {
       Turned& turned = ascii[c];
       turned.length = static_cast<unsigned char>(text::PutUtf8(TurnCodePoint(c), turned.bytes));
-      std::memcpy(turned.endsWith + 4 - turned.length, turned.bytes, turned.length);
+      std::reverse(turned.bytes, turned.bytes + turned.length);
     }
-    open.reserve(64);
   }
+
+  // When its spill fails.
+  static constexpr bool StopsWithinAPiece = true;
 
   // A held line may come out with them.
-  std::size_t MaxOutputBytes(std::size_t count) const override {
-    return 4 * count + UpsideDownHeldBytes + 32;
-  }
+  std::size_t MaxOutputBytes(std::size_t count) const override { return 4 * count + bound + 32; }
 
   // Each printable ASCII character after one is a cluster of its own.
-  const unsigned char* Run(const unsigned char* p, const unsigned char* end, char*& out) {
+  const unsigned char* Run(const unsigned char* p, const unsigned char* end, char*& /*out*/) {
     if (!breaker.AfterOther() || p == end || !IsPrintableAscii(*p)) return p;
-    CloseCluster();
-    // All but the last of the run are whole clusters: they go straight in front of the rest.
+    if (!CloseCluster()) return p;
+    // All but the last of the run are whole clusters. Locals: the stores below may alias any
+    // member.
+    char* const held = memory.data();
+    const std::size_t most = bound - 4;
+    std::size_t at = used;
     for (; p + 1 < end && IsPrintableAscii(p[1]); ++p) {
+      if (at > most) {
+        used = at;
+        if (!Spill()) return p;
+        at = 0;
+      }
+      // Four bytes that begin with the reversed form: the rest is overwritten next.
       const Turned& turned = ascii[*p];
-      if (HeldBytes() + turned.length > UpsideDownHeldBytes) out = WriteHeld(out);
-      // Four bytes that end with the turned form: those before it land in the free room.
-      std::memcpy(Held() + heldStart - 4, turned.endsWith, 4);
-      heldStart -= turned.length;
+      std::memcpy(held + at, turned.bytes, 4);
+      at += turned.length;
     }
-    const Turned& last = ascii[*p++];
-    if (HeldBytes() + last.length > UpsideDownHeldBytes) out = WriteHeld(out);
-    open.assign(last.bytes, last.length);
-    return p;
+    used = at;
+    OpenCluster(*p, p, 1);
+    return p + 1;
   }
 
   char* Put(char32_t point, const unsigned char* bytes, std::size_t length, char* out) {
+    if (escape == Escape::Sequence) {
+      if (point >= 0x20 && point <= 0x7E) {
+        // Parameters and intermediates up to the final byte, as they stand.
+        *out++ = static_cast<char>(point);
+        if (point >= 0x40) escape = Escape::None;
+        return out;
+      }
+      // Cut short: what follows is text again.
+      escape = Escape::None;
+    }
+    if (escape == Escape::Introducer) {
+      escape = Escape::None;
+      if (point == '[') {
+        out = PutOutLine(out);
+        *out++ = '\x1B';
+        *out++ = '[';
+        escape = Escape::Sequence;
+        // What follows the sequence starts a cluster, as after a line end.
+        breaker = {};
+        return out;
+      }
+      // A lone ESC is a cluster of the line.
+      if (!Append("\x1B", 1)) return out;
+    }
     const text::GraphemeProperties properties =
         point < 0x80 ? AsciiProperties(static_cast<unsigned char>(point)) : lookUp(point);
-    if (breaker.Next(properties)) {
-      CloseCluster();
-      whole = false;
-      lineEnd = properties.property == text::GraphemeBreak::CR ||
-                properties.property == text::GraphemeBreak::LF;
-      if (lineEnd) out = WriteHeld(out);
+    const bool starts = breaker.Next(properties);
+    if (starts) {
+      if (!CloseCluster()) return out;
+      lineEnd = EndsLine(point, properties.property);
+      if (lineEnd) out = PutOutLine(out);
+      if (point == 0x1B) {
+        escape = Escape::Introducer;
+        return out;
+      }
     }
     if (lineEnd) {
-      // A line end stays where it is.
       std::memcpy(out, bytes, length);
       return out + length;
+    }
+    if (starts) {
+      OpenCluster(point, bytes, length);
+      open.emoji = properties.extendedPictographic;
+      return out;
+    }
+    // A keycap: a digit, # or *, then U+20E3 COMBINING ENCLOSING KEYCAP.
+    if (point == 0x20E3 && open.point < 0x80) {
+      open.emoji = open.emoji || (open.point >= '0' && open.point <= '9') || open.point == '#' ||
+                   open.point == '*';
     }
     char turned[4];
     std::size_t turnedLength = 0;
     if (point < 0x80) {
-      std::memcpy(turned, ascii[point].bytes, 4);
       turnedLength = ascii[point].length;
+      std::reverse_copy(ascii[point].bytes, ascii[point].bytes + turnedLength, turned);
     } else {
       turnedLength = text::PutUtf8(TurnCodePoint(point), turned);
     }
-    if (whole) {
-      std::memcpy(out, turned, turnedLength);
-      return out + turnedLength;
-    }
-    if (HeldBytes() + open.size() + turnedLength > UpsideDownHeldBytes) {
-      // The line so far goes out reversed; the open cluster starts the next piece of it.
-      out = WriteHeld(out);
-      if (open.size() + turnedLength > UpsideDownHeldBytes) {
-        // A cluster too long to hold goes out in its own order.
-        std::memcpy(out, open.data(), open.size());
-        out += open.size();
-        open.clear();
-        whole = true;
-        std::memcpy(out, turned, turnedLength);
-        return out + turnedLength;
-      }
-    }
-    open.append(turned, turnedLength);
+    Append(turned, turnedLength);
     return out;
   }
 
   char* End(char* out) {
-    CloseCluster();
-    return WriteHeld(out);
+    if (escape == Escape::Introducer && !Append("\x1B", 1)) return out;
+    escape = Escape::None;
+    if (!CloseCluster()) return out;
+    return PutOutLine(out);
   }
 
  private:
   struct Turned {
+    // The turned form's bytes reversed.
     char bytes[4] = {};
-    // The same bytes at the end of four.
-    char endsWith[4] = {};
     unsigned char length = 0;
   };
 
-  // Room before the held line for the spare bytes of a four-byte store.
-  static constexpr std::size_t HeldSlack = 4;
+  // Where a terminal control sequence stands.
+  enum class Escape : unsigned char { None, Introducer, Sequence };
 
-  char* Held() { return held.data() + HeldSlack; }
+  std::uint64_t LineBytes() const { return spilled + used; }
 
-  std::size_t HeldBytes() const { return UpsideDownHeldBytes - heldStart; }
-
-  // The open cluster goes in front of the clusters held before it; the room is always there.
-  void CloseCluster() {
-    heldStart -= open.size();
-    std::memcpy(Held() + heldStart, open.data(), open.size());
-    open.clear();
+  bool Broken() {
+    Fail(0, 0);
+    used = 0;
+    spilled = 0;
+    open.present = false;
+    return false;
   }
 
-  char* WriteHeld(char* out) {
-    std::memcpy(out, Held() + heldStart, HeldBytes());
-    out += HeldBytes();
-    heldStart = UpsideDownHeldBytes;
-    return out;
+  // The bytes in memory go to the spill.
+  bool Spill() {
+    if (!spill.WriteAt(spilled, memory.data(), used)) return Broken();
+    spilled += used;
+    used = 0;
+    return true;
   }
 
+  bool Append(const char* bytes, std::size_t count) {
+    if (used + count > bound && !Spill()) return false;
+    std::memcpy(memory.data() + used, bytes, count);
+    used += count;
+    return true;
+  }
+
+  // The first code point of a cluster waits for its end: an emoji keeps it as it is.
+  void OpenCluster(char32_t point, const unsigned char* bytes, std::size_t length) {
+    open.present = true;
+    open.emoji = false;
+    open.point = point;
+    open.length = static_cast<unsigned char>(length);
+    std::memcpy(open.bytes, bytes, length);
+    open.rest = LineBytes();
+  }
+
+  // The rest of the open cluster, in its order so far, is reversed; its first code point goes
+  // after it reversed.
+  bool CloseCluster() {
+    if (!open.present) return true;
+    if (open.point < 0x80 && open.rest == LineBytes() && used + 4 <= bound) {
+      // Printable ASCII alone, the most common cluster.
+      open.present = false;
+      std::memcpy(memory.data() + used, ascii[open.point].bytes, 4);
+      used += ascii[open.point].length;
+      return true;
+    }
+    return CloseLongerCluster();
+  }
+
+  bool CloseLongerCluster() {
+    open.present = false;
+    if (LineBytes() - open.rest > 1 && !Reverse(open.rest, LineBytes())) return false;
+    char first[4];
+    std::size_t length = open.length;
+    if (open.point < 0x80 && !open.emoji) {
+      length = ascii[open.point].length;
+      std::memcpy(first, ascii[open.point].bytes, 4);
+    } else {
+      if (open.emoji) {
+        std::memcpy(first, open.bytes, length);
+      } else {
+        length = text::PutUtf8(TurnCodePoint(open.point), first);
+      }
+      std::reverse(first, first + length);
+    }
+    return Append(first, length);
+  }
+
+  // Reverses the line's bytes from `begin` to `end`, swapping pieces from both ends where they
+  // are not all in memory.
+  bool Reverse(std::uint64_t begin, std::uint64_t end) {
+    if (begin >= spilled) {
+      std::reverse(memory.data() + (begin - spilled), memory.data() + used);
+      return true;
+    }
+    front.resize(SwapBytes);
+    back.resize(SwapBytes);
+    while (end - begin > 1) {
+      const auto count =
+          static_cast<std::size_t>(std::min<std::uint64_t>(SwapBytes, (end - begin) / 2));
+      if (!Read(begin, front.data(), count) || !Read(end - count, back.data(), count)) {
+        return Broken();
+      }
+      std::reverse(front.begin(), front.begin() + static_cast<std::ptrdiff_t>(count));
+      std::reverse(back.begin(), back.begin() + static_cast<std::ptrdiff_t>(count));
+      if (!Write(begin, back.data(), count) || !Write(end - count, front.data(), count)) {
+        return Broken();
+      }
+      begin += count;
+      end -= count;
+    }
+    return true;
+  }
+
+  // Bytes of the line wherever they are: the spill before `spilled`, memory after it.
+  bool Read(std::uint64_t at, char* bytes, std::size_t count) {
+    if (at < spilled) {
+      const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(count, spilled - at));
+      if (!spill.ReadAt(at, bytes, part)) return false;
+      at += part;
+      bytes += part;
+      count -= part;
+    }
+    if (count > 0) std::memcpy(bytes, memory.data() + (at - spilled), count);
+    return true;
+  }
+
+  bool Write(std::uint64_t at, const char* bytes, std::size_t count) {
+    if (at < spilled) {
+      const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(count, spilled - at));
+      if (!spill.WriteAt(at, bytes, part)) return false;
+      at += part;
+      bytes += part;
+      count -= part;
+    }
+    if (count > 0) std::memcpy(memory.data() + (at - spilled), bytes, count);
+    return true;
+  }
+
+  // The line so far, read backwards. A line that fits goes into `out`; a longer one goes
+  // through the spill after what this call has written, and `out` starts again.
+  char* PutOutLine(char* out) {
+    if (spilled == 0) {
+      ReverseCopy(memory.data(), used, out);
+      out += used;
+      used = 0;
+      return out;
+    }
+    spill.Emit(pieceOut, Gap(pieceOut, out));
+    std::reverse(memory.data(), memory.data() + used);
+    spill.Emit(memory.data(), used);
+    for (std::uint64_t at = spilled; at > 0;) {
+      const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(bound, at));
+      at -= count;
+      if (!spill.ReadAt(at, memory.data(), count)) {
+        Broken();
+        return pieceOut;
+      }
+      std::reverse(memory.data(), memory.data() + count);
+      spill.Emit(memory.data(), count);
+    }
+    used = 0;
+    spilled = 0;
+    return pieceOut;
+  }
+
+  // Bytes swapped at a time where a reversal reaches the spill.
+  static constexpr std::size_t SwapBytes = std::size_t{1} << 16;
+
+  NoSpill none;
+  LineSpill& spill;
+  std::size_t bound;
   text::GraphemeBreaker breaker;
   PropertyCache lookUp;
   std::array<Turned, 128> ascii{};
-  // The clusters of the line so far, turned and last first, fill `held` from its end; the
-  // open cluster waits in `open`. Together they never pass UpsideDownHeldBytes.
-  std::vector<char> held;
-  std::size_t heldStart = UpsideDownHeldBytes;
-  std::string open;
+  // The line's last bytes; those before them, `spilled` bytes, are in the spill.
+  std::vector<char> memory;
+  std::size_t used = 0;
+  std::uint64_t spilled = 0;
+  std::vector<char> front;
+  std::vector<char> back;
+  struct {
+    bool present = false;
+    // It is an emoji (it begins with a pictograph, or it is a keycap): nothing in it is turned.
+    // What follows a first code point of these is never turned anyway.
+    bool emoji = false;
+    unsigned char length = 0;
+    char bytes[4] = {};
+    char32_t point = 0;
+    // Where the rest of it begins in the line.
+    std::uint64_t rest = 0;
+  } open;
   // The open cluster is a line end.
   bool lineEnd = false;
-  // The open cluster outgrew the held bytes and is written as it comes.
-  bool whole = false;
+  Escape escape = Escape::None;
 };
 
 }  // namespace
@@ -420,8 +634,12 @@ std::unique_ptr<StreamRestyler> MakeMarkRestyler(char32_t mark, MarkPass pass) {
   return std::make_unique<MarkRestyler>(mark, pass);
 }
 
+std::unique_ptr<StreamRestyler> MakeUpsideDownRestyler(LineSpill& spill, std::size_t heldBytes) {
+  return std::make_unique<UpsideDownRestyler>(&spill, heldBytes);
+}
+
 std::unique_ptr<StreamRestyler> MakeUpsideDownRestyler() {
-  return std::make_unique<UpsideDownRestyler>();
+  return std::make_unique<UpsideDownRestyler>(nullptr, UpsideDownHeldBytes);
 }
 
 }  // namespace quillora::styles

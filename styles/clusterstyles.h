@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -37,13 +38,37 @@ MarkPass ChooseMarkPass();
 /// outside that range. `pass` (which must CanRun) writes the runs of printable ASCII.
 std::unique_ptr<StreamRestyler> MakeMarkRestyler(char32_t mark, MarkPass pass = ChooseMarkPass());
 
-/// Bytes of a line that upside-down holds before it writes them: a longer line is reversed in
-/// pieces of at most this many bytes, each cut at a cluster boundary (a single cluster longer
-/// than this is written in its own order).
+/// Where upside-down keeps the part of a line (or of a cluster) that it does not hold in
+/// memory, and where such a line goes out. The command line's keeps it in a temporary file and
+/// writes to standard output (cli/spill.h).
+class LineSpill {
+ public:
+  virtual ~LineSpill() = default;
+  /// Writes `count` bytes at `offset`, which is at most the end of what was written so far;
+  /// false when it cannot.
+  virtual bool WriteAt(std::uint64_t offset, const char* bytes, std::size_t count) = 0;
+  /// Reads back `count` bytes written at `offset`; false when it cannot.
+  virtual bool ReadAt(std::uint64_t offset, char* bytes, std::size_t count) = 0;
+  /// Writes output that comes before what the restyler's current call returns.
+  virtual void Emit(const char* bytes, std::size_t count) = 0;
+};
+
+/// Bytes of a line that upside-down holds in memory; the rest of a longer line goes to its
+/// LineSpill.
 inline constexpr std::size_t UpsideDownHeldBytes = 64 * 1024;
 
-/// Turns each character that has a turned form and reverses each line by grapheme cluster;
-/// line ends (LF, CR, CR LF) stay where they are.
+/// Turns each character that has a turned form and reverses each line by grapheme cluster,
+/// whatever its length; an emoji (a cluster that begins with a pictograph, or a keycap) is not
+/// turned. Line ends (LF, CR, CR LF, NEL, U+2028, U+2029) stay where they are, and so does each
+/// terminal control sequence (ESC [ parameters, intermediates, final byte): the text between
+/// two of them is reversed on its own. Past `heldBytes` (at least 16) a line goes to `spill`; a
+/// spill that fails stops the restyler as bad input does (Failed(), at offset 0), and the spill
+/// knows why.
+std::unique_ptr<StreamRestyler> MakeUpsideDownRestyler(LineSpill& spill,
+                                                       std::size_t heldBytes = UpsideDownHeldBytes);
+
+/// The same without a spill, for text whose lines are known to be short (a sample): a line
+/// longer than UpsideDownHeldBytes stops it.
 std::unique_ptr<StreamRestyler> MakeUpsideDownRestyler();
 
 /// A character and what upside-down writes for it.

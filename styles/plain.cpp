@@ -1,10 +1,13 @@
 #include "styles/plain.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
+#include "styles/clusterstyles.h"
 #include "styles/regionalindicators.h"
 #include "styles/styles.h"
+#include "text/decompositions.h"
 #include "text/letterfacts.h"
 #include "text/utf16.h"
 
@@ -22,23 +25,58 @@ char16_t LetterAt(std::size_t position) {
   return None;
 }
 
-// Whether a regional indicator starts at `k`: 1 yes, 0 no, -1 when the text ends too soon to
-// tell.
-int RegionalAt(std::u16string_view text, std::size_t k) {
-  if (k >= text.size()) return -1;
-  if (!text::utf16::IsHighSurrogate(text[k])) return 0;
-  if (k + 1 >= text.size()) return -1;
-  return text::utf16::IsLowSurrogate(text[k + 1]) &&
-                 IsRegionalIndicator(text::utf16::CombineSurrogates(text[k], text[k + 1]))
-             ? 1
-             : 0;
-}
-
 char16_t Folded(char16_t letter) {
   return letter >= u'a' ? static_cast<char16_t>(letter - 32) : letter;
 }
 
+// Marks that other programs put on every character for decoration, beside our mark styles'.
+constexpr char32_t DecorationMarks[] = {U'\u0303', U'\u0304', U'\u031F', U'\u0320', U'\u0330',
+                                        U'\u0334', U'\u033D', U'\u0347', U'\u034E', U'\u0353',
+                                        U'\u036F', U'\u0488', U'\u20DD', U'\u20DE', U'\u20E3'};
+
+// The decoration marks and those of the mark styles whose mark --plain drops, one bit each.
+std::uint32_t RunMarkBit(char32_t point) {
+  static const std::vector<char32_t> marks = [] {
+    std::vector<char32_t> all(std::begin(DecorationMarks), std::end(DecorationMarks));
+    for (const Style& style : Styles()) {
+      if (style.readBack == ReadBack::DropMark) all.push_back(style.mark);
+    }
+    std::ranges::sort(all);
+    return all;
+  }();
+  if (point < 0x300) return 0;
+  const auto found = std::ranges::lower_bound(marks, point);
+  if (found == marks.end() || *found != point) return 0;
+  const auto index = static_cast<std::size_t>(found - marks.begin());
+  return index < 32 ? std::uint32_t{1} << index : 0;
+}
+
+// What KindOf says of ASCII, without a call.
+const std::array<text::CharKind, 128> AsciiKinds = [] {
+  std::array<text::CharKind, 128> kinds{};
+  for (char32_t point = 0; point < 0x80; ++point) kinds[point] = text::KindOf(point);
+  return kinds;
+}();
+
+// Circled digits one to ten that no compatibility decomposition reads: U+2780 to U+2793.
+int DingbatDigit(char32_t point) {
+  return point >= 0x2780 && point <= 0x2793 ? static_cast<int>((point - 0x2780) % 10) + 1 : 0;
+}
+
+// Letters and digits that only a style writes, never a language: mathematical, parenthesized,
+// circled letters and squared.
+bool AlwaysStyled(char32_t point) {
+  return (point >= 0x1D400 && point <= 0x1D7FF) || (point >= 0x2474 && point <= 0x24E9) ||
+         (point >= 0x1F110 && point <= 0x1F189);
+}
+
 }  // namespace
+
+void PlainConverter::Char::Become(std::string_view ascii) {
+  count = static_cast<std::uint8_t>(ascii.size());
+  for (std::size_t k = 0; k < ascii.size(); ++k) out[k] = static_cast<char16_t>(ascii[k]);
+  changed = true;
+}
 
 PlainConverter::PlainConverter(std::optional<std::u16string_view> alphabet,
                                const std::vector<std::u16string_view>& known)
@@ -52,11 +90,20 @@ PlainConverter::PlainConverter(std::optional<std::u16string_view> alphabet,
       entry = entry == None || entry == letter ? letter : TwoLetters;
     }
   }
-  for (std::u16string_view other : known) {
+  for (std::size_t number = 0; number < known.size(); ++number) {
+    const std::u16string_view other = known[number];
+    // Past 64 alphabets, the last bit stands for all the rest.
+    const std::uint64_t bit = std::uint64_t{1} << std::min<std::size_t>(number, 63);
     for (std::size_t k = 0; k < other.size(); ++k) {
       const char16_t letter = LetterAt(k + 1);
       const char16_t unit = other[k];
-      if (letter == None || unit < 0x80 || text::IsRealLetter(unit)) continue;
+      if (letter == None) continue;
+      if (unit < 0x80) {
+        asciiAlphabets[unit] |= bit;
+        continue;
+      }
+      unitAlphabets.emplace_back(unit, bit);
+      unitLetters.push_back({unit, std::min<std::size_t>(number, 63), letter});
       char16_t& entry = acrossAlphabets[unit];
       if (entry == None) {
         entry = letter;
@@ -68,120 +115,552 @@ PlainConverter::PlainConverter(std::optional<std::u16string_view> alphabet,
       }
     }
   }
+  std::ranges::sort(unitAlphabets);
+  std::size_t kept = 0;
+  for (const auto& [unit, bit] : unitAlphabets) {
+    if (kept > 0 && unitAlphabets[kept - 1].first == unit) {
+      unitAlphabets[kept - 1].second |= bit;
+    } else {
+      unitAlphabets[kept++] = {unit, bit};
+    }
+  }
+  unitAlphabets.resize(kept);
+  std::ranges::sort(unitLetters, {}, &UnitLetter::unit);
+}
+
+PlainConverter::PlainConverter(std::span<const Style* const> styles) : named(true) {
+  for (const Style* style : styles) {
+    if (style->kind == StyleKind::Marks) namedMarks.push_back(style->mark);
+    if (style->kind != StyleKind::Letters) continue;
+    for (std::size_t k = 0; k < style->forms->size(); ++k) {
+      const char character = static_cast<char>(0x20 + k);
+      if (style->capitalsOnly && character >= 'a' && character <= 'z') continue;
+      const char32_t form = (*style->forms)[k];
+      if (form == 0) continue;
+      namedForms.emplace_back(form, character);
+      namedRegional = namedRegional || IsRegionalIndicator(form);
+    }
+  }
+  // Where two styles write one character for two, the lower wins.
+  std::ranges::sort(namedForms);
 }
 
 void PlainConverter::Convert(std::u16string_view text, std::u16string& out) {
-  if (text.empty()) return;
-  if (!waiting.empty()) {
-    std::u16string joined = waiting + std::u16string(text);
-    waiting.clear();
-    ConvertWhole(joined, false, out);
-    return;
+  held.append(text);
+  std::size_t at = 0;
+  while (held.size() - at >= 1) {
+    const std::u16string_view rest = std::u16string_view(held).substr(at);
+    const std::u16string_view window = rest.substr(0, HeldUnits);
+    std::size_t length = window.find(u'\n');
+    if (length != std::u16string_view::npos) {
+      ++length;
+    } else if (rest.size() < HeldUnits) {
+      break;
+    } else {
+      // A line longer than the bound: cut after its last white space within it.
+      length = window.size();
+      while (length > 0 && text::KindOf(window[length - 1]) != text::CharKind::Space) --length;
+      if (length == 0) {
+        length = window.size();
+        if (text::utf16::IsHighSurrogate(window[length - 1])) --length;
+      }
+    }
+    Decide(rest.substr(0, length), out);
+    at += length;
   }
-  ConvertWhole(text, false, out);
+  held.erase(0, at);
 }
 
 void PlainConverter::Finish(std::u16string& out) {
-  const std::u16string last = std::move(waiting);
-  waiting.clear();
-  ConvertWhole(last, true, out);
+  Convert({}, out);
+  const std::u16string last = std::move(held);
+  held.clear();
+  if (!last.empty()) Decide(last, out);
 }
 
-void PlainConverter::ConvertWhole(std::u16string_view text, bool atEnd, std::u16string& out) {
-  // At the end of the text, nothing more follows; before it, a question the rest of the text
-  // would answer makes the rest wait for the next piece.
-  const auto regionalAt = [&](std::size_t k) {
-    const int found = RegionalAt(text, k);
-    return found < 0 && atEnd ? 0 : found;
+void PlainConverter::Decide(std::u16string_view piece, std::u16string& out) {
+  if (!haveAlphabet && !named &&
+      std::ranges::all_of(piece, [](char16_t unit) { return unit < 0x80; })) {
+    out.append(piece);
+    return;
+  }
+  chars.clear();
+  bool anyRegional = false;
+  bool anyRunMark = false;
+  for (std::size_t k = 0; k < piece.size();) {
+    Char& c = chars.emplace_back();
+    c.at = static_cast<std::uint32_t>(k);
+    c.units = 1;
+    c.point = piece[k];
+    if (text::utf16::IsHighSurrogate(piece[k]) && k + 1 < piece.size() &&
+        text::utf16::IsLowSurrogate(piece[k + 1])) {
+      c.point = text::utf16::CombineSurrogates(piece[k], piece[k + 1]);
+      c.units = 2;
+    }
+    c.count = c.units;
+    c.out[0] = piece[k];
+    c.out[1] = c.units == 2 ? piece[k + 1] : u'\0';
+    const bool surrogate = c.units == 1 && text::utf16::IsSurrogate(piece[k]);
+    if (surrogate) {
+      c.kind = text::CharKind::Other;
+    } else if (c.point < 0x80) {
+      c.kind = AsciiKinds[c.point];
+      c.scripts = c.kind == text::CharKind::Letter && c.point >= 'A' ? text::LatinScriptSet() : 0;
+    } else {
+      const Facts& facts = FactsOf(c.point);
+      c.kind = facts.kind;
+      c.scripts = facts.scripts;
+      c.styled = facts.styled;
+      c.letters[0] = facts.letters[0];
+      c.letters[1] = facts.letters[1];
+      c.runMark = facts.runMark;
+    }
+    if (haveAlphabet) {
+      const char16_t first = ofAlphabet[c.out[0]];
+      const char16_t second = c.units == 2 ? ofAlphabet[c.out[1]] : None;
+      if (first != None || second != None) {
+        // Unit by unit, as the alphabet replaced them.
+        for (std::size_t u = 0; u < c.units; ++u) {
+          char16_t letter = ofAlphabet[c.out[u]];
+          if (letter == None) letter = acrossAlphabets[c.out[u]];
+          if (letter == TwoLetters) {
+            ++ambiguous;
+          } else if (letter != None) {
+            c.out[u] = letter;
+          }
+        }
+        c.chosen = true;
+        c.changed = true;
+        c.styled = 0;
+      }
+    }
+    anyRegional = anyRegional || IsRegionalIndicator(c.point);
+    anyRunMark = anyRunMark || c.runMark != 0;
+    k += c.units;
+  }
+  // Grapheme clusters, as far as marks go: a mark belongs to the character before it.
+  std::uint32_t cluster = 0;
+  for (std::size_t k = 0; k < chars.size(); ++k) {
+    if (k > 0 && chars[k].kind != text::CharKind::Mark) ++cluster;
+    chars[k].cluster = cluster;
+  }
+
+  if (named) {
+    for (std::size_t k = 0; k < chars.size(); ++k) {
+      Char& c = chars[k];
+      if (c.chosen) continue;
+      const auto form =
+          std::ranges::lower_bound(namedForms, c.point, {}, &std::pair<char32_t, char>::first);
+      // The regional-indicator style never writes two side by side: those are flags.
+      const bool flag = IsRegionalIndicator(c.point) &&
+                        ((k > 0 && IsRegionalIndicator(chars[k - 1].point)) ||
+                         (k + 1 < chars.size() && IsRegionalIndicator(chars[k + 1].point)));
+      if (form != namedForms.end() && form->first == c.point && !flag) {
+        c.Become(std::string_view(&form->second, 1));
+      } else if (std::ranges::find(namedMarks, c.point) != namedMarks.end()) {
+        c.Become({});
+      } else if (namedRegional && c.point == InvisibleSeparator && k > 0 && k + 1 < chars.size() &&
+                 IsRegionalIndicator(chars[k - 1].point) &&
+                 IsRegionalIndicator(chars[k + 1].point)) {
+        c.Become({});
+      }
+    }
+  } else {
+    // Most lines have neither.
+    if (anyRegional) ReadRegionals();
+    if (anyRunMark) DropMarkRuns();
+  }
+
+  // Words: runs of clusters between white space.
+  words.clear();
+  pending.clear();
+  weakWords.clear();
+  styledAlphabets = 0;
+  styledLine = false;
+  fullWidthLine = false;
+  for (std::size_t k = 0; k < chars.size();) {
+    if (chars[k].kind == text::CharKind::Space) {
+      ++k;
+      continue;
+    }
+    std::size_t end = k;
+    while (end < chars.size() && !(chars[end].kind == text::CharKind::Space &&
+                                   (end == k || chars[end].cluster != chars[end - 1].cluster))) {
+      ++end;
+    }
+    words.emplace_back(k, end);
+    if (!named) DecideWord(k, end);
+    k = end;
+  }
+  // A stretch of one script made of an alphabet that styled another stretch of the line is
+  // that alphabet's too.
+  for (const auto& [first, end, alphabets] : pending) {
+    if ((alphabets & styledAlphabets) != 0) ReadUnits(first, end, alphabets & styledAlphabets);
+  }
+  if (styledLine) {
+    for (const auto& [first, end] : weakWords) {
+      for (std::size_t m = first; m < end; ++m) {
+        if (chars[m].styled == 1 && !chars[m].changed) ReadStyled(chars[m]);
+      }
+    }
+  }
+  bool previousChanged = false;
+  std::size_t previousEnd = 0;
+  for (std::size_t w = 0; w <= words.size(); ++w) {
+    const std::size_t first = w < words.size() ? words[w].first : chars.size();
+    const std::size_t end = w < words.size() ? words[w].second : chars.size();
+    const bool changed = std::any_of(chars.begin() + static_cast<std::ptrdiff_t>(first),
+                                     chars.begin() + static_cast<std::ptrdiff_t>(end),
+                                     [](const Char& c) { return c.changed; });
+    for (std::size_t m = first; m < end && changed; ++m) chars[m].inChangedWord = true;
+    // White space beside a word that changed, or any on a line the full-width style wrote.
+    for (std::size_t m = previousEnd; m < first && !named; ++m) {
+      Char& c = chars[m];
+      if (c.changed) continue;
+      if ((c.point == 0x3000 && fullWidthLine) ||
+          (c.point >= 0x2000 && c.point <= 0x200A && (changed || previousChanged))) {
+        c.Become(" ");
+      }
+    }
+    previousEnd = end;
+    previousChanged = changed;
+  }
+  Emit(piece, out);
+}
+
+void PlainConverter::ReadRegionals() {
+  for (std::size_t k = 0; k < chars.size();) {
+    if (!IsRegionalIndicator(chars[k].point) || chars[k].chosen) {
+      ++k;
+      continue;
+    }
+    std::size_t end = k + 1;
+    while (end < chars.size() && IsRegionalIndicator(chars[end].point) && !chars[end].chosen) ++end;
+    // Side by side, regional indicators are flags where they pair off into flags from the
+    // first; any other run spells letters.
+    bool flags = (end - k) % 2 == 0;
+    for (std::size_t m = k; flags && m < end; m += 2) {
+      flags = text::IsFlagPair(chars[m].point, chars[m + 1].point);
+    }
+    if (!flags) {
+      for (std::size_t m = k; m < end; ++m) {
+        const char letter = static_cast<char>('A' + (chars[m].point - 0x1F1E6));
+        chars[m].Become(std::string_view(&letter, 1));
+        chars[m].regionalLetter = true;
+      }
+    }
+    k = end;
+  }
+  // The separator the letter sets write between the regional indicators they put side by side.
+  for (std::size_t k = 1; k + 1 < chars.size(); ++k) {
+    if (chars[k].point == InvisibleSeparator && !chars[k].chosen && chars[k - 1].regionalLetter &&
+        chars[k + 1].regionalLetter) {
+      chars[k].Become({});
+    }
+  }
+}
+
+void PlainConverter::DropMarkRuns() {
+  std::vector<std::uint32_t>& marks = clusterMarks;
+  marks.assign(chars.empty() ? 0 : chars.back().cluster + 1, 0);
+  for (const Char& c : chars) {
+    if (!c.chosen) marks[c.cluster] |= c.runMark;
+  }
+  for (Char& c : chars) {
+    if (c.kind != text::CharKind::Mark || c.chosen) continue;
+    const std::uint32_t bit = c.runMark;
+    if (bit == 0) continue;
+    // A decoration of a run: the cluster before or after carries the same mark.
+    if ((c.cluster > 0 && (marks[c.cluster - 1] & bit) != 0) ||
+        (c.cluster + 1 < marks.size() && (marks[c.cluster + 1] & bit) != 0)) {
+      c.Become({});
+    }
+  }
+}
+
+const PlainConverter::Facts& PlainConverter::FactsOf(char32_t point) {
+  Facts& facts = factsCache[point & (FactsCacheSize - 1)];
+  if (facts.point == point) return facts;
+  facts = {};
+  facts.point = point;
+  facts.kind = text::KindOf(point);
+  facts.scripts = text::ScriptSetOf(point);
+  if (point < 0x80) return facts;
+  if (facts.kind == text::CharKind::Mark) {
+    facts.runMark = RunMarkBit(point);
+    return facts;
+  }
+  char letter = StyleCharacter(point);
+  if (letter == '\0') letter = text::CompatibilityLetter(point);
+  if (letter != '\0' && !IsRegionalIndicator(point)) {
+    facts.letters[0] = letter;
+    facts.styled = AlwaysStyled(point) ? 2 : 1;
+  } else if (const int digit = DingbatDigit(point); digit != 0) {
+    facts.letters[0] = static_cast<char>(digit == 10 ? '1' : '0' + digit);
+    facts.letters[1] = digit == 10 ? '0' : '\0';
+    facts.styled = 1;
+  }
+  return facts;
+}
+
+void PlainConverter::ReadStyled(Char& c) {
+  c.Become(std::string_view(c.letters, c.letters[1] == '\0' ? 1 : 2));
+  // What it now is: a Latin letter or digit.
+  if (c.kind == text::CharKind::Letter) c.scripts = text::LatinScriptSet();
+  styledLine = true;
+  // The full-width style writes every space as an ideographic one.
+  fullWidthLine = fullWidthLine || (c.point >= 0xFF01 && c.point <= 0xFF5E);
+}
+
+void PlainConverter::DecideWord(std::size_t first, std::size_t end) {
+  bool always = false;
+  // Beyond ASCII and marks, something for the rules below to look at.
+  bool beyondAscii = false;
+  std::size_t styledLetters = 0;
+  std::size_t otherLetters = 0;
+  // Letters of a script other than Latin: a style writes only Latin's, so a mathematical
+  // letter among them is the text's own (a variable in a sentence).
+  std::size_t foreignLetters = 0;
+  // Small capitals, superscripts and subscripts keep the letters they have no form for as they
+  // are.
+  std::size_t asciiLetters = 0;
+  bool allSmall = true;
+  for (std::size_t k = first; k < end; ++k) {
+    Char& c = chars[k];
+    beyondAscii = beyondAscii || (c.point >= 0x80 && !c.changed && c.kind != text::CharKind::Mark);
+    if (c.chosen || c.changed || c.kind == text::CharKind::Mark || c.point < 0x80) {
+      if ((c.point | 0x20) >= 'a' && (c.point | 0x20) <= 'z') {
+        ++asciiLetters;
+      } else if (c.point < 0x80 && c.kind == text::CharKind::Letter) {
+        ++otherLetters;
+      }
+      continue;
+    }
+    if (c.styled == 2) {
+      always = true;
+    } else if (c.styled == 1 && c.kind == text::CharKind::Letter) {
+      ++styledLetters;
+      // The ordinal indicators follow ASCII in real text (n\u00BA).
+      allSmall = allSmall && c.letters[0] >= 'a' && c.letters[0] <= 'z' &&
+                 c.scripts == text::LatinScriptSet() && c.point != 0xAA && c.point != 0xBA;
+    } else if (c.kind == text::CharKind::Letter && c.scripts != text::LatinScriptSet()) {
+      // An accented Latin letter stays among styled ones (the styles write only ASCII's
+      // forms); a letter of another script or a plain digit makes the word real text.
+      ++otherLetters;
+      if (c.scripts != 0) ++foreignLetters;
+    }
+  }
+  const bool inContext = otherLetters == 0 &&
+                         (asciiLetters == 0 || (allSmall && styledLetters >= 2)) &&
+                         (always || styledLetters > 0);
+  // Signs alone, or a few small letters beside ASCII: styled only on a line a style wrote.
+  const bool weak = !inContext && otherLetters == 0 && (asciiLetters == 0 || allSmall) &&
+                    std::any_of(chars.begin() + static_cast<std::ptrdiff_t>(first),
+                                chars.begin() + static_cast<std::ptrdiff_t>(end),
+                                [](const Char& c) { return c.styled == 1; });
+  if (weak) weakWords.emplace_back(first, end);
+  for (std::size_t k = first; k < end; ++k) {
+    Char& c = chars[k];
+    if ((c.styled == 2 && foreignLetters == 0) || (c.styled == 1 && inContext)) ReadStyled(c);
+  }
+
+  if (!beyondAscii) return;
+
+  // The alphabets' units, a stretch between signs at a time.
+  const auto isUnit = [&](const Char& c) { return IsUnit(c); };
+  const auto isLetter = [&](const Char& c) {
+    return c.kind == text::CharKind::Letter && c.scripts != 0;
   };
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const char16_t unit = text[k];
-    if (haveAlphabet && ofAlphabet[unit] != None) {
-      if (ofAlphabet[unit] == TwoLetters) {
+  const auto isForeignLetter = [&](const Char& c) {
+    return isLetter(c) && c.scripts != text::LatinScriptSet();
+  };
+  std::size_t k = first;
+  while (k < end) {
+    const auto apart = [&](const Char& c) {
+      return c.regionalLetter ||
+             ((c.kind == text::CharKind::Sign || c.kind == text::CharKind::Other) && !c.changed &&
+              !isUnit(c));
+    };
+    if (apart(chars[k])) {
+      ++k;
+      continue;
+    }
+    std::size_t stop = k;
+    while (stop < end && !apart(chars[stop])) ++stop;
+    bool madeOfUnits = true;
+    bool anyUnit = false;
+    for (std::size_t m = k; m < stop && madeOfUnits; ++m) {
+      const Char& c = chars[m];
+      if (c.kind != text::CharKind::Mark) {
+        const bool unit = isUnit(c);
+        anyUnit = anyUnit || unit;
+        madeOfUnits = unit || c.point < 0x80 || c.changed;
+      }
+    }
+    if (!madeOfUnits || !anyUnit) {
+      k = stop;
+      continue;
+    }
+    text::ScriptMix mix;
+    for (std::size_t m = k; m < stop; ++m) mix.Add(chars[m].scripts);
+    bool styled = mix.Mixed();
+    for (std::size_t m = k; m < stop && !styled; ++m) {
+      const Char& c = chars[m];
+      if (!isUnit(c) || c.scripts != 0 || c.kind != text::CharKind::Sign) continue;
+      // A sign of an alphabet beside a letter: no real word puts it there.
+      std::size_t before = m;
+      while (before > k && chars[before - 1].kind == text::CharKind::Mark) --before;
+      std::size_t after = m + 1;
+      while (after < stop && chars[after].kind == text::CharKind::Mark) ++after;
+      const bool letterBefore = before > k && isLetter(chars[before - 1]);
+      const bool letterAfter = after < stop && isLetter(chars[after]);
+      styled = (letterBefore && letterAfter) ||
+               (letterBefore && isForeignLetter(chars[before - 1])) ||
+               (letterAfter && isForeignLetter(chars[after]));
+    }
+    {
+      std::uint64_t alphabets = ~std::uint64_t{0};
+      // The alphabets that hold every character of the stretch beyond ASCII, the styles'
+      // letters read back included.
+      std::uint64_t holdingAll = ~std::uint64_t{0};
+      bool anyStyled = false;
+      for (std::size_t m = k; m < stop; ++m) {
+        const Char& c = chars[m];
+        if (c.point >= 'A' && c.point <= 'Z') {
+          // An alphabet leaves capitals as they are only where it holds them.
+          alphabets &= asciiAlphabets[c.point];
+          holdingAll &= asciiAlphabets[c.point];
+        }
+        if (c.kind == text::CharKind::Mark || c.point < 0x80) continue;
+        const std::uint64_t holding = AlphabetsOf(c);
+        if (isUnit(c)) alphabets &= holding;
+        holdingAll &= holding;
+        anyStyled = anyStyled || c.styled != 0;
+      }
+      // Among letters a style wrote, an alphabet's sign that the same alphabet's letters
+      // surround is that alphabet's too.
+      styled = (styled && alphabets != 0) || (anyStyled && holdingAll != 0);
+      if (styled) {
+        styledAlphabets |= alphabets;
+        ReadUnits(k, stop, alphabets);
+      } else if (alphabets != 0) {
+        pending.push_back({k, stop, alphabets});
+      }
+    }
+    k = stop;
+  }
+}
+
+bool PlainConverter::IsUnit(const Char& c) const {
+  return !c.chosen && !c.changed && c.point >= 0x80 &&
+         (acrossAlphabets[c.out[0]] != None || (c.units == 2 && acrossAlphabets[c.out[1]] != None));
+}
+
+std::uint64_t PlainConverter::AlphabetsOf(const Char& c) const {
+  const char16_t units[2] = {
+      c.units == 2 ? text::utf16::HighSurrogateOf(c.point) : static_cast<char16_t>(c.point),
+      c.units == 2 ? text::utf16::LowSurrogateOf(c.point) : u'\0'};
+  std::uint64_t alphabets = 0;
+  for (std::size_t u = 0; u < c.units; ++u) {
+    const auto found = std::ranges::lower_bound(unitAlphabets, units[u], {},
+                                                &std::pair<char16_t, std::uint64_t>::first);
+    if (found != unitAlphabets.end() && found->first == units[u]) alphabets |= found->second;
+  }
+  return alphabets;
+}
+
+char16_t PlainConverter::LetterIn(char16_t unit, std::uint64_t alphabets) const {
+  // The letter the alphabets that may have written the stretch agree on, else the one all
+  // the known alphabets agree on.
+  char16_t agreed = None;
+  auto entry = std::ranges::lower_bound(unitLetters, unit, {}, &UnitLetter::unit);
+  for (; entry != unitLetters.end() && entry->unit == unit; ++entry) {
+    if ((alphabets >> entry->alphabet & 1) == 0) continue;
+    if (agreed == None) {
+      agreed = entry->letter;
+    } else if (Folded(agreed) != Folded(entry->letter)) {
+      return acrossAlphabets[unit];
+    } else {
+      agreed = std::min(agreed, entry->letter);
+    }
+  }
+  return agreed != None ? agreed : acrossAlphabets[unit];
+}
+
+void PlainConverter::ReadUnits(std::size_t first, std::size_t end, std::uint64_t alphabets) {
+  for (std::size_t m = first; m < end; ++m) {
+    Char& c = chars[m];
+    if (!IsUnit(c)) continue;
+    for (std::size_t u = 0; u < c.units; ++u) {
+      const char16_t letter = LetterIn(c.out[u], alphabets);
+      if (letter == TwoLetters) {
         ++ambiguous;
-        out += unit;
-      } else {
-        out += ofAlphabet[unit];
+      } else if (letter != None) {
+        c.out[u] = letter;
       }
-      previous = Previous::Other;
-      continue;
     }
-    if (IsDroppedMark(unit)) {
-      previous = Previous::Other;
-      continue;
-    }
-    if (unit < 0x80) {
-      out += unit;
-      previous = Previous::Other;
-      continue;
-    }
-    if (const int regional = regionalAt(k); regional != 0) {
-      // A regional indicator beside another is half of a flag and stays; one alone is a
-      // letter.
-      const int next = regional < 0 ? -1 : regionalAt(k + 2);
-      if (next < 0) {
-        waiting.assign(text.substr(k));
-        return;
-      }
-      if (previous == Previous::InFlag || next == 1) {
-        out.append(text.substr(k, 2));
-        previous = Previous::InFlag;
+    c.changed = true;
+  }
+}
+
+void PlainConverter::Emit(std::u16string_view piece, std::u16string& out) {
+  std::size_t k = 0;
+  while (k < chars.size()) {
+    if (!chars[k].inChangedWord) {
+      const Char& c = chars[k];
+      if (c.changed) {
+        out.append(c.out, c.count);
       } else {
-        out += static_cast<char16_t>(
-            StyleCharacter(text::utf16::CombineSurrogates(unit, text[k + 1])));
-        previous = Previous::LoneRegional;
+        out.append(piece.substr(c.at, c.units));
       }
       ++k;
       continue;
     }
-    if (unit == InvisibleSeparator && previous == Previous::LoneRegional) {
-      // The separator the style puts between regional indicators it writes side by side.
-      const int next = regionalAt(k + 1);
-      const int afterNext = next == 1 ? regionalAt(k + 3) : 0;
-      if (next < 0 || afterNext < 0) {
-        waiting.assign(text.substr(k));
-        return;
+    // A word that changed comes out composed: each mark joins the character before it where
+    // Unicode composes the two, until one does not.
+    composed.clear();
+    for (; k < chars.size() && chars[k].inChangedWord; ++k) {
+      const Char& c = chars[k];
+      if (c.count == 0) continue;
+      const bool mark = !c.changed && c.kind == text::CharKind::Mark;
+      if (!c.changed) {
+        composed.push_back({c.point, mark});
+      } else {
+        for (std::size_t u = 0; u < c.count; ++u) composed.push_back({c.out[u], false});
       }
-      previous = Previous::Other;
-      if (next == 1 && afterNext == 0) continue;
-      out += unit;
-      continue;
     }
-    previous = Previous::Other;
-    if (text::utf16::IsHighSurrogate(unit)) {
-      if (k + 1 == text.size() && !atEnd) {
-        waiting.assign(1, unit);
-        return;
-      }
-      if (k + 1 < text.size() && text::utf16::IsLowSurrogate(text[k + 1])) {
-        const char32_t point = text::utf16::CombineSurrogates(unit, text[k + 1]);
-        char letter = StyleCharacter(point);
-        if (letter == '\0') letter = text::CompatibilityLetter(point);
-        if (letter != '\0') {
-          out += static_cast<char16_t>(letter);
-          ++k;
-          continue;
+    std::size_t starter = composed.size();
+    bool blocked = false;
+    std::size_t kept = 0;
+    for (std::size_t m = 0; m < composed.size(); ++m) {
+      auto [point, mark] = composed[m];
+      if (mark) {
+        // A mark that is another one by its canonical decomposition, as U+0341 is U+0301.
+        const std::span<const char32_t> single = text::CanonicalDecomposition(point);
+        if (single.size() == 1) point = single[0];
+        if (starter < kept && !blocked) {
+          if (const char32_t joined = text::ComposePair(composed[starter].point, point);
+              joined != 0) {
+            composed[starter].point = joined;
+            continue;
+          }
+          blocked = true;
         }
-        // An ideograph beyond U+FFFF stays whole though an alphabet holds its halves, unless
-        // the chosen one holds the second.
-        const char16_t low = text[k + 1];
-        if ((acrossAlphabets[unit] != None || acrossAlphabets[low] != None) &&
-            !(haveAlphabet && ofAlphabet[low] != None) && text::IsRealLetter(point)) {
-          out.append(text.substr(k, 2));
-          ++k;
-          continue;
-        }
+      } else {
+        starter = kept;
+        blocked = false;
       }
-    } else if (char letter = StyleCharacter(unit); letter != '\0') {
-      out += static_cast<char16_t>(letter);
-      continue;
-    } else if ((letter = text::CompatibilityLetter(unit)) != '\0') {
-      out += static_cast<char16_t>(letter);
-      continue;
+      composed[kept++] = {point, mark};
     }
-    const char16_t across = acrossAlphabets[unit];
-    if (across == TwoLetters) ++ambiguous;
-    out += across == None || across == TwoLetters ? unit : across;
+    for (std::size_t m = 0; m < kept; ++m) {
+      const char32_t point = composed[m].point;
+      if (point > 0xFFFF) {
+        out += text::utf16::HighSurrogateOf(point);
+        out += text::utf16::LowSurrogateOf(point);
+      } else {
+        out += static_cast<char16_t>(point);
+      }
+    }
   }
 }
 
@@ -190,11 +669,14 @@ PlainStreamRestyler::PlainStreamRestyler(std::optional<std::u16string_view> alph
                                          bool asCodeUnits)
     : converter(alphabet, known), encoder(asCodeUnits) {}
 
+PlainStreamRestyler::PlainStreamRestyler(std::span<const Style* const> styles, bool asCodeUnits)
+    : converter(styles), encoder(asCodeUnits) {}
+
 std::size_t PlainStreamRestyler::MaxOutputBytes(std::size_t count) const {
-  // The converter writes at most a unit for each it takes, and holds back no more than the
-  // units that decide a run of regional indicators: the decoded units of this piece and those.
-  constexpr std::size_t HeldBackUnits = 8;
-  return text::TextEncoder::MaxBytes(text::Utf8Decoder::MaxUnits(count) + HeldBackUnits);
+  // The converter writes at most two units for each it takes (a circled ten is two digits),
+  // and holds back less than a line's bound: the decoded units of this piece and those.
+  return text::TextEncoder::MaxBytes(
+      2 * (text::Utf8Decoder::MaxUnits(count) + PlainConverter::HeldUnits));
 }
 
 std::size_t PlainStreamRestyler::Write(bool atEnd, char* out) {
@@ -229,6 +711,72 @@ std::unique_ptr<PlainStreamRestyler> MakePlainRestyler(
     std::optional<std::u16string_view> alphabet, const std::vector<std::u16string_view>& known,
     bool codeUnits) {
   return std::make_unique<PlainStreamRestyler>(alphabet, known, codeUnits);
+}
+
+namespace {
+
+// One restyler's outcome through the next.
+class ChainedRestyler final : public StreamRestyler {
+ public:
+  ChainedRestyler(std::unique_ptr<StreamRestyler> firstStage,
+                  std::unique_ptr<StreamRestyler> secondStage)
+      : first(std::move(firstStage)), second(std::move(secondStage)) {}
+
+  std::size_t MaxOutputBytes(std::size_t count) const override {
+    return second->MaxOutputBytes(first->MaxOutputBytes(count));
+  }
+
+  std::size_t Restyle(const char* in, std::size_t count, char* out) override {
+    if (failed) return 0;
+    between.resize(first->MaxOutputBytes(count));
+    const std::size_t written = first->Restyle(in, count, between.data());
+    std::size_t result = second->Restyle(between.data(), written, out);
+    if (first->Failed()) {
+      Fail(first->ErrorOffset(), first->ErrorByte());
+      result += second->Finish(out + result);
+    }
+    loneSurrogates = first->LoneSurrogates() + second->LoneSurrogates();
+    return result;
+  }
+
+  std::size_t Finish(char* out) override {
+    if (failed) return 0;
+    between.resize(first->MaxOutputBytes(0));
+    const std::size_t written = first->Finish(between.data());
+    std::size_t result = second->Restyle(between.data(), written, out);
+    if (first->Failed()) Fail(first->ErrorOffset(), first->ErrorByte());
+    result += second->Finish(out + result);
+    loneSurrogates = first->LoneSurrogates() + second->LoneSurrogates();
+    return result;
+  }
+
+ private:
+  std::unique_ptr<StreamRestyler> first;
+  std::unique_ptr<StreamRestyler> second;
+  std::vector<char> between;
+};
+
+}  // namespace
+
+std::unique_ptr<StreamRestyler> MakeReadBackRestyler(std::span<const Style* const> styles,
+                                                     LineSpill* spill) {
+  std::vector<const Style*> rest;
+  bool turned = false;
+  for (const Style* style : styles) {
+    if (style->kind == StyleKind::UpsideDown) {
+      turned = true;
+    } else {
+      rest.push_back(style);
+    }
+  }
+  std::unique_ptr<StreamRestyler> readBack;
+  if (!rest.empty()) readBack = std::make_unique<PlainStreamRestyler>(rest, false);
+  if (!turned) return readBack;
+  // Upside-down is its own inverse: turned again, the text is back.
+  std::unique_ptr<StreamRestyler> turnedBack =
+      spill != nullptr ? MakeUpsideDownRestyler(*spill) : MakeUpsideDownRestyler();
+  if (!readBack) return turnedBack;
+  return std::make_unique<ChainedRestyler>(std::move(turnedBack), std::move(readBack));
 }
 
 }  // namespace quillora::styles

@@ -1,39 +1,58 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "styles/clusterstyles.h"
 #include "styles/streamrestyler.h"
+#include "styles/styles.h"
+#include "text/letterfacts.h"
 #include "text/utf8codec.h"
 
 namespace quillora::styles {
 
-/// Turns restyled text back into plain letters, in pieces of any size.
+/// Turns restyled text back into plain letters, in pieces of any size, and leaves real text
+/// of any script as it is.
 ///
 /// With an alphabet, every code unit of it that replaces exactly one of its letters (positions
-/// 1-26 capitals, 33-58 small letters) becomes that letter, unit by unit. Then a character
-/// that a letter-set style writes becomes the character it replaced (a capital for the
-/// capitals-only styles), a character whose compatibility decomposition is one ASCII letter becomes
-/// that letter, and then any other non-ASCII unit that replaces exactly one letter (up to case)
-/// across `known`, save the letters of the Latin script and the ideographs of the Han script
-/// (sharp s, e acute, L with stroke, U+6C49), which are far more likely text than look-alikes
-/// and stay. A regional indicator becomes a letter only when it stands alone or apart by
-/// invisible separators, which go too; two side by side are a flag and stay. The marks the
-/// mark styles add go; every other combining mark stays. ASCII stays as it is; a unit that
-/// replaces two letters stays and is counted.
+/// 1-26 capitals, 33-58 small letters) becomes that letter, unit by unit. The rest is decided a
+/// word at a time (a word runs between white space; text is held up to a line end, at most
+/// HeldUnits units, and a longer line is cut after its last white space within that bound, or
+/// at it, each piece decided as it stands):
+///  - the mathematical, circled, parenthesized and squared letters the styles write, and runs of
+///    regional indicators that are no run of flags, always become their letters;
+///  - the other characters the styles write (full-width forms, superscripts, small capitals,
+///    letterlike symbols) and what a compatibility decomposition makes one ASCII letter become
+///    it only in a word with no other letter or digit;
+///  - the units of the known alphabets become the letter they replace (up to case) only in a
+///    stretch of the word between signs that is made of them and ASCII and mixes scripts no
+///    real word mixes, or puts one of their signs beside a letter of another script than Latin
+///    or between two letters;
+///  - a mark of the mark styles (and a few others written for decoration) goes where it is on
+///    every cluster of a run of two or more; alone on one character it stays;
+///  - a white space of U+2000 to U+200A or U+3000 between two words that changed becomes a space;
+///  - a word that changed comes out composed (NFC's compositions); the rest stays byte for byte.
+/// A unit that replaces two letters stays and is counted.
 class PlainConverter {
  public:
+  /// Most units held before a line without its end is decided.
+  static constexpr std::size_t HeldUnits = 4096;
+
   PlainConverter(std::optional<std::u16string_view> alphabet,
                  const std::vector<std::u16string_view>& known);
+  /// Reads back exactly `styles` (their forms, their marks) and touches nothing else; no style
+  /// here turns over (upside-down reads itself back).
+  explicit PlainConverter(std::span<const Style* const> styles);
 
-  /// Appends the plain form of `text` to `out`. A high surrogate at the end waits for the
-  /// next piece, since the two may form one character, and so does the end of a run of
-  /// regional indicators and separators that the next piece decides.
+  /// Appends the plain form of `text` to `out`; a line not yet ended waits for the next piece.
   void Convert(std::u16string_view text, std::u16string& out);
   /// Ends the text, appending whatever waited.
   void Finish(std::u16string& out);
@@ -42,17 +61,97 @@ class PlainConverter {
   std::uint64_t Ambiguous() const { return ambiguous; }
 
  private:
-  void ConvertWhole(std::u16string_view text, bool atEnd, std::u16string& out);
+  struct Char {
+    char32_t point;
+    std::uint32_t at;
+    std::uint8_t units;
+    text::CharKind kind;
+    std::uint16_t scripts;
+    // What it comes out as: `count` units of `out`.
+    std::uint8_t count;
+    char16_t out[2];
+    bool changed = false;
+    // Decided by the chosen alphabet: no other rule looks at it.
+    bool chosen = false;
+    // A regional indicator read as a letter.
+    bool regionalLetter = false;
+    // 0: no style writes it; 1: only in a word without other letters; 2: always a style's.
+    std::uint8_t styled = 0;
+    char letters[2] = {};
+    std::uint32_t cluster = 0;
+    // Its bit among the marks that go where they decorate a run, 0 for none.
+    std::uint32_t runMark = 0;
+    bool inChangedWord = false;
+
+    // Comes out as `ascii` instead.
+    void Become(std::string_view ascii);
+  };
+  void Decide(std::u16string_view piece, std::u16string& out);
+  void DecideWord(std::size_t first, std::size_t end);
+  void ReadStyled(Char& c);
+
+  // What the data says of a code point, kept for those seen last.
+  struct Facts {
+    // No code point: nothing kept yet.
+    char32_t point = 0xFFFFFFFF;
+    text::CharKind kind = text::CharKind::Other;
+    std::uint16_t scripts = 0;
+    std::uint8_t styled = 0;
+    char letters[2] = {};
+    std::uint32_t runMark = 0;
+  };
+  static constexpr std::size_t FactsCacheSize = 4096;
+  const Facts& FactsOf(char32_t point);
+  std::vector<Facts> factsCache = std::vector<Facts>(FactsCacheSize);
+  bool IsUnit(const Char& c) const;
+  // One bit per known alphabet that holds the character (the last for the 64th on).
+  std::uint64_t AlphabetsOf(const Char& c) const;
+  // What `unit` replaces in those of `alphabets` that hold it.
+  char16_t LetterIn(char16_t unit, std::uint64_t alphabets) const;
+  void ReadUnits(std::size_t first, std::size_t end, std::uint64_t alphabets);
+  void ReadRegionals();
+  void DropMarkRuns();
+  void Emit(std::u16string_view piece, std::u16string& out);
 
   // Per code unit: 0 for none, Ambiguous for two or more letters, else the letter.
   std::vector<char16_t> ofAlphabet;
   std::vector<char16_t> acrossAlphabets;
   bool haveAlphabet = false;
-  std::u16string waiting;
-  // What came right before: a regional indicator that became a letter, one of a flag, or
-  // anything else.
-  enum class Previous { Other, LoneRegional, InFlag };
-  Previous previous = Previous::Other;
+  // Named styles: what their forms read back as, sorted by code point, and their marks.
+  bool named = false;
+  std::vector<std::pair<char32_t, char>> namedForms;
+  std::vector<char32_t> namedMarks;
+  bool namedRegional = false;
+  std::u16string held;
+  std::vector<Char> chars;
+  std::vector<std::uint32_t> clusterMarks;
+  struct Composing {
+    char32_t point;
+    bool mark;
+  };
+  std::vector<Composing> composed;
+  std::vector<std::pair<char16_t, std::uint64_t>> unitAlphabets;
+  std::array<std::uint64_t, 128> asciiAlphabets{};
+  struct UnitLetter {
+    char16_t unit;
+    std::size_t alphabet;
+    char16_t letter;
+  };
+  std::vector<UnitLetter> unitLetters;
+  std::vector<std::pair<std::size_t, std::size_t>> words;
+  struct Stretch {
+    std::size_t first;
+    std::size_t end;
+    std::uint64_t alphabets;
+  };
+  // Stretches made of one alphabet's units that nothing marked as styled, and the alphabets
+  // of those that were.
+  std::vector<Stretch> pending;
+  std::uint64_t styledAlphabets = 0;
+  // Words of a style's signs or of a few small letters, which go with a line a style wrote.
+  std::vector<std::pair<std::size_t, std::size_t>> weakWords;
+  bool styledLine = false;
+  bool fullWidthLine = false;
   std::uint64_t ambiguous = 0;
 };
 
@@ -63,6 +162,7 @@ class PlainStreamRestyler final : public StreamRestyler {
  public:
   PlainStreamRestyler(std::optional<std::u16string_view> alphabet,
                       const std::vector<std::u16string_view>& known, bool asCodeUnits);
+  PlainStreamRestyler(std::span<const Style* const> styles, bool asCodeUnits);
 
   std::size_t MaxOutputBytes(std::size_t count) const override;
   std::size_t Restyle(const char* in, std::size_t count, char* out) override;
@@ -85,5 +185,10 @@ class PlainStreamRestyler final : public StreamRestyler {
 std::unique_ptr<PlainStreamRestyler> MakePlainRestyler(
     std::optional<std::u16string_view> alphabet, const std::vector<std::u16string_view>& known,
     bool codeUnits);
+
+/// A restyler that reads back exactly `styles`, each of them (upside-down by turning again, a
+/// long line kept in `spill` where one is given); nothing else is touched.
+std::unique_ptr<StreamRestyler> MakeReadBackRestyler(std::span<const Style* const> styles,
+                                                     LineSpill* spill = nullptr);
 
 }  // namespace quillora::styles

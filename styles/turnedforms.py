@@ -16,26 +16,50 @@ import unicodetables  # noqa: E402
 check, inputs = unicodetables.arguments(f"{unicodetables.DATA}/UnicodeData.txt")
 source = inputs[0]
 
-# Turned through 180 degrees, these ordinary characters look like each other: a choice of
-# typography, not a Unicode fact, so listed here rather than found by name. Each goes both ways
-# where Unicode names no turned form for that side (a comma has one: U+2E32 TURNED COMMA).
+# Unchanged by a half turn, so they stay as they are; a turned form Unicode names for one of them
+# (LATIN CAPITAL LETTER TURNED H) is left out, so that it does not turn into the letter.
+SYMMETRIC = "HINOSXZosxz08 #$%*+-/:=\\|~"
+# Left as they are for want of a look-alike: @ and `.
+
+# Turned through 180 degrees, each of these looks like the other: a choice of typography, not a
+# Unicode fact, so listed here by name rather than found. They go before what Unicode names, so
+# that every form maps back: a comma turned is an apostrophe, not U+2E32 TURNED COMMA, whose
+# pair with the comma is left out.
 CONVENTIONAL = [
-    ("b", "q"),
-    ("d", "p"),
-    ("n", "u"),
-    ("6", "9"),
-    ("(", ")"),
-    ("[", "]"),
-    ("{", "}"),
-    ("<", ">"),
-    ("'", ","),
+    ("LATIN SMALL LETTER B", "LATIN SMALL LETTER Q"),
+    ("LATIN SMALL LETTER D", "LATIN SMALL LETTER P"),
+    ("LATIN SMALL LETTER N", "LATIN SMALL LETTER U"),
+    ("LATIN CAPITAL LETTER M", "LATIN CAPITAL LETTER W"),
+    ("DIGIT SIX", "DIGIT NINE"),
+    ("LEFT PARENTHESIS", "RIGHT PARENTHESIS"),
+    ("LEFT SQUARE BRACKET", "RIGHT SQUARE BRACKET"),
+    ("LEFT CURLY BRACKET", "RIGHT CURLY BRACKET"),
+    ("LESS-THAN SIGN", "GREATER-THAN SIGN"),
+    ("APOSTROPHE", "COMMA"),
+    ("FULL STOP", "DOT ABOVE"),
+    ("QUOTATION MARK", "DOUBLE LOW-9 QUOTATION MARK"),
+    ("LOW LINE", "OVERLINE"),
+    ("CIRCUMFLEX ACCENT", "CARET"),
     # E and C are symmetric top to bottom, so turned they are their mirror images.
-    ("E", "\u018E"),  # LATIN CAPITAL LETTER REVERSED E
-    ("C", "\u0186"),  # LATIN CAPITAL LETTER OPEN O
-    ("c", "\u0254"),  # LATIN SMALL LETTER OPEN O
-    (".", "\u02D9"),  # DOT ABOVE
-    ('"', "\u201E"),  # DOUBLE LOW-9 QUOTATION MARK
-    ("_", "\u203E"),  # OVERLINE
+    ("LATIN CAPITAL LETTER E", "LATIN CAPITAL LETTER REVERSED E"),
+    ("LATIN CAPITAL LETTER C", "LATIN CAPITAL LETTER OPEN O"),
+    ("LATIN SMALL LETTER C", "LATIN SMALL LETTER OPEN O"),
+    # Capitals with no turned form in Unicode: a letter of another script drawn alike.
+    ("LATIN CAPITAL LETTER B", "DESERET CAPITAL LETTER BEE"),
+    ("LATIN CAPITAL LETTER D", "CANADIAN SYLLABICS CARRIER THA"),
+    ("LATIN CAPITAL LETTER J", "LATIN SMALL LETTER LONG S"),
+    ("LATIN CAPITAL LETTER P", "CYRILLIC CAPITAL LETTER KOMI DE"),
+    # The tail of a turned Q stands at the top left, where the tonos is.
+    ("LATIN CAPITAL LETTER Q", "GREEK CAPITAL LETTER OMICRON WITH TONOS"),
+    # The small capital's turned form, larger than its letter but the same shape.
+    ("LATIN CAPITAL LETTER R", "LATIN LETTER SMALL CAPITAL TURNED R"),
+    ("LATIN CAPITAL LETTER U", "INTERSECTION"),
+    ("LATIN SMALL LETTER J", "LATIN SMALL LETTER R WITH FISHHOOK"),
+    # Digits with no turned form in Unicode.
+    ("DIGIT ONE", "LATIN CAPITAL LETTER IOTA"),
+    ("DIGIT FOUR", "BOPOMOFO LETTER EN"),
+    ("DIGIT FIVE", "GREEK SMALL LETTER STIGMA"),
+    ("DIGIT SEVEN", "BOPOMOFO LETTER ENG"),
 ]
 
 names = {}
@@ -72,12 +96,21 @@ for point in sorted(names):
             found[base] = (point, rank)
         break
 
-table = {base: (turned, "unicode") for base, (turned, _) in found.items()}
-for base, turned in list(table.items()):
-    table.setdefault(turned[0], (base, "unicode"))
+symmetric = {ord(c) for c in SYMMETRIC}
+table = {}
 for a, b in CONVENTIONAL:
-    for x, y in ((ord(a), ord(b)), (ord(b), ord(a))):
-        table.setdefault(x, (y, "conventional"))
+    x, y = by_name[a], by_name[b]
+    assert x not in table and y not in table, (a, b)
+    table[x] = (y, "conventional")
+    table[y] = (x, "conventional")
+# Each pair goes both ways, so only where neither side is taken: upside-down twice gives the
+# text back.
+for base, (turned, _) in sorted(found.items()):
+    if base in table or turned in table or base in symmetric or turned in symmetric:
+        continue
+    table[base] = (turned, "unicode")
+    table[turned] = (base, "unicode")
+assert all(table[table[point][0]][0] == point for point in table)
 
 version = unicodetables.data_version(source)
 

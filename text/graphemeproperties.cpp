@@ -11,6 +11,7 @@ struct PropertyRange {
   char32_t last;
   GraphemeBreak property;
   bool extendedPictographic;
+  IndicConjunct conjunct;
 };
 
 constexpr PropertyRange PropertyRanges[] = {
@@ -26,7 +27,7 @@ GraphemeProperties TableGraphemeProperties(char32_t point) {
   if (found == std::begin(PropertyRanges)) return {};
   --found;
   if (point > found->last) return {};
-  return {found->property, found->extendedPictographic};
+  return {found->property, found->extendedPictographic, found->conjunct};
 }
 
 }  // namespace quillora::text

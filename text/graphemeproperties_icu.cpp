@@ -7,6 +7,8 @@ namespace quillora::text {
 GraphemeProperties LookUpGraphemeProperties(char32_t point) {
   const auto c = static_cast<UChar32>(point);
   GraphemeProperties properties;
+  // ICU 72 (Debian 12) predates the property; its own iterator has an older rule alike.
+  properties.conjunct = TableGraphemeProperties(point).conjunct;
   properties.extendedPictographic = u_hasBinaryProperty(c, UCHAR_EXTENDED_PICTOGRAPHIC) != 0;
   switch (u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
     case U_GCB_CONTROL:

@@ -23,6 +23,8 @@ bool GraphemeBreaker::Next(GraphemeProperties next) {
     breaks = false;  // GB8
   } else if (after == Extend || after == ZWJ || after == SpacingMark || before == Prepend) {
     breaks = false;  // GB9, GB9a, GB9b
+  } else if (conjunctLinked && next.conjunct == IndicConjunct::Consonant) {
+    breaks = false;  // GB9c
   } else if (emojiZwj && next.extendedPictographic) {
     breaks = false;  // GB11
   } else if (before == RegionalIndicator && after == RegionalIndicator && oddIndicators) {
@@ -39,6 +41,22 @@ bool GraphemeBreaker::Next(GraphemeProperties next) {
   } else {
     emoji = false;
     emojiZwj = false;
+  }
+  // A link is only ever seen inside a conjunct.
+  switch (next.conjunct) {
+    case IndicConjunct::None:
+      conjunct = false;
+      conjunctLinked = false;
+      break;
+    case IndicConjunct::Consonant:
+      conjunct = true;
+      conjunctLinked = false;
+      break;
+    case IndicConjunct::Linker:
+      conjunctLinked = conjunct;
+      break;
+    case IndicConjunct::Extend:
+      break;
   }
   oddIndicators = after == RegionalIndicator && !(before == RegionalIndicator && oddIndicators);
   previous = after;

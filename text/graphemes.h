@@ -24,13 +24,24 @@ enum class GraphemeBreak : unsigned char {
   LVT,
 };
 
-/// What the rules need of a code point.
-struct GraphemeProperties {
-  GraphemeBreak property = GraphemeBreak::Other;
-  bool extendedPictographic = false;
+/// The Indic_Conjunct_Break property values of Unicode 15.1, which keep a conjunct such as
+/// क्ष one cluster.
+enum class IndicConjunct : unsigned char {
+  None,
+  Linker,
+  Consonant,
+  Extend,
 };
 
-/// From the Unicode library on Linux (ICU), from the generated table elsewhere.
+/// What the rules need of a code point. One word, so that it passes in a register whole.
+struct alignas(4) GraphemeProperties {
+  GraphemeBreak property = GraphemeBreak::Other;
+  bool extendedPictographic = false;
+  IndicConjunct conjunct = IndicConjunct::None;
+};
+
+/// From the Unicode library on Linux (ICU, but Indic_Conjunct_Break from the generated table,
+/// which is newer), from the generated table elsewhere.
 GraphemeProperties LookUpGraphemeProperties(char32_t point);
 
 /// From the table generated out of Unicode's data files (text/graphemeproperties.inc).
@@ -43,9 +54,12 @@ class GraphemeBreaker {
   /// then takes it in.
   bool Next(GraphemeProperties next);
   bool Next(char32_t point) { return Next(LookUpGraphemeProperties(point)); }
-  /// The state after a code point of property Other that is not Extended_Pictographic, as
-  /// every printable ASCII character is; taking one in from there changes nothing.
-  bool AfterOther() const { return started && previous == GraphemeBreak::Other && !emoji; }
+  /// The state after a code point of property Other that is neither Extended_Pictographic nor
+  /// an Indic consonant, as every printable ASCII character is; taking one in from there
+  /// changes nothing.
+  bool AfterOther() const {
+    return started && previous == GraphemeBreak::Other && !emoji && !conjunct;
+  }
 
  private:
   bool started = false;
@@ -56,6 +70,10 @@ class GraphemeBreaker {
   bool emojiZwj = false;
   // An odd number of regional indicators ends the text so far.
   bool oddIndicators = false;
+  // A consonant, then conjunct Extend or Linker code points, ends the text so far.
+  bool conjunct = false;
+  // And a Linker was among them: the next consonant joins the cluster.
+  bool conjunctLinked = false;
 };
 
 }  // namespace quillora::text

@@ -2,7 +2,8 @@
 # Cross-builds Quillora for 64-bit Windows (the `windows` preset, build/windows), checks
 # that every program it made imports only DLLs that come with Windows itself, and makes the
 # release files in build/windows/release: the portable zip and the MSI installer (wixl), with
-# the programs stripped and their debug information kept beside them in debug/.
+# the programs stripped and their debug information kept beside them in debug/, and their
+# checksums in SHA256SUMS.
 # Usage: tools/build-windows.sh [extra cmake configure arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,9 +51,10 @@ for exe in build/windows/ui/quillora.exe build/windows/cli/quillora-restyle.exe;
   # The link names the file beside it; a debugger finds it there or in debug/.
   (cd "$release/debug" && x86_64-w64-mingw32-objcopy --add-gnu-debuglink="$base.debug" "../$name/$base")
 done
-# Texts with Windows line ends, for Notepad and the like.
+# Texts with Windows line ends, for Notepad and the like; the README is the user's, not the
+# repository's.
 sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
-sed 's/$/\r/' README.md >"$stage/README.txt"
+sed 's/$/\r/' packaging/windows/README.txt >"$stage/README.txt"
 for example in "${examples[@]}"; do
   mkdir -p "$stage/examples/$example"
   cp "examples/$example/template.txt" "$stage/examples/$example/"
@@ -62,8 +64,11 @@ zip=$release/$name.zip
 msi=$release/$name.msi
 wixl --arch x64 --define Stage="$stage" --define Icon=resources/icons/quillora-sizes.ico \
   --output "$msi" build/windows/packaging/quillora.wxs
+# Beside the downloads, in the form `sha256sum -c SHA256SUMS` reads.
+(cd "$release" && sha256sum "$name.zip" "$name.msi" >SHA256SUMS)
 
 echo "Release files:"
 echo "  $zip"
 echo "  $msi"
+echo "  $release/SHA256SUMS"
 echo "  $release/debug/ (debug information of the stripped programs)"

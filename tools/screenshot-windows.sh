@@ -14,7 +14,8 @@ for tool in Xvfb xdotool import wine; do
 done
 
 work=$(mktemp -d)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=tools/wine-environment.sh
+. "$root/tools/wine-environment.sh" "$work/prefix"
 xvfb_pid=
 pid=
 cleanup() {

@@ -23,10 +23,21 @@ fi
 
 tools/build-windows.sh
 
-export WINEPREFIX=$root/build/windows/wineprefix
-export WINEDEBUG=-all
-# No network in CI: Wine must not offer to download Mono or Gecko.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# The real-window suite is a native program: built before HOME leaves the real one.
+# It drives the shipped program's code with the test instrumentation that reports the
+# controls' state.
+program=$root/build/windows/tests/windows/quillora_instrumented.exe
+holdfile=$root/build/windows/tests/windows/quillora_holdfile.exe
+window_build=$root/build/windows-window
+window_configure=(-S tests/windows/window -B "$window_build" -G Ninja
+  -DQUILLORA_WINDOWS_PROGRAM="$program" -DQUILLORA_WINDOWS_HOLDFILE="$holdfile")
+[ -n "${CI:-}" ] && window_configure+=(-DQUILLORA_WERROR=ON)
+cmake "${window_configure[@]}"
+cmake --build "$window_build" -j "$jobs"
+
+# For every Wine program from here on, the suites' launcher and the real-window suite's alike.
+# shellcheck source=tools/wine-environment.sh
+. tools/wine-environment.sh "$root/build/windows/wineprefix"
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -82,15 +93,6 @@ suite() {
 suite_name=Windows suite_args=(--preset windows -j "$jobs")
 suite "$@"
 
-# The shipped program's code with the test instrumentation that reports the controls' state.
-program=$root/build/windows/tests/windows/quillora_instrumented.exe
-holdfile=$root/build/windows/tests/windows/quillora_holdfile.exe
-window_build=$root/build/windows-window
-window_configure=(-S tests/windows/window -B "$window_build" -G Ninja
-  -DQUILLORA_WINDOWS_PROGRAM="$program" -DQUILLORA_WINDOWS_HOLDFILE="$holdfile")
-[ -n "${CI:-}" ] && window_configure+=(-DQUILLORA_WERROR=ON)
-cmake "${window_configure[@]}"
-cmake --build "$window_build" -j "$jobs" 5>&-
 suite_name=real-window suite_args=(--test-dir "$window_build" --output-on-failure --no-tests=error)
 suite "$@"
 [ "$ran" = 1 ] || { echo "error: no test matches $*" >&2; exit 1; }

@@ -6,10 +6,8 @@
 set -euo pipefail
 default_prefix=$1
 shift
-export WINEPREFIX=${WINEPREFIX:-$default_prefix}
-export WINEDEBUG=${WINEDEBUG:--all}
-# Wine must never offer to download Mono or Gecko: CI has no network.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# shellcheck source=tools/wine-environment.sh
+. "$(dirname "$0")/wine-environment.sh" "${WINEPREFIX:-$default_prefix}"
 
 # The stamp, not system.reg, tells a finished prefix: a running Wine server writes the
 # registry out only later.

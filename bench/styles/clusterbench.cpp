@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -133,6 +134,55 @@ void BM_UpsideDown(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
+void BM_UpsideDownMixed(benchmark::State& state) {
+  const std::string& text = MixedText();
+  std::vector<char> out(quillora::styles::MakeUpsideDownRestyler()->MaxOutputBytes(PieceBytes));
+  for (auto _ : state) {
+    auto restyler = quillora::styles::MakeUpsideDownRestyler();
+    benchmark::DoNotOptimize(RunRestyler(*restyler, text, out));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+// Held in memory here, to time the restyler's side of a line too long to hold.
+class MemorySpill final : public quillora::styles::LineSpill {
+ public:
+  bool WriteAt(std::uint64_t offset, const char* bytes, std::size_t count) override {
+    if (kept.size() < offset + count) kept.resize(offset + count);
+    std::memcpy(kept.data() + offset, bytes, count);
+    return true;
+  }
+  bool ReadAt(std::uint64_t offset, char* bytes, std::size_t count) override {
+    std::memcpy(bytes, kept.data() + offset, count);
+    return true;
+  }
+  void Emit(const char* bytes, std::size_t count) override {
+    benchmark::DoNotOptimize(bytes);
+    emitted += count;
+  }
+  std::size_t emitted = 0;
+
+ private:
+  std::vector<char> kept;
+};
+
+// The English text as one line: all of it goes through the spill.
+void BM_UpsideDownOneLine(benchmark::State& state) {
+  static const std::string text = [] {
+    std::string line = EnglishText();
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    return line;
+  }();
+  MemorySpill spill;
+  std::vector<char> out(
+      quillora::styles::MakeUpsideDownRestyler(spill)->MaxOutputBytes(PieceBytes));
+  for (auto _ : state) {
+    auto restyler = quillora::styles::MakeUpsideDownRestyler(spill);
+    benchmark::DoNotOptimize(RunRestyler(*restyler, text, out));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
 // The floor: copying an outcome of `multiple` times the text's size, in the same pieces.
 void BM_CopyOutcome(benchmark::State& state) {
   const auto multiple = static_cast<std::size_t>(state.range(0));
@@ -149,6 +199,8 @@ void BM_CopyOutcome(benchmark::State& state) {
 BENCHMARK(BM_Strike)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_StrikeMixed)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_UpsideDown)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_UpsideDownMixed)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_UpsideDownOneLine)->Unit(benchmark::kMillisecond)->Repetitions(3);
 // A struck text is three times its size (each ASCII byte gains a two-byte mark); upside-down
 // English text is about one and a half.
 BENCHMARK(BM_CopyOutcome)->Arg(3)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(3);
@@ -163,6 +215,11 @@ int main(int argc, char** argv) {
        "BM_CopyOutcome/3", 0},
       {"upside-down, 64 MB of English text, against copying twice its size", "BM_UpsideDown",
        "BM_CopyOutcome/2", 0},
+      {"upside-down, 64 MB of mixed text, against copying twice its size", "BM_UpsideDownMixed",
+       "BM_CopyOutcome/2", 0},
+      {"upside-down, 64 MB of English text as one line through the spill, against copying "
+       "twice its size",
+       "BM_UpsideDownOneLine", "BM_CopyOutcome/2", 0},
   };
   for (const quillora::styles::MarkPass pass : quillora::styles::AllMarkPasses) {
     if (!quillora::styles::CanRun(pass)) continue;

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "alphabets/builtinalphabets.h"
 #include "bench/common/englishtext.h"
 #include "bench/common/ratioreporter.h"
+#include "styles/plain.h"
 #include "styles/styles.h"
 
 namespace {
@@ -85,6 +87,49 @@ void BM_CopyOutcome(benchmark::State& state, std::string name) {
   }
 }
 
+// The style's outcome on the input, once, for --plain to read back; the input itself for "".
+const std::string& Styled(const std::string& name) {
+  static std::vector<std::pair<std::string, std::string>> made;
+  for (const auto& [styleName, text] : made) {
+    if (styleName == name) return text;
+  }
+  std::string text = Input();
+  if (!name.empty()) {
+    const auto restyler = quillora::styles::MakeStyleRestyler(*quillora::styles::FindStyle(name));
+    std::vector<char> out(restyler->MaxOutputBytes(PieceBytes));
+    text.clear();
+    for (std::size_t at = 0; at < Input().size(); at += PieceBytes) {
+      text.append(out.data(),
+                  restyler->Restyle(Input().data() + at, std::min(PieceBytes, Input().size() - at),
+                                    out.data()));
+    }
+    text.append(out.data(), restyler->Finish(out.data()));
+  }
+  made.emplace_back(name, std::move(text));
+  return made.back().second;
+}
+
+// --plain as the command line runs it without -a, piece by piece, over what `name` wrote.
+void BM_Plain(benchmark::State& state, std::string name) {
+  const std::string& input = Styled(name);
+  const std::vector<std::u16string_view> known(quillora::BuiltInAlphabets.begin(),
+                                               quillora::BuiltInAlphabets.end());
+  std::size_t total = 0;
+  for (auto _ : state) {
+    const auto restyler = quillora::styles::MakePlainRestyler(std::nullopt, known, false);
+    std::vector<char> out(restyler->MaxOutputBytes(PieceBytes));
+    total = 0;
+    for (std::size_t at = 0; at < input.size(); at += PieceBytes) {
+      total +=
+          restyler->Restyle(input.data() + at, std::min(PieceBytes, input.size() - at), out.data());
+      benchmark::DoNotOptimize(out.data());
+    }
+    total += restyler->Finish(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
+  state.counters["outcomeMiB"] = static_cast<double>(total) / (1 << 20);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +141,12 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_StyleAccented/bold", BM_StyleAccented, "bold")
       ->Repetitions(3)
       ->Unit(benchmark::kMillisecond);
+  for (const char* name : {"", "bold", "strike"}) {
+    benchmark::RegisterBenchmark((std::string("BM_Plain/") + (*name ? name : "english")).c_str(),
+                                 BM_Plain, name)
+        ->Repetitions(3)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::RegisterBenchmark("BM_CopyOutcome/bold", BM_CopyOutcome, "bold")
       ->Repetitions(3)
       ->Unit(benchmark::kMillisecond);
@@ -110,5 +161,10 @@ int main(int argc, char** argv) {
        {"-s regional-indicator restyler / copying bold's outcome", "BM_Style/regional-indicator",
         "BM_CopyOutcome/bold", 0},
        {"-s bold restyler on English with accents / copying bold's outcome",
-        "BM_StyleAccented/bold", "BM_CopyOutcome/bold", 0}});
+        "BM_StyleAccented/bold", "BM_CopyOutcome/bold", 0},
+       {"--plain of 64 MiB of English / copying bold's outcome", "BM_Plain/english",
+        "BM_CopyOutcome/bold", 0},
+       {"--plain of -s bold's outcome / copying it", "BM_Plain/bold", "BM_CopyOutcome/bold", 0},
+       {"--plain of -s strike's outcome / copying bold's outcome", "BM_Plain/strike",
+        "BM_CopyOutcome/bold", 0}});
 }

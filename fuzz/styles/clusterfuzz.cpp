@@ -2,14 +2,17 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "styles/clusterstyles.h"
 #include "styles/styles.h"
+#include "tests/styles/memoryspill.h"
 #include "tests/styles/restyleinpieces.h"
 #include "tests/text/utf8reference.h"
 
@@ -17,8 +20,11 @@ namespace {
 
 using namespace quillora;
 
-void Check(bool holds) {
-  if (!holds) std::abort();
+// Names the check that failed, so that a crash says which.
+void Check(bool holds, int line = __builtin_LINE()) {
+  if (holds) return;
+  std::fprintf(stderr, "check at line %d failed\n", line);
+  std::abort();
 }
 
 // ICU's clusters of `units`, as their starts and the end.
@@ -63,8 +69,20 @@ std::string ExpectedStrike(const std::u16string& units) {
   return expected;
 }
 
-// What upside-down writes for a text shorter than the bound, from ICU's own iterator.
-std::string ExpectedUpsideDown(const std::u16string& units) {
+bool EndsLine(char32_t first) {
+  return first == U'\r' || first == U'\n' || first == 0x85 || first == 0x2028 || first == 0x2029;
+}
+
+// A cluster that begins with a pictograph, or a keycap.
+bool IsEmoji(const std::u16string& units, std::int32_t from, std::int32_t to) {
+  const char32_t first = PointAt(units, from);
+  if (u_hasBinaryProperty(static_cast<UChar32>(first), UCHAR_EXTENDED_PICTOGRAPHIC)) return true;
+  if (!((first >= U'0' && first <= U'9') || first == U'#' || first == U'*')) return false;
+  return std::find(units.begin() + from, units.begin() + to, u'\u20E3') != units.begin() + to;
+}
+
+// What upside-down writes for text with no control sequence, from ICU's own iterator.
+std::string ExpectedTurnedText(const std::u16string& units) {
   const std::vector<std::int32_t> bounds = Clusters(units);
   std::string expected;
   std::vector<std::string> line;
@@ -73,28 +91,42 @@ std::string ExpectedUpsideDown(const std::u16string& units) {
     line.clear();
   };
   for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+    const bool emoji = IsEmoji(units, bounds[k], bounds[k + 1]);
     std::string cluster;
     for (std::int32_t at = bounds[k]; at < bounds[k + 1];) {
       const char32_t point = PointAt(units, at);
       at += point >= 0x10000 ? 2 : 1;
-      testing::AppendUtf8(point, cluster);
+      testing::AppendUtf8(emoji ? point : styles::TurnCodePoint(point), cluster);
     }
-    const char32_t first = PointAt(units, bounds[k]);
-    if (first == U'\r' || first == U'\n') {
+    if (EndsLine(PointAt(units, bounds[k]))) {
       endLine();
       expected += cluster;
-      continue;
+    } else {
+      line.push_back(cluster);
     }
-    std::string turned;
-    for (std::int32_t at = bounds[k]; at < bounds[k + 1];) {
-      const char32_t point = PointAt(units, at);
-      at += point >= 0x10000 ? 2 : 1;
-      testing::AppendUtf8(styles::TurnCodePoint(point), turned);
-    }
-    line.push_back(turned);
   }
   endLine();
   return expected;
+}
+
+// Control sequences (ESC [, then 0x20 to 0x3F, then a final byte or anything else) stay as
+// they are; the text between them is turned on its own.
+std::string ExpectedUpsideDown(const std::u16string& units) {
+  std::string expected;
+  std::size_t textStart = 0;
+  for (std::size_t at = 0; at + 1 < units.size();) {
+    if (units[at] != 0x1B || units[at + 1] != u'[') {
+      ++at;
+      continue;
+    }
+    std::size_t end = at + 2;
+    while (end < units.size() && units[end] >= 0x20 && units[end] <= 0x3F) ++end;
+    if (end < units.size() && units[end] >= 0x40 && units[end] <= 0x7E) ++end;
+    expected += ExpectedTurnedText(units.substr(textStart, at - textStart));
+    for (std::size_t k = at; k < end; ++k) expected += static_cast<char>(units[k]);
+    textStart = at = end;
+  }
+  return expected + ExpectedTurnedText(units.substr(textStart));
 }
 
 }  // namespace
@@ -120,13 +152,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (struck.failed) Check(struck.errorOffset == decoded.errorOffset);
   Check(struck.bytes == ExpectedStrike(decoded.units));
 
-  auto turnedWhole = styles::MakeUpsideDownRestyler();
-  auto turnedCut = styles::MakeUpsideDownRestyler();
-  const styles::Outcome turned = styles::Feed(*turnedWhole, bytes, {});
-  Check(styles::Feed(*turnedCut, bytes, cuts) == turned);
+  // In memory, and through a spill from a bound as small as it goes, so that lines and
+  // clusters of any length take part; whole and cut, all alike.
+  styles::MemorySpill spill;
+  const styles::Outcome turned = styles::FeedUpsideDown(spill, styles::UpsideDownHeldBytes, bytes);
+  const std::size_t held = 16 + (size == 0 ? 0 : data[size - 1] % 48);
+  Check(styles::FeedUpsideDown(held, bytes, cuts) == turned);
+  Check(styles::FeedUpsideDown(held, bytes) == turned);
   Check(turned.failed == !decoded.ok);
   if (turned.failed) Check(turned.errorOffset == decoded.errorOffset);
-  if (4 * size < styles::UpsideDownHeldBytes)
-    Check(turned.bytes == ExpectedUpsideDown(decoded.units));
+  Check(turned.bytes == ExpectedUpsideDown(decoded.units));
   return 0;
 }

@@ -101,6 +101,8 @@ struct ParseCase {
   bool noNewline = false;
   std::optional<std::u16string> templateName = {};
   std::optional<std::u16string> checkName = {};
+  std::optional<std::u16string> inputName = {};
+  std::optional<std::u16string> outputName = {};
   /// Standard error, exactly.
   std::string message = {};
   /// Where the message comes from getopt: the part mingw-w64's getopt_long writes, which
@@ -129,6 +131,8 @@ TEST_P(ParseTest, GivesOptionsOrExitCodeAndMessage) {
 #ifdef _WIN32
   if (!expected.windowsMessagePart.empty()) {
     EXPECT_NE(message.find(expected.windowsMessagePart), std::string::npos) << message;
+    // getopt's own messages too name the program as the user typed it, not by its path.
+    EXPECT_TRUE(message.starts_with("quillora-restyle: ")) << message;
     EXPECT_TRUE(message.ends_with(Hint)) << message;
   } else {
     EXPECT_EQ(message, expected.message);
@@ -152,6 +156,14 @@ TEST_P(ParseTest, GivesOptionsOrExitCodeAndMessage) {
   EXPECT_EQ(options.checkPath.has_value(), expected.checkName.has_value());
   if (expected.checkName) {
     EXPECT_EQ(options.checkName, *expected.checkName);
+  }
+  EXPECT_EQ(options.inputPath.has_value(), expected.inputName.has_value());
+  if (expected.inputName) {
+    EXPECT_EQ(options.inputName, *expected.inputName);
+  }
+  EXPECT_EQ(options.outputPath.has_value(), expected.outputName.has_value());
+  if (expected.outputName) {
+    EXPECT_EQ(options.outputName, *expected.outputName);
   }
 }
 
@@ -228,6 +240,33 @@ const ParseCase Accepted[] = {
     {.name = "All", .arguments = {"--all", "x"}, .mode = Mode::All, .text = u"x"},
     {.name = "SameModeTwice", .arguments = {"-l", "--list"}, .mode = Mode::List},
     {.name = "MakeTemplate", .arguments = {"--make"}, .mode = Mode::MakeTemplate},
+    // The form --check-template advises: the file read may be the file written.
+    {.name = "MakeTemplateInPlace",
+     .arguments = {"--make-template", "-o", "t.txt", "t.txt"},
+     .mode = Mode::MakeTemplate,
+     .inputName = u"t.txt",
+     .outputName = u"t.txt"},
+    {.name = "MakeTemplateFileFirst",
+     .arguments = {"in put.txt", "--output=out.txt", "--make-template"},
+     .mode = Mode::MakeTemplate,
+     .inputName = u"in put.txt",
+     .outputName = u"out.txt"},
+    {.name = "MakeTemplateOfStandardInput",
+     .arguments = {"--make-template", "-o", "out.txt"},
+     .mode = Mode::MakeTemplate,
+     .outputName = u"out.txt"},
+#ifdef _WIN32
+    {.name = "SlashQuestionMarkIsHelp",
+     .arguments = {"-i", "/?", "--bogus"},
+     .mode = Mode::Help,
+     .ignoreCase = true},
+    {.name = "SlashQuestionMarkAsValueIsNoHelp",
+     .arguments = {"-A", "/?", "x"},
+     .alphabet = cli::AlphabetText{u"/?"},
+     .text = u"x"},
+#else
+    {.name = "SlashQuestionMarkIsText", .arguments = {"/?"}, .text = u"/?"},
+#endif
     {.name = "CheckTemplateOfTemplateTxt",
      .arguments = {"--check-template"},
      .mode = Mode::CheckTemplate},
@@ -400,7 +439,21 @@ const ParseCase Refused[] = {
      .arguments = {"--make-template", "-i"},
      .exitCode = ExitCode::Usage,
      .message = "quillora-restyle: -i cannot be used with --make-template: --make-template "
-                "takes no other options and no TEXT\n" +
+                "takes only -o FILE and a FILE to read\n" +
+                Hint},
+    {.name = "MakeTemplateReadsOneFile",
+     .arguments = {"--make-template", "a.txt", "b.txt"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: --make-template reads one FILE at most\n" + Hint},
+    {.name = "OutputWithoutMakeTemplate",
+     .arguments = {"-o", "out.txt", "Hello"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: -o is used only with --make-template\n" + Hint},
+    {.name = "OutputWithAnotherMode",
+     .arguments = {"--list", "--output=out.txt"},
+     .exitCode = ExitCode::Usage,
+     .message = "quillora-restyle: --output cannot be used with --list: --list prints the "
+                "alphabets themselves\n" +
                 Hint},
     {.name = "AlphabetNeitherNumberNorName",
      .arguments = {"-a", "x3"},
@@ -561,11 +614,11 @@ const ParseCase Refused[] = {
      .arguments = {"-s", "bold", "--style-text=xy"},
      .exitCode = ExitCode::Usage,
      .message = "quillora-restyle: --style-text and -s cannot be used together\n" + Hint},
-    {.name = "StyleWithPlain",
-     .arguments = {"-p", "-s", "bold"},
+    {.name = "StyleTextWithPlain",
+     .arguments = {"-p", "--style-text=xy"},
      .exitCode = ExitCode::Usage,
-     .message = "quillora-restyle: -s cannot be used with --plain: --plain turns styled text "
-                "back into letters\n" +
+     .message = "quillora-restyle: --style-text cannot be used with --plain: --plain turns "
+                "styled text back into letters\n" +
                 Hint},
     {.name = "StylesWithText",
      .arguments = {"--styles", "x"},

@@ -206,7 +206,12 @@ const Invocation Styles[] = {
      .input = "Hi\xFFx",
      .output = "𝐇𝐢",
      .errorPattern = "^quillora-restyle: standard input is not valid UTF-8: byte 0xFF at offset "
-                     "2\n$",
+                     "2"
+#ifdef _WIN32
+                     // Windows adds the likely cause: a console's code page, or ANSI.
+                     "; [^\n]*UTF-8[^\n]*"
+#endif
+                     "\n$",
      .exitCode = 65},
     {.name = "StyleTextCountsCharacters",
      .arguments = {"--style-text", "𝐀𝐁", "AB", "ab"},
@@ -301,18 +306,22 @@ const Invocation Plain[] = {
      .arguments = {"-p"},
      .input = "ⓗⓘ\r\n\n",
      .output = "hi\r\n\n"},
+    // Both of the template's alphabets hold the stretch, and read the smiling face apart.
     {.name = "PlainCountsUnitsOfTwoLetters",
-     .arguments = {"-p", "☺", "☺"},
-     .templateTxt = Template(u"☺\r\n-☺"),
-     .output = "☺ ☺\n",
+     .arguments = {"-p", "Ж☺", "Ж☺"},
+     .templateTxt = Template(u"☺Ж\r\n-Ж☺"),
+     .output = "B☺ B☺\n",
      .errorPattern = "warning: 2 units stand for more than one letter"},
     {.name = "PlainKeepsRealLetters",
-     .arguments = {"-p", "𝐒𝐭𝐫𝐚ß𝐞 é Ł 汉 Я"},
-     .output = "Straße é Ł 汉 R\n"},
+     .arguments = {"-p", "𝐒𝐭𝐫𝐚ß𝐞 é Ł 汉 Я Привет"},
+     .output = "Straße é Ł 汉 Я Привет\n"},
     {.name = "PlainUsesTemplateTxt",
-     .arguments = {"-p", "☺x"},
-     .templateTxt = Template(u"☺"),
-     .output = "Ax\n"},
+     .arguments = {"-p", "Ꙩ☺x"},
+     .templateTxt = Template(u"Ꙩ☺"),
+     .output = "ABx\n"},
+    {.name = "PlainOfNamedStyleOnly",
+     .arguments = {"-p", "-s", "bold", "𝐇𝐢 ⓗ"},
+     .output = "Hi ⓗ\n"},
     {.name = "PlainGivesBothSurrogateHalvesBack",
      .arguments = {"-p", "-A", "𝐀x", "𝐀x"},
      .output = "ABC\n"},

@@ -55,6 +55,9 @@ start_server() {
   "$XVFB_SERVER" start "$work/x" >/dev/null
   DISPLAY=":$(cat "$work/x/display")"
   export DISPLAY
+  # D-Bus keeps a file per display under HOME: the case's own, not the user's.
+  export HOME=$work/home
+  mkdir -p "$HOME"
 }
 
 # Starts the unpacked window program in FOLDER.

@@ -15,6 +15,7 @@
 #include "styles/styles.h"
 #include "tests/common/pathtestname.h"
 #include "tests/common/requiredpaths.h"
+#include "tests/styles/memoryspill.h"
 #include "tests/styles/restyleinpieces.h"
 #include "text/graphemes.h"
 #include "text/utf8sequence.h"
@@ -29,8 +30,7 @@ Outcome Strike(std::string_view input, const std::vector<std::size_t>& cuts = {}
 }
 
 Outcome UpsideDown(std::string_view input, const std::vector<std::size_t>& cuts = {}) {
-  auto restyler = MakeUpsideDownRestyler();
-  return Feed(*restyler, input, cuts);
+  return FeedUpsideDown(UpsideDownHeldBytes, input, cuts);
 }
 
 #define S "\xCC\xB6"  // U+0336 COMBINING LONG STROKE OVERLAY
@@ -71,6 +71,10 @@ const Case MarkCases[] = {
     {.name = "HangulSyllableFromJamo",
      .input = "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8",
      .struck = "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8" S},
+    // KA, VIRAMA, SSA: one conjunct, so one mark after it.
+    {.name = "ConjunctIsOneCluster",
+     .input = "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7x",
+     .struck = "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7" S "x" S},
     {.name = "PrependJoinsAscii",
      .input = "\xD8\x80"
               "1",
@@ -294,6 +298,33 @@ const UpsideDownCase UpsideDownCases[] = {
     {.name = "TurnedFormsTurnBack", .input = "\xC9\x90\xC7\x9D", .turned = "ea"},
     {.name = "TabStaysInTheLine", .input = "o\tx\n", .turned = "x\to\n"},
     {.name = "EmptyLines", .input = "\n\n\r\n", .turned = "\n\n\r\n"},
+    {.name = "ConjunctStaysWhole",
+     .input = "o\xE0\xA6\x95\xE0\xA7\x8D\xE0\xA6\xB7x",
+     .turned = "x\xE0\xA6\x95\xE0\xA7\x8D\xE0\xA6\xB7o"},
+    {.name = "SymmetricLettersStay", .input = "HIOX08", .turned = "80XOIH"},
+    // An apostrophe turned is a comma and back: twice is the text again.
+    {.name = "ApostropheAndCommaSwap", .input = "',\"", .turned = "\xE2\x80\x9E',"},
+    {.name = "NextLineAndSeparatorsEndLines",
+     .input = "ab\xC2\x85xo\xE2\x80\xA8ox\xE2\x80\xA9zx",
+     .turned = "q\xC9\x90\xC2\x85ox\xE2\x80\xA8xo\xE2\x80\xA9xz"},
+    {.name = "ControlSequencesStayWhereTheyStand",
+     .input = "ab\x1B[1;31mox\x1B[0mzx",
+     .turned = "q\xC9\x90\x1B[1;31mxo\x1B[0mxz"},
+    {.name = "LoneEscapeIsAClusterOfTheLine", .input = "a\x1Bx", .turned = "x\x1B\xC9\x90"},
+    {.name = "SequenceCutShortIsFollowedByText",
+     .input = "\x1B[1\xCC\x81xo",
+     .turned = "\x1B[1ox\xCC\x81"},
+    {.name = "EscapeAtTheEnd", .input = "ox\x1B", .turned = "\x1Bxo"},
+    // U+FE0F VARIATION SELECTOR-16, U+20E3 COMBINING ENCLOSING KEYCAP
+    // U+0600 ARABIC NUMBER SIGN: a prepended sign and a digit are no keycap.
+    {.name = "NoKeycapAfterAPrependedSign",
+     .input = "\xD8\x80"
+              "3\xE2\x83\xA3",
+     .turned = "\xD8\x80\xE2\x86\x8B\xE2\x83\xA3"},
+    {.name = "KeycapsStayKeycaps",
+     .input = "3\xEF\xB8\x8F\xE2\x83\xA3#\xE2\x83\xA3o",
+     .turned = "o#\xE2\x83\xA3"
+               "3\xEF\xB8\x8F\xE2\x83\xA3"},
 };
 
 class UpsideDownExample : public ::testing::TestWithParam<UpsideDownCase> {};
@@ -314,66 +345,22 @@ TEST_P(UpsideDownExample, SplitAtEveryByteIsTheSame) {
 INSTANTIATE_TEST_SUITE_P(Examples, UpsideDownExample, ::testing::ValuesIn(UpsideDownCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// Every keycap, with and without the variation selector, stays as it is; its base alone turns.
+TEST(UpsideDown, EveryKeycapStays) {
+  for (const char base : std::string_view("0123456789#*")) {
+    for (const std::string_view selector : {"", "\xEF\xB8\x8F"}) {
+      const std::string keycap = base + std::string(selector) + "\xE2\x83\xA3";
+      EXPECT_EQ(UpsideDown("o" + keycap).bytes, keycap + "o") << base;
+    }
+  }
+  EXPECT_NE(UpsideDown("9").bytes, "9");
+}
+
 TEST(UpsideDown, BadByteEndsTheLineThere) {
   const Outcome expected{.bytes = "xo", .failed = true, .errorOffset = 2, .errorByte = 0xFF};
   for (std::size_t cut = 0; cut <= 4; ++cut) {
     EXPECT_EQ(UpsideDown("ox\xFFzz", {cut}), expected) << "cut at " << cut;
   }
-}
-
-// A line longer than the held bytes comes out in pieces, each whole clusters reversed, in the
-// order of the line, and before the line ends.
-TEST(UpsideDown, LongLineIsReversedWithinTheBound) {
-  // Ideographs of four bytes, none twice in a piece: which one tells where it stood.
-  constexpr char32_t FirstPoint = 0x20000;
-  constexpr std::size_t DistinctPoints = 42720;
-  constexpr std::size_t PointCount = 150000;
-  std::string input;
-  for (std::size_t k = 0; k < PointCount; ++k) {
-    const char32_t point = FirstPoint + static_cast<char32_t>(k % DistinctPoints);
-    input += static_cast<char>(0xF0 | (point >> 18));
-    input += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-    input += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    input += static_cast<char>(0x80 | (point & 0x3F));
-  }
-  input += '\n';
-  auto restyler = MakeUpsideDownRestyler();
-  std::string output;
-  std::vector<char> out(restyler->MaxOutputBytes(1000));
-  for (std::size_t at = 0; at < input.size(); at += 1000) {
-    const std::size_t size = std::min<std::size_t>(1000, input.size() - at);
-    output.append(out.data(), restyler->Restyle(input.data() + at, size, out.data()));
-    // Never more than the bound held back.
-    ASSERT_LE(std::min(at + size, input.size() - 1), output.size() + UpsideDownHeldBytes);
-  }
-  output.append(out.data(), restyler->Finish(out.data()));
-  ASSERT_FALSE(restyler->Failed());
-  ASSERT_EQ(output.size(), input.size());
-  ASSERT_EQ(output.back(), '\n');
-
-  std::vector<std::size_t> places;
-  for (std::size_t at = 0; at + 1 < output.size(); at += 4) {
-    const char32_t point = (static_cast<char32_t>(output[at] & 0x07) << 18) |
-                           (static_cast<char32_t>(output[at + 1] & 0x3F) << 12) |
-                           (static_cast<char32_t>(output[at + 2] & 0x3F) << 6) |
-                           static_cast<char32_t>(output[at + 3] & 0x3F);
-    places.push_back(point - FirstPoint);
-  }
-  // Undo the reversal run by run: a run counts down.
-  std::vector<std::size_t> order;
-  std::size_t runs = 0;
-  for (std::size_t k = 0; k < places.size();) {
-    std::size_t end = k + 1;
-    while (end < places.size() && (places[end] + 1) % DistinctPoints == places[end - 1]) ++end;
-    EXPECT_LE(4 * (end - k), UpsideDownHeldBytes);
-    for (std::size_t j = end; j-- > k;) order.push_back(places[j]);
-    k = end;
-    ++runs;
-  }
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    ASSERT_EQ(order[k], k % DistinctPoints) << "at " << k;
-  }
-  EXPECT_GE(runs, 9U);
 }
 
 // Long ASCII lines take a path of their own: wherever the pieces end, the outcome is the same,
@@ -403,25 +390,6 @@ TEST(UpsideDown, LongAsciiLineIsTheSameWhereverThePiecesEnd) {
   EXPECT_TRUE(before == after);
   // LATIN SMALL LETTER TURNED T, s, TURNED A, TURNED L
   EXPECT_TRUE(whole.bytes.ends_with("\r\n\xCA\x87s\xC9\x90\xEA\x9E\x81"));
-}
-
-// A cluster too long to hold goes out in its own order once it fills the bound; the clusters
-// held before it go first, reversed.
-TEST(UpsideDown, OneClusterLongerThanTheBoundComesOutInItsOwnOrder) {
-  std::string marks;
-  while (marks.size() < UpsideDownHeldBytes + 100) marks += "\xCC\x81";
-  const std::string input =
-      "ox"
-      "e" +
-      marks + "ox\n";
-  const std::string expected =
-      "xo"
-      "\xC7\x9D" +
-      marks + "xo\n";
-  // Compared whole, not printed: a failure would print megabytes.
-  EXPECT_TRUE(UpsideDown(input) == Outcome{.bytes = expected});
-  // One cut inside a mark's sequence.
-  EXPECT_TRUE(UpsideDown(input, {3, 40000}) == Outcome{.bytes = expected});
 }
 
 // The clusters the rules find code point by code point, with no path of their own for ASCII.
@@ -462,7 +430,23 @@ std::string ReferenceStrike(std::string_view input) {
   return struck;
 }
 
-std::string ReferenceUpsideDown(std::string_view input) {
+// A cluster that begins with a pictograph, or a keycap.
+bool IsEmoji(const ReferenceCluster& cluster) {
+  const char32_t first = cluster.points.front();
+  const bool keycapBase = (first >= U'0' && first <= U'9') || first == U'#' || first == U'*';
+  return text::LookUpGraphemeProperties(first).extendedPictographic ||
+         (keycapBase && std::ranges::find(cluster.points, 0x20E3) != cluster.points.end());
+}
+
+bool EndsLine(const ReferenceCluster& cluster) {
+  const char32_t first = cluster.points.front();
+  const text::GraphemeBreak property = FirstProperty(cluster);
+  return property == text::GraphemeBreak::CR || property == text::GraphemeBreak::LF ||
+         first == 0x85 || first == 0x2028 || first == 0x2029;
+}
+
+// Text between control sequences: each line's clusters last first.
+std::string ReferenceTurnText(std::string_view input) {
   std::string turned;
   std::vector<std::string> line;
   const auto endLine = [&] {
@@ -470,10 +454,13 @@ std::string ReferenceUpsideDown(std::string_view input) {
     line.clear();
   };
   for (const ReferenceCluster& cluster : ReferenceClusters(input)) {
-    const text::GraphemeBreak first = FirstProperty(cluster);
-    if (first == text::GraphemeBreak::CR || first == text::GraphemeBreak::LF) {
+    if (EndsLine(cluster)) {
       endLine();
       turned += cluster.bytes;
+      continue;
+    }
+    if (IsEmoji(cluster)) {
+      line.push_back(cluster.bytes);
       continue;
     }
     std::string points;
@@ -485,6 +472,131 @@ std::string ReferenceUpsideDown(std::string_view input) {
   }
   endLine();
   return turned;
+}
+
+// Control sequences (ESC [, bytes 0x20 to 0x3F, a final byte 0x40 to 0x7E, or cut short by
+// anything else) as they stand, and the text between them turned.
+std::string ReferenceUpsideDown(std::string_view input) {
+  std::string turned;
+  std::size_t textStart = 0;
+  for (std::size_t at = 0; at + 1 < input.size();) {
+    if (input[at] != '\x1B' || input[at + 1] != '[') {
+      ++at;
+      continue;
+    }
+    std::size_t end = at + 2;
+    while (end < input.size() && input[end] >= 0x20 && input[end] <= 0x3F) ++end;
+    if (end < input.size() && input[end] >= 0x40 && input[end] <= 0x7E) ++end;
+    turned += ReferenceTurnText(input.substr(textStart, at - textStart));
+    turned += input.substr(at, end - at);
+    textStart = at = end;
+  }
+  return turned + ReferenceTurnText(input.substr(textStart));
+}
+
+// Text whose lines and clusters outgrow a tiny bound in memory, so that the spill takes part.
+struct SpilledCase {
+  const char* name;
+};
+
+void PrintTo(const SpilledCase& row, std::ostream* out) { *out << row.name; }
+
+std::string Repeat(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t k = 0; k < times; ++k) text += piece;
+  return text;
+}
+
+std::string SpilledInput(std::string_view name) {
+  const std::string acute = "\xCC\x81";
+  const std::string prepend = "\xD8\x80";  // ARABIC NUMBER SIGN, which joins what follows it
+  if (name == "AsciiLines")
+    return Repeat("hello world, bdpq! ", 12) + "\r\nlast\n" + Repeat("xy", 40);
+  if (name == "ClusterLongerThanTheBound")
+    return "ox"
+           "e" +
+           Repeat(acute, 60) + "ox\n";
+  // The ASCII run after a long cluster once started without closing it, so the mark after the
+  // run went onto the letter before it.
+  if (name == "AsciiRunAfterALongCluster") return Repeat(prepend, 40) + "ab" + acute + "\n";
+  if (name == "LongClustersInARow") {
+    return Repeat("e" + Repeat(acute, 25), 5) + "z" + Repeat(prepend, 30) + "q\n";
+  }
+  if (name == "FourByteIdeographs") {
+    std::string text;
+    for (char32_t point = 0x20000; point < 0x20000 + 90; ++point) {
+      char bytes[4];
+      text.append(bytes, text::PutUtf8(point, bytes));
+    }
+    return text + "\n" + text;
+  }
+  if (name == "EscapesAndLineEnds") {
+    return "ab\x1B[1;31m" + Repeat("red ", 20) + "\x1B[0m" + Repeat("xo", 15) + "\xC2\x85" +
+           Repeat("nel", 10) + "\xE2\x80\xA8" + "ls\xE2\x80\xA9" + Repeat("d", 50);
+  }
+  if (name == "EmojiAmongLongText") {
+    return Repeat("3\xEF\xB8\x8F\xE2\x83\xA3 ab ", 8) + "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7" +
+           Repeat("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 9);
+  }
+  return {};
+}
+
+class SpilledLine : public ::testing::TestWithParam<std::tuple<SpilledCase, std::size_t>> {};
+
+TEST_P(SpilledLine, IsTheReferenceWhereverThePiecesEnd) {
+  const auto& [row, heldBytes] = GetParam();
+  const std::string input = SpilledInput(row.name);
+  ASSERT_FALSE(input.empty());
+  const Outcome expected{.bytes = ReferenceUpsideDown(input)};
+  MemorySpill spill;
+  EXPECT_TRUE(FeedUpsideDown(spill, heldBytes, input) == expected)
+      << FeedUpsideDown(heldBytes, input).bytes << "\n"
+      << expected.bytes;
+  EXPECT_GT(spill.KeptBytes(), 0U);
+  for (std::size_t cut = 0; cut <= input.size(); cut += 7) {
+    ASSERT_EQ(FeedUpsideDown(heldBytes, input, {cut, cut + 1, cut + 5}), expected) << cut;
+  }
+}
+
+// What a tiny bound holds comes out the same as with the whole line in memory.
+TEST_P(SpilledLine, IsWhatTheDefaultBoundWrites) {
+  const auto& [row, heldBytes] = GetParam();
+  const std::string input = SpilledInput(row.name);
+  EXPECT_EQ(FeedUpsideDown(heldBytes, input), UpsideDown(input));
+}
+
+constexpr SpilledCase SpilledCases[] = {
+    {"AsciiLines"},         {"ClusterLongerThanTheBound"}, {"AsciiRunAfterALongCluster"},
+    {"LongClustersInARow"}, {"FourByteIdeographs"},        {"EscapesAndLineEnds"},
+    {"EmojiAmongLongText"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SpilledLine,
+                         ::testing::Combine(::testing::ValuesIn(SpilledCases),
+                                            ::testing::Values(16U, 17U, 61U)),
+                         [](const auto& row) {
+                           return std::string(std::get<0>(row.param).name) + "_" +
+                                  std::to_string(std::get<1>(row.param));
+                         });
+
+// A spill that cannot take the line stops the restyler: what came before stays written, and
+// nothing after it is.
+TEST(UpsideDown, SpillThatFailsStopsIt) {
+  for (const std::uint64_t writable : {0U, 20U, 100U}) {
+    MemorySpill spill(writable);
+    const std::string input = "ox\n" + Repeat("ab", 200) + "\nzz\n";
+    const Outcome outcome = FeedUpsideDown(spill, 16, input, {5, 100});
+    EXPECT_TRUE(outcome.failed) << writable;
+    EXPECT_EQ(outcome.bytes, "xo\n") << writable;
+  }
+}
+
+TEST(UpsideDown, WithoutASpillALongLineStopsIt) {
+  auto restyler = MakeUpsideDownRestyler();
+  const std::string input = "ox\n" + Repeat("ab", UpsideDownHeldBytes) + "\n";
+  const Outcome outcome = Feed(*restyler, input);
+  EXPECT_TRUE(outcome.failed);
+  EXPECT_TRUE(outcome.bytes == "xo\n");
 }
 
 // A state the rules can be in where a run of printable ASCII begins, and text that leaves them
@@ -616,6 +728,86 @@ TEST(TurnedForms, AreInCodeOrderAndLookedUp) {
   EXPECT_EQ(TurnCodePoint(0x1F600), char32_t{0x1F600});
 }
 
+TEST(TurnedForms, EachTurnsBack) {
+  for (const TurnedForm& form : TurnedForms()) {
+    EXPECT_EQ(TurnCodePoint(form.to), form.from)
+        << std::hex << static_cast<std::uint32_t>(form.from);
+    // Neither side may change the clusters around it, or twice would not give the text back.
+    const text::GraphemeProperties from = text::LookUpGraphemeProperties(form.from);
+    const text::GraphemeProperties to = text::LookUpGraphemeProperties(form.to);
+    // Other, too: an emoji's other code points are never turned, so it needs none kept.
+    EXPECT_EQ(from.property, text::GraphemeBreak::Other)
+        << std::hex << static_cast<std::uint32_t>(form.from);
+    EXPECT_EQ(from.property, to.property) << std::hex << static_cast<std::uint32_t>(form.from);
+    EXPECT_FALSE(from.extendedPictographic || to.extendedPictographic)
+        << std::hex << static_cast<std::uint32_t>(form.from);
+  }
+}
+
+// Every letter and digit that a half turn changes is turned; those it leaves alike stay.
+TEST(TurnedForms, CoverTheLettersAndDigits) {
+  constexpr std::string_view Symmetric = "HINOSXZosxz08";
+  for (char32_t c = 0x21; c < 0x7F; ++c) {
+    const bool alnum =
+        (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
+    if (Symmetric.find(static_cast<char>(c)) != std::string_view::npos) {
+      EXPECT_EQ(TurnCodePoint(c), c) << static_cast<char>(c);
+    } else if (alnum) {
+      EXPECT_NE(TurnCodePoint(c), c) << static_cast<char>(c);
+    }
+  }
+}
+
+// Upside-down twice gives the text back: every printable ASCII character, and random text of
+// every kind the restyler tells apart, in memory and through the spill.
+TEST(UpsideDown, TwiceIsTheText) {
+  std::string ascii;
+  for (char c = 0x20; c < 0x7F; ++c) ascii += c;
+  EXPECT_EQ(UpsideDown(UpsideDown(ascii).bytes).bytes, ascii);
+  EXPECT_EQ(UpsideDown(UpsideDown(ascii + "\n" + ascii).bytes).bytes, ascii + "\n" + ascii);
+
+  // Whole clusters only: a mark or a prepended sign alone at a line's start or end would join
+  // another cluster once reversed, and so would a control sequence cut short.
+  static constexpr std::string_view Pieces[] = {"a",
+                                                "b",
+                                                "H",
+                                                "W",
+                                                "7",
+                                                "'",
+                                                ",",
+                                                " ",
+                                                "\xC3\xA9",
+                                                "e\xCC\x81",
+                                                "\xD8\x80"
+                                                "1",
+                                                "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7",
+                                                "\xE4\xB8\xAD",
+                                                "\xC9\x90",
+                                                "\xF0\x9F\x98\x80",
+                                                "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9",
+                                                "\xF0\x9F\x87\xAB",
+                                                "3\xEF\xB8\x8F\xE2\x83\xA3",
+                                                "\n",
+                                                "\r\n",
+                                                "\r",
+                                                "\xC2\x85",
+                                                "\xE2\x80\xA8",
+                                                "\x1B[0m",
+                                                "\x1B[1;31m",
+                                                "\t",
+                                                "\xEA\xB0\x80"};
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    std::uint32_t state = seed;
+    std::string text;
+    for (int k = 0; k < 120; ++k) {
+      state = state * 1664525 + 1013904223;
+      text += Pieces[(state >> 16) % std::size(Pieces)];
+    }
+    EXPECT_EQ(UpsideDown(UpsideDown(text).bytes).bytes, text) << seed;
+    EXPECT_EQ(FeedUpsideDown(16, FeedUpsideDown(17, text).bytes).bytes, text) << seed;
+  }
+}
+
 #ifdef QUILLORA_UNICODE_DATA
 std::map<char32_t, std::string> ReadNames() {
   std::map<char32_t, std::string> names;
@@ -667,17 +859,17 @@ TEST(TurnedForms, AreWhatTheirUnicodeNamesSay) {
     if (form.conventional) {
       ++conventional;
       EXPECT_FALSE(NamesTurnedForm(to, from) || NamesTurnedForm(from, to)) << from;
-      // Back the other way, unless Unicode names a turned form for that side.
+      // Back the other way, a pair of the same list.
       const auto back = std::find_if(TurnedForms().begin(), TurnedForms().end(),
                                      [&](const TurnedForm& f) { return f.from == form.to; });
       ASSERT_NE(back, TurnedForms().end()) << to;
-      EXPECT_TRUE(back->to == form.from || !back->conventional) << from;
+      EXPECT_TRUE(back->conventional) << from;
     } else {
       EXPECT_TRUE(NamesTurnedForm(to, from) || NamesTurnedForm(from, to)) << from << " -> " << to;
     }
   }
   // A short list, not a second table.
-  EXPECT_LE(conventional, 32U);
+  EXPECT_LE(conventional, 64U);
   EXPECT_EQ(names.at(TurnCodePoint(U'a')), "LATIN SMALL LETTER TURNED A");
   EXPECT_EQ(names.at(TurnCodePoint(U'2')), "TURNED DIGIT TWO");
   EXPECT_EQ(names.at(TurnCodePoint(U'!')), "INVERTED EXCLAMATION MARK");

@@ -97,11 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                         .input = "🇫🇷x",
                         .output = "D83C DDEB D83C DDF7 0078",
                         .codeUnits = true},
+        // Both alphabets hold the whole stretch, and read the smiling face as two letters.
         PlainStreamCase{.name = "UnitOfTwoLettersStays",
-                        .input = "☺x☺",
-                        .output = "☺x☺",
-                        .alsoKnown = {u"☺", u"-☺"},
-                        .ambiguous = 2},
+                        .input = "Ж☺ x",
+                        .output = "B☺ x",
+                        .alsoKnown = {u"☺Ж", u"-Ж☺"},
+                        .ambiguous = 1},
         // The regional indicator waiting for what follows it used to be lost at the bad byte.
         PlainStreamCase{.name = "WaitingRegionalGoesOutAtBadByte",
                         .input = "x🇫\xFF",
@@ -118,6 +119,55 @@ INSTANTIATE_TEST_SUITE_P(
                         .output = "ab",
                         .badByteAt = 4,
                         .badByte = 0xE2}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A line longer than the converter holds: made in the body from a word and a count.
+struct LongLineCase {
+  const char* name;
+  // Repeated to make the line; ends with a space or not.
+  std::string word;
+  std::size_t count;
+  // What one word reads back as.
+  std::string plain;
+};
+
+void PrintTo(const LongLineCase& row, std::ostream* out) { *out << row.name; }
+
+class PlainLongLineTest : public ::testing::TestWithParam<LongLineCase> {};
+
+// Past the bound a line is cut where the text says, never where a read ends: the outcome is
+// the same in pieces of any size, and each word still comes back.
+TEST_P(PlainLongLineTest, IsCutWhereTheTextSays) {
+  const LongLineCase& row = GetParam();
+  std::string input;
+  std::string expected;
+  for (std::size_t k = 0; k < row.count; ++k) {
+    input += row.word;
+    expected += row.plain;
+  }
+  input += "\n";
+  expected += "\n";
+  const PlainStreamCase whole{.name = row.name, .input = input, .output = expected};
+  EXPECT_EQ(PlainInPieces(whole, {}).bytes, expected);
+  for (const std::size_t piece : {std::size_t{1} << 12, std::size_t{4093}, std::size_t{1000}}) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = piece; at < input.size(); at += piece) cuts.push_back(at);
+    EXPECT_EQ(PlainInPieces(whole, cuts).bytes, expected) << "pieces of " << piece;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BeyondTheBound, PlainLongLineTest,
+    ::testing::Values(
+        LongLineCase{
+            .name = "WordsApartBySpaces", .word = "\u24D7\u24D8 ", .count = 3000, .plain = "hi "},
+        // One word of 10,000 units: cut at the bound, each piece still a styled word.
+        LongLineCase{.name = "OneLongWord", .word = "\U0001D431", .count = 5000, .plain = "x"},
+        LongLineCase{.name = "MarkRuns", .word = "a\u0336b\u0336 ", .count = 2000, .plain = "ab "},
+        LongLineCase{.name = "RealTextStays",
+                     .word = "\u041F\u0440\u0438\u0432\u0435\u0442 ",
+                     .count = 1000,
+                     .plain = "\u041F\u0440\u0438\u0432\u0435\u0442 "}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +85,9 @@ constexpr char32_t Kinds[] = {
     0xAC01 /* LVT */,
     0x1F600 /* Extended_Pictographic */,
     0x00A9 /* one of Latin-1 */,
+    0x0915 /* an Indic consonant */,
+    0x094D /* its virama, a conjunct Linker */,
+    0x093C /* its nukta, a conjunct Extend */,
 };
 
 // Every sequence of up to `length` kinds, the empty one first.
@@ -99,6 +104,31 @@ std::vector<std::vector<char32_t>> SequencesOfKinds(std::size_t length) {
     }
   }
   return sequences;
+}
+
+// KA, VIRAMA, SSA of each script whose viramas link consonants: one cluster, with the
+// platform's properties (the table on Windows); a ZWNJ after the virama parts them, and ASCII
+// after the virama is no consonant.
+TEST(GraphemeBreaker, KeepsTheConjunctsOfEachLinkingScriptWhole) {
+  for (const char32_t block : {U'\u0900', U'\u0980', U'\u0A80', U'\u0B00', U'\u0C00', U'\u0D00'}) {
+    const char32_t ka = block + 0x15;
+    const char32_t virama = block + 0x4D;
+    const char32_t ssa = block + 0x37;
+    const auto breaks = [](std::vector<char32_t> points) {
+      GraphemeBreaker breaker;
+      std::vector<bool> at;
+      for (const char32_t point : points) at.push_back(breaker.Next(point));
+      return at;
+    };
+    const std::string name = std::to_string(static_cast<unsigned>(block));
+    EXPECT_EQ(breaks({ka, virama, ssa, U'a'}), (std::vector<bool>{true, false, false, true}))
+        << name;
+    EXPECT_EQ(breaks({ka, virama, 0x200D, ssa}), (std::vector<bool>{true, false, false, false}))
+        << name;
+    EXPECT_EQ(breaks({ka, virama, 0x200C, ssa}), (std::vector<bool>{true, false, false, true}))
+        << name;
+    EXPECT_EQ(breaks({U'a', virama, ssa}), (std::vector<bool>{true, false, true})) << name;
+  }
 }
 
 // The cluster styles take runs of printable ASCII without the rules while AfterOther holds:
@@ -206,16 +236,74 @@ TEST(GraphemeBreaker, AgreesWithTheLibrarysIteratorOnEverySequenceOfKinds) {
   }
 }
 
+// Conjuncts of every script whose viramas link them (GB9c): each consonant after each other
+// one of its script, linked by its virama, with conjunct Extend marks and joiners among them
+// and with what does not link (ZWNJ, a mark of class 0).
+TEST(GraphemeBreaker, AgreesWithTheLibrarysIteratorOnConjuncts) {
+  IcuClusters icu;
+  std::vector<char32_t> linkers;
+  std::vector<char32_t> consonants;
+  std::vector<char32_t> extends;
+  for (char32_t point = 0; point < 0x20000; ++point) {
+    const IndicConjunct conjunct = TableGraphemeProperties(point).conjunct;
+    if (conjunct == IndicConjunct::Linker) linkers.push_back(point);
+    if (conjunct == IndicConjunct::Consonant) consonants.push_back(point);
+    if (conjunct == IndicConjunct::Extend && point >= 0x0900 && point < 0x0D80) {
+      extends.push_back(point);
+    }
+  }
+  // Bengali, Devanagari, Gujarati, Malayalam, Oriya and Telugu.
+  ASSERT_EQ(linkers.size(), 6U);
+  std::size_t checked = 0;
+  for (const char32_t linker : linkers) {
+    const auto sameBlock = [linker](char32_t point) {
+      return (point & ~0x7Fu) == (linker & ~0x7Fu);
+    };
+    std::vector<char32_t> ours;
+    std::ranges::copy_if(consonants, std::back_inserter(ours), sameBlock);
+    std::vector<char32_t> marks;
+    std::ranges::copy_if(extends, std::back_inserter(marks), sameBlock);
+    ASSERT_GT(ours.size(), 20U) << std::hex << static_cast<unsigned>(linker);
+    marks.push_back(0x0301);
+    for (std::size_t k = 0; k < ours.size(); ++k) {
+      const char32_t first = ours[k];
+      const char32_t second = ours[(k + 1) % ours.size()];
+      const char32_t mark = marks[k % marks.size()];
+      const std::vector<std::vector<char32_t>> texts = {
+          {first, linker, second, linker, first},
+          {first, mark, linker, second},
+          {first, linker, mark, second},
+          {first, linker, 0x200D, second},
+          {first, 0x200D, linker, second},
+          {first, linker, 0x200C, second},
+          {first, linker, linker, second},
+          {first, 0x034F, linker, second},
+          {U'a', linker, second},
+          {first, linker, U'a', second},
+          {0x0600, first, linker, second, 0x0301},
+      };
+      for (const std::vector<char32_t>& text : texts) {
+        ASSERT_EQ(OurBreaks(text), icu.Breaks(text)) << testing::PrintToString(text);
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 1000U);
+}
+
 // And every code point between two of each kind that matter most, a slice of the code space a
 // case so that each stays short under the sanitizers.
-constexpr unsigned SliceCount = 8;
+constexpr unsigned SliceCount = 16;
 
 class EveryCodePointTest : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(EveryCodePointTest, AgreesWithTheLibrarysIterator) {
   IcuClusters icu;
-  const std::vector<std::vector<char32_t>> around = {
-      {U'a', U'a'}, {0x1F600, 0x200D, 0x1F600}, {0x1F1EB, 0x1F1EB}, {0x1100, 0x11A8}};
+  const std::vector<std::vector<char32_t>> around = {{U'a', U'a'},
+                                                     {0x1F600, 0x200D, 0x1F600},
+                                                     {0x1F1EB, 0x1F1EB},
+                                                     {0x1100, 0x11A8},
+                                                     {0x0915, 0x094D, 0x0915}};
   const char32_t sliceSize = 0x110000 / SliceCount;
   const char32_t first = GetParam() * sliceSize;
   for (char32_t point = first; point < first + sliceSize; ++point) {

@@ -7,6 +7,9 @@ set -euo pipefail
 program=$1
 here=$(dirname "$0")
 work=$(mktemp -d)
+# D-Bus, AT-SPI and dconf keep their files under HOME: the case's own, not the user's.
+export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/home/.config
+mkdir -p "$HOME"
 trap '"$XVFB_SERVER" stop "$work/xvfb" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
 skip() { echo "SKIP: $*" >&2; exit 77; }

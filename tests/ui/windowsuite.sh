@@ -10,6 +10,9 @@ set -euo pipefail
 source "$(dirname "$0")/../common/xwindow.sh"
 
 work=$(mktemp -d)
+# D-Bus, AT-SPI and dconf keep their files under HOME: the case's own, not the user's.
+export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/home/.config
+mkdir -p "$HOME"
 pid=
 window=
 extra_server=

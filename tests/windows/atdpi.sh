@@ -7,7 +7,8 @@ set -euo pipefail
 dpi=$1
 shift
 work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=tools/wine-environment.sh
+. "$(dirname "$0")/../../tools/wine-environment.sh" "$work/prefix"
 trap 'wineserver -k 2>/dev/null || true; "$XVFB_SERVER" stop "$work/xvfb" || true; rm -rf "$work"' EXIT
 "$XVFB_SERVER" start "$work/xvfb" >/dev/null
 DISPLAY=":$(cat "$work/xvfb/display")"

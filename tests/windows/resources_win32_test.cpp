@@ -110,6 +110,8 @@ TEST(ResourcesTest, ManifestAsksForWhatWindows10And11Offer) {
       R"(>UTF-8</activeCodePage>)",
       R"(>PerMonitorV2</dpiAwareness>)",
       R"(>true/pm</dpiAware>)",
+      // Paths past 260 characters, once the system allows them.
+      R"(<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>)",
   };
   for (const Program& program : Programs) {
     SCOPED_TRACE(program.name);
