@@ -42,6 +42,69 @@ constexpr std::array<std::string_view, quillora::BuiltInAlphabetCount> BuiltInNa
 
 constexpr unsigned KnownFlags = QUILLORA_IGNORE_CASE | QUILLORA_PLAIN;
 
+// Where upside-down keeps the part of a long line it does not hold: memory, since the library
+// writes no file.
+class MemorySpill final : public styles::LineSpill {
+ public:
+  bool WriteAt(std::uint64_t offset, const char* bytes, std::size_t count) override {
+    const auto at = static_cast<std::size_t>(offset);
+    if (at + count > kept.size()) kept.resize(at + count);
+    std::memcpy(kept.data() + at, bytes, count);
+    return true;
+  }
+  bool ReadAt(std::uint64_t offset, char* bytes, std::size_t count) override {
+    const auto at = static_cast<std::size_t>(offset);
+    if (at + count > kept.size()) return false;
+    std::memcpy(bytes, kept.data() + at, count);
+    return true;
+  }
+  void Emit(const char* bytes, std::size_t count) override { emitted.append(bytes, count); }
+
+  std::string kept;
+  // What the line put out ahead of what the current call returns.
+  std::string emitted;
+};
+
+// Upside-down, whose long line comes out whole when it ends, past any call's bound: what does
+// not fit in a call's room waits here, in order, ahead of what later calls write.
+class Spilled final : public styles::StreamRestyler {
+ public:
+  Spilled() : inner(styles::MakeUpsideDownRestyler(spill)) {}
+
+  std::size_t MaxOutputBytes(std::size_t count) const override {
+    return inner->MaxOutputBytes(count);
+  }
+  std::size_t Restyle(const char* in, std::size_t count, char* out) override {
+    return Order(inner->Restyle(in, count, out), out, MaxOutputBytes(count));
+  }
+  std::size_t Finish(char* out) override {
+    return Order(inner->Finish(out), out, MaxOutputBytes(0));
+  }
+
+  std::size_t Pending() const { return waiting.size(); }
+  std::size_t Take(char* out, std::size_t room) {
+    const std::size_t count = std::min(room, waiting.size());
+    std::memcpy(out, waiting.data(), count);
+    waiting.erase(0, count);
+    return count;
+  }
+
+ private:
+  std::size_t Order(std::size_t written, char* out, std::size_t room) {
+    if (inner->Failed() && !Failed()) Fail(inner->ErrorOffset(), inner->ErrorByte());
+    loneSurrogates = inner->LoneSurrogates();
+    if (waiting.empty() && spill.emitted.empty()) return written;
+    waiting += spill.emitted;
+    spill.emitted.clear();
+    waiting.append(out, written);
+    return Take(out, room);
+  }
+
+  MemorySpill spill;
+  std::unique_ptr<styles::StreamRestyler> inner;
+  std::string waiting;
+};
+
 // What a restyler is made of, shared by the restyler and every stream made from it, so that a
 // stream outlives the restyler it came from.
 struct Recipe {
@@ -63,8 +126,12 @@ struct Recipe {
     switch (kind) {
       case Kind::Styles:
         // Restylers are made per text here: one style's tables are built once and shared.
-        if (named.size() == 1)
+        if (named.size() == 1 && named[0]->kind == styles::StyleKind::UpsideDown) {
+          return std::make_unique<Spilled>();
+        }
+        if (named.size() == 1) {
           return styles::MakeStyleRestyler(*named[0], styles::TableUse::Shared);
+        }
         return styles::MakeCombinedRestyler(named);
       case Kind::StyleText:
         return custom.MakeRestyler();
@@ -308,11 +375,20 @@ const char* ListEntry(std::size_t index, Pick pick) noexcept {
 // The restylers copy from where an empty text points too: never from NULL.
 const char* NotNull(const char* in) { return in != nullptr ? in : ""; }
 
-// One whole text through `restyler` into `out`, which has room for Bound.
+// Bytes of outcome a restyler holds beyond what its calls returned.
+std::size_t Pending(const styles::StreamRestyler& restyler) {
+  const auto* spilled = dynamic_cast<const Spilled*>(&restyler);
+  return spilled != nullptr ? spilled->Pending() : 0;
+}
+
+// One whole text through `restyler` into `out`, which has room for Bound: what waited too.
 std::size_t RunWhole(styles::StreamRestyler& restyler, const char* in, std::size_t length,
-                     char* out) {
+                     char* out, std::size_t room) {
   std::size_t written = restyler.Restyle(NotNull(in), length, out);
   if (!restyler.Failed()) written += restyler.Finish(out + written);
+  if (auto* spilled = dynamic_cast<Spilled*>(&restyler)) {
+    written += spilled->Take(out + written, room - written);
+  }
   return written;
 }
 
@@ -321,7 +397,7 @@ quillora_status Whole(const quillora_restyler* restyler, const char* in, std::si
                       std::string& out, quillora_error* error) {
   const std::unique_ptr<styles::StreamRestyler> running = restyler->recipe->Make();
   out.resize(Bound(*running, length));
-  out.resize(RunWhole(*running, in, length, out.data()));
+  out.resize(RunWhole(*running, in, length, out.data(), out.size()));
   if (running->Failed()) return BadUtf8(error, running->ErrorOffset(), running->ErrorByte());
   Warn(error, *running);
   return QUILLORA_OK;
@@ -588,14 +664,14 @@ quillora_status quillora_restyle(const quillora_restyler* restyler, const char* 
     const std::unique_ptr<styles::StreamRestyler> running = restyler->recipe->Make();
     const std::size_t bound = Bound(*running, length);
     if (out != nullptr && out_size >= bound) {
-      *written = RunWhole(*running, in, length, out);
+      *written = RunWhole(*running, in, length, out, out_size);
       if (running->Failed()) return BadUtf8(error, running->ErrorOffset(), running->ErrorByte());
       Warn(error, *running);
       return QUILLORA_OK;
     }
     // Too little room for the bound: the outcome itself may still fit.
     std::string whole(bound, '\0');
-    whole.resize(RunWhole(*running, in, length, whole.data()));
+    whole.resize(RunWhole(*running, in, length, whole.data(), whole.size()));
     if (out == nullptr || whole.size() > out_size) return TooSmall(error, whole.size());
     std::memcpy(out, whole.data(), whole.size());
     *written = whole.size();
@@ -743,6 +819,22 @@ quillora_status quillora_stream_finish(quillora_stream* stream, char* out, size_
     *written = running.Finish(out);
     if (running.Failed()) return BadUtf8(error, running.ErrorOffset(), running.ErrorByte());
     Warn(error, running);
+    return QUILLORA_OK;
+  });
+}
+
+size_t quillora_stream_pending(const quillora_stream* stream) {
+  return stream == nullptr ? 0 : Pending(*stream->restyler);
+}
+
+quillora_status quillora_stream_take(quillora_stream* stream, char* out, size_t out_size,
+                                     size_t* written, quillora_error* error) {
+  return Guard(error, [&] {
+    if (stream == nullptr || written == nullptr || (out == nullptr && out_size > 0)) {
+      return Fail(error, QUILLORA_BAD_ARGUMENT, "no stream or no place for the outcome");
+    }
+    auto* spilled = dynamic_cast<Spilled*>(stream->restyler.get());
+    *written = spilled != nullptr ? spilled->Take(out, out_size) : 0;
     return QUILLORA_OK;
   });
 }

@@ -206,7 +206,8 @@ size_t quillora_stream_bound(const quillora_stream* stream, size_t length);
 
 /** Restyles the next `length` bytes into `out` and sets *written. `out_size` must be at least
  * quillora_stream_bound(stream, length), else QUILLORA_BUFFER_TOO_SMALL with that in
- * error->needed and nothing consumed. What a piece leaves open waits for the next. At
+ * error->needed and nothing consumed; what did not fit beyond that waits
+ * (quillora_stream_pending). What a piece leaves open waits for the next. At
  * QUILLORA_BAD_UTF8 (error->offset counted from the stream's start) *written bytes hold the
  * outcome before the bad byte, and every later call gives the same error and writes nothing. */
 quillora_status quillora_stream_feed(quillora_stream* stream, const char* in, size_t length,
@@ -218,6 +219,17 @@ quillora_status quillora_stream_feed(quillora_stream* stream, const char* in, si
  * no more pieces: a later feed or finish gives QUILLORA_BAD_ARGUMENT. */
 quillora_status quillora_stream_finish(quillora_stream* stream, char* out, size_t out_size,
                                        size_t* written, quillora_error* error);
+
+/** Bytes of the outcome waiting in the stream beyond what the last call could write. Only
+ * upside-down leaves any: a line longer than it holds in memory (64 KiB) comes out whole when it
+ * ends. They come out first in the next feed or finish, or through quillora_stream_take; after
+ * quillora_stream_finish, take them until none are left. */
+size_t quillora_stream_pending(const quillora_stream* stream);
+
+/** Writes up to `out_size` of the waiting bytes into `out` and sets *written (0 when none wait).
+ * Works after quillora_stream_finish too. */
+quillora_status quillora_stream_take(quillora_stream* stream, char* out, size_t out_size,
+                                     size_t* written, quillora_error* error);
 
 /** Frees a stream, finished or not; NULL is ignored. */
 void quillora_stream_free(quillora_stream* stream);

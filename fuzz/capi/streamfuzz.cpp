@@ -45,6 +45,18 @@ const std::vector<Restyler>& Restylers() {
   return restylers;
 }
 
+// What waits in the stream beyond the last call's room.
+void Take(quillora_stream* stream, std::string& out) {
+  char piece[256];
+  std::size_t written = 0;
+  while (quillora_stream_pending(stream) > 0) {
+    if (quillora_stream_take(stream, piece, sizeof piece, &written, nullptr) != QUILLORA_OK) {
+      std::abort();
+    }
+    out.append(piece, written);
+  }
+}
+
 }  // namespace
 
 // Before the first input, so that the fuzzer does not count what they hold as its leak.
@@ -80,12 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     status =
         quillora_stream_feed(stream, text + at, piece, out.data(), out.size(), &written, &error);
     pieces.append(out.data(), written);
+    Take(stream, pieces);
     at += piece;
   }
   if (status == QUILLORA_OK) {
     std::string out(quillora_stream_bound(stream, 0), '\0');
     status = quillora_stream_finish(stream, out.data(), out.size(), &written, &error);
     pieces.append(out.data(), written);
+    Take(stream, pieces);
   }
   quillora_stream_free(stream);
   if (status != wholeStatus || pieces != whole) std::abort();

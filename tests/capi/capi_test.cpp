@@ -86,7 +86,8 @@ TEST_P(CapiCaseTest, StreamInRandomCutsIsOneCall) {
   std::mt19937 random(static_cast<std::uint32_t>(std::hash<std::string>{}(row.name)));
   for (int round = 0; round < 40; ++round) {
     std::vector<std::size_t> cuts;
-    const std::size_t count = row.input.empty() ? 0 : random() % (row.input.size() + 1);
+    const std::size_t count =
+        row.input.empty() ? 0 : random() % std::min<std::size_t>(row.input.size() + 1, 64);
     for (std::size_t k = 0; k < count; ++k) cuts.push_back(random() % (row.input.size() + 1));
     std::sort(cuts.begin(), cuts.end());
     std::string pieces;

@@ -67,6 +67,21 @@ inline std::vector<CapiCase> ReadCases(const std::filesystem::path& path) {
     }
     fields.push_back(line.substr(start));
     if (fields.size() != 7) throw std::runtime_error("a row without 7 fields: " + line);
+    // "repeat:N:TEXT:TAIL" stands for TEXT N times over, then TAIL.
+    if (fields[3].rfind("repeat:", 0) == 0) {
+      const std::size_t colon = fields[3].find(':', 7);
+      const std::size_t tail = fields[3].find(':', colon + 1);
+      const std::string piece = Unescape(fields[3].substr(colon + 1, tail - colon - 1));
+      std::string repeated;
+      for (std::size_t k = std::stoul(fields[3].substr(7, colon - 7)); k > 0; --k) {
+        repeated += piece;
+      }
+      if (tail != std::string::npos) repeated += Unescape(fields[3].substr(tail + 1));
+      fields[3] = repeated;
+      for (std::size_t at = 0; (at = fields[3].find('\\', at)) != std::string::npos; at += 2) {
+        fields[3].insert(at, 1, '\\');
+      }
+    }
     cases.push_back({fields[0], fields[1], fields[2], Unescape(fields[3]), fields[4], fields[5],
                      Unescape(fields[6])});
   }
@@ -260,6 +275,16 @@ inline quillora_status RestyleWhole(const quillora_restyler* restyler, std::stri
   return status;
 }
 
+/// Appends what waits in `stream`, taken in small pieces.
+inline void Take(quillora_stream* stream, std::string& out) {
+  char piece[4096];
+  std::size_t written = 0;
+  while (quillora_stream_pending(stream) > 0 &&
+         quillora_stream_take(stream, piece, sizeof piece, &written, nullptr) == QUILLORA_OK) {
+    out.append(piece, written);
+  }
+}
+
 /// The same text fed through a stream in pieces cut at `cuts` (ascending offsets).
 inline quillora_status RestyleInPieces(const quillora_restyler* restyler, std::string_view input,
                                        const std::vector<std::size_t>& cuts, std::string& out,
@@ -282,6 +307,8 @@ inline quillora_status RestyleInPieces(const quillora_restyler* restyler, std::s
                              piece.size(), &written, &error);
     out.append(piece.data(), written);
     if (status != QUILLORA_OK) return status;
+    // What waits may also come out with the next piece; taking it now or at the end is alike.
+    if (end % 2 == 0) Take(stream.get(), out);
     from = end;
   }
   std::string last(quillora_stream_bound(stream.get(), 0), '\0');
@@ -289,6 +316,7 @@ inline quillora_status RestyleInPieces(const quillora_restyler* restyler, std::s
   const quillora_status status =
       quillora_stream_finish(stream.get(), last.data(), last.size(), &written, &error);
   out.append(last.data(), written);
+  Take(stream.get(), out);
   return status;
 }
 
