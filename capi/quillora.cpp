@@ -69,7 +69,8 @@ class MemorySpill final : public styles::LineSpill {
 // not fit in a call's room waits here, in order, ahead of what later calls write.
 class Spilled final : public styles::StreamRestyler {
  public:
-  Spilled() : inner(styles::MakeUpsideDownRestyler(spill)) {}
+  template <typename Make>
+  explicit Spilled(Make make) : inner(make(spill)) {}
 
   std::size_t MaxOutputBytes(std::size_t count) const override {
     return inner->MaxOutputBytes(count);
@@ -108,7 +109,7 @@ class Spilled final : public styles::StreamRestyler {
 // What a restyler is made of, shared by the restyler and every stream made from it, so that a
 // stream outlives the restyler it came from.
 struct Recipe {
-  enum class Kind { Styles, StyleText, Alphabet, Plain };
+  enum class Kind { Styles, ReadBack, StyleText, Alphabet, Plain };
   Kind kind = Kind::Styles;
   std::vector<const styles::Style*> named;
   styles::CustomStyle custom;
@@ -127,12 +128,17 @@ struct Recipe {
       case Kind::Styles:
         // Restylers are made per text here: one style's tables are built once and shared.
         if (named.size() == 1 && named[0]->kind == styles::StyleKind::UpsideDown) {
-          return std::make_unique<Spilled>();
+          return std::make_unique<Spilled>(
+              [](styles::LineSpill& spill) { return styles::MakeUpsideDownRestyler(spill); });
         }
         if (named.size() == 1) {
           return styles::MakeStyleRestyler(*named[0], styles::TableUse::Shared);
         }
         return styles::MakeCombinedRestyler(named);
+      case Kind::ReadBack:
+        return std::make_unique<Spilled>([this](styles::LineSpill& spill) {
+          return styles::MakeReadBackRestyler(named, &spill);
+        });
       case Kind::StyleText:
         return custom.MakeRestyler();
       case Kind::Alphabet:
@@ -439,6 +445,35 @@ quillora_status WholeUtf16(const quillora_restyler* restyler, const std::uint16_
   return QUILLORA_OK;
 }
 
+// Styles by name, to restyle with or to read back.
+quillora_status NewStyle(const char* names, Recipe::Kind kind, quillora_restyler** restyler,
+                         quillora_error* error) {
+  return Guard(error, [&] {
+    if (names == nullptr || restyler == nullptr) {
+      return Fail(error, QUILLORA_BAD_ARGUMENT, "no style names or no place for the restyler");
+    }
+    *restyler = nullptr;
+    auto recipe = std::make_unique<Recipe>();
+    recipe->kind = kind;
+    const std::string_view all(names);
+    for (std::size_t start = 0;;) {
+      const std::size_t comma = all.find(',', start);
+      const std::string_view name = all.substr(start, comma - start);
+      const styles::StyleMatch match = styles::LookUpStyle(name);
+      if (match.style == nullptr) return Fail(error, QUILLORA_UNKNOWN_STYLE, NoStyle(match, name));
+      if (std::ranges::find(recipe->named, match.style) == recipe->named.end()) {
+        recipe->named.push_back(match.style);
+      }
+      if (comma == std::string_view::npos) break;
+      start = comma + 1;
+    }
+    if (const std::string why = styles::CombinationError(recipe->named); !why.empty()) {
+      return Fail(error, QUILLORA_BAD_COMBINATION, why);
+    }
+    return Made(std::move(recipe), restyler, error);
+  });
+}
+
 }  // namespace
 
 extern "C" {
@@ -496,29 +531,12 @@ const char* quillora_alphabet_sample(size_t index) {
 
 quillora_status quillora_restyler_new_style(const char* names, quillora_restyler** restyler,
                                             quillora_error* error) {
-  return Guard(error, [&] {
-    if (names == nullptr || restyler == nullptr) {
-      return Fail(error, QUILLORA_BAD_ARGUMENT, "no style names or no place for the restyler");
-    }
-    *restyler = nullptr;
-    auto recipe = std::make_unique<Recipe>();
-    const std::string_view all(names);
-    for (std::size_t start = 0;;) {
-      const std::size_t comma = all.find(',', start);
-      const std::string_view name = all.substr(start, comma - start);
-      const styles::StyleMatch match = styles::LookUpStyle(name);
-      if (match.style == nullptr) return Fail(error, QUILLORA_UNKNOWN_STYLE, NoStyle(match, name));
-      if (std::ranges::find(recipe->named, match.style) == recipe->named.end()) {
-        recipe->named.push_back(match.style);
-      }
-      if (comma == std::string_view::npos) break;
-      start = comma + 1;
-    }
-    if (const std::string why = styles::CombinationError(recipe->named); !why.empty()) {
-      return Fail(error, QUILLORA_BAD_COMBINATION, why);
-    }
-    return Made(std::move(recipe), restyler, error);
-  });
+  return NewStyle(names, Recipe::Kind::Styles, restyler, error);
+}
+
+quillora_status quillora_restyler_new_style_plain(const char* names, quillora_restyler** restyler,
+                                                  quillora_error* error) {
+  return NewStyle(names, Recipe::Kind::ReadBack, restyler, error);
 }
 
 quillora_status quillora_restyler_new_style_text(const char* text, size_t length,

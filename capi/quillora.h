@@ -124,6 +124,12 @@ typedef struct quillora_restyler quillora_restyler;
 quillora_status quillora_restyler_new_style(const char* names, quillora_restyler** restyler,
                                             quillora_error* error);
 
+/** The way back of exactly the styles `names` gives, as quillora_restyler_new_style takes them
+ * (`--plain -s`): their characters become the letters they replaced, their marks go and
+ * upside-down turns back; nothing else is touched. */
+quillora_status quillora_restyler_new_style_plain(const char* names, quillora_restyler** restyler,
+                                                  quillora_error* error);
+
 /** A style of the caller's own characters (`--style-text`): code points 1-26 of `text` replace
  * A-Z, 27-52 a-z, 53-62 0-9. `text` is `length` bytes of UTF-8. QUILLORA_BAD_UTF8,
  * QUILLORA_BAD_ARGUMENT (empty, more than 62 characters). */

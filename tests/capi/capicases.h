@@ -216,7 +216,9 @@ inline quillora_status MakeRestyler(const CapiCase& row, const TempFolder& folde
   quillora_restyler* restyler = nullptr;
   quillora_status status = QUILLORA_BAD_ARGUMENT;
   if (kind == "style") {
-    status = quillora_restyler_new_style(value.c_str(), &restyler, &error);
+    status = (flags & QUILLORA_PLAIN) != 0
+                 ? quillora_restyler_new_style_plain(value.c_str(), &restyler, &error)
+                 : quillora_restyler_new_style(value.c_str(), &restyler, &error);
   } else if (kind == "style-text") {
     status = quillora_restyler_new_style_text(value.data(), value.size(), &restyler, &error);
   } else if (kind == "builtin") {
