@@ -31,6 +31,9 @@ const std::vector<Restyler>& Restylers() {
     for (const char* names : {"bold,strike", "sans,underline,overline", "strike,slash"}) {
       keep(quillora_restyler_new_style(names, &restyler, nullptr));
     }
+    for (const char* names : {"bold", "regional-indicator,strike", "upside-down"}) {
+      keep(quillora_restyler_new_style_plain(names, &restyler, nullptr));
+    }
     for (std::size_t k = 0; k < quillora_alphabet_count(); ++k) {
       keep(quillora_restyler_new_builtin(quillora_alphabet_name(k), QUILLORA_IGNORE_CASE, &restyler,
                                          nullptr));
