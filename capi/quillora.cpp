@@ -286,6 +286,14 @@ std::string Shown(std::string_view given) {
   return shown;
 }
 
+// Appended piece by piece: GCC 12 takes "'" + a string for an overlapping copy.
+std::string Quote(std::string_view given) {
+  std::string quoted = "'";
+  quoted += Shown(given);
+  quoted += '\'';
+  return quoted;
+}
+
 quillora_status CheckFlags(unsigned flags, quillora_error* error) {
   if ((flags & ~KnownFlags) != 0) return Fail(error, QUILLORA_BAD_ARGUMENT, "unknown flags");
   if ((flags & QUILLORA_PLAIN) != 0 && (flags & QUILLORA_IGNORE_CASE) != 0) {
@@ -324,9 +332,13 @@ std::string Quoted(const std::vector<const styles::Style*>& list, const char* la
 
 std::string NoStyle(const styles::StyleMatch& match, std::string_view name) {
   if (!match.candidates.empty()) {
-    return "'" + Shown(name) + "' is ambiguous: it could be " + Quoted(match.candidates, " or ");
+    std::string message = Quote(name);
+    message += " is ambiguous: it could be ";
+    message += Quoted(match.candidates, " or ");
+    return message;
   }
-  std::string message = "no style is called '" + Shown(name) + "'";
+  std::string message = "no style is called ";
+  message += Quote(name);
   if (!match.nearest.empty()) message += "; did you mean " + Quoted(match.nearest, " or ") + "?";
   return message;
 }
@@ -594,9 +606,9 @@ quillora_status quillora_restyler_new_builtin(const char* alphabet, unsigned fla
       }
       index = number - 1;
     } else {
-      return Fail(
-          error, QUILLORA_UNKNOWN_ALPHABET,
-          "'" + Shown(given) + "' is neither the number nor the name of a built-in alphabet");
+      std::string message = Quote(given);
+      message += " is neither the number nor the name of a built-in alphabet";
+      return Fail(error, QUILLORA_UNKNOWN_ALPHABET, message);
     }
     return Made(AlphabetRecipe(quillora::BuiltInAlphabets[*index], flags), restyler, error);
   });
