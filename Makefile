@@ -80,7 +80,7 @@ lint:
 	git ls-files 'tools/*.py' 'tests/*.py' 'text/*.py' 'styles/*.py' | xargs flake8
 
 # clang-tidy (.clang-tidy) over the product folders, from the Debug build's compile commands.
-TIDY_FOLDERS = cpu|text|engine|alphabets|styles|ui|cli
+TIDY_FOLDERS = cpu|text|engine|alphabets|styles|ui|cli|capi
 tidy:
 	cmake --preset dev $(CMAKE_FLAGS)
 	cmake --build --preset dev -j $(JOBS)

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cpu/cpu.h"
@@ -261,7 +263,19 @@ AsciiStreamRestyler::AsciiStreamRestyler(std::span<const char32_t, 128> forms, B
   Build(FormOutcomes(forms), true);
 }
 
-void AsciiStreamRestyler::Build(const std::array<char32_t, 128>& points, bool pairs) {
+AsciiStreamRestyler::AsciiStreamRestyler(std::span<const char32_t, 128> forms,
+                                         std::shared_ptr<const PairTables> pairs, BytePass pass)
+    : bytePass(pass), letters(true) {
+  Build(FormOutcomes(forms), true, std::move(pairs));
+}
+
+std::shared_ptr<const AsciiStreamRestyler::PairTables> AsciiStreamRestyler::MakePairTables(
+    std::span<const char32_t, 128> forms) {
+  return AsciiStreamRestyler(forms).pairTables;
+}
+
+void AsciiStreamRestyler::Build(const std::array<char32_t, 128>& points, bool pairs,
+                                std::shared_ptr<const PairTables> shared) {
   bytesToBytes = true;
   for (unsigned byte = 0; byte < 256; ++byte) {
     const char32_t point = byte < 128 ? points[byte] : byte;
@@ -307,6 +321,13 @@ void AsciiStreamRestyler::Build(const std::array<char32_t, 128>& points, bool pa
   }
   twoByTwo = pairs && !bytesToBytes && !anyHalves;
   if (!twoByTwo) return;
+  if (shared != nullptr) {
+    pairTables = std::move(shared);
+    return;
+  }
+  auto built = std::make_shared<PairTables>();
+  pairTables = built;
+  auto& [pairBytes, pairLengths, regionalPairs, regionalPairLengths] = *built;
   if (!anyRegional) {
     pairBytes.resize(PairCount);
     pairLengths.resize(PairCount);
@@ -490,10 +511,10 @@ std::size_t AsciiStreamRestyler::TranslateLetters(const unsigned char* in, std::
   // Kept here while the words go, in the member for Letter.
   Last last = lastRegional;
   // Held apart from the members, which the text written might alias.
-  const std::uint64_t* const pairs = pairBytes.data();
-  const unsigned char* const lengths = pairLengths.data();
-  const RegionalPair* const statePairs = regionalPairs.data();
-  const unsigned char* const stateLengths = regionalPairLengths.data();
+  const std::uint64_t* const pairs = pairTables->pairBytes.data();
+  const unsigned char* const lengths = pairTables->pairLengths.data();
+  const PairTables::RegionalPair* const statePairs = pairTables->regionalPairs.data();
+  const unsigned char* const stateLengths = pairTables->regionalPairLengths.data();
   const bool* const made = regional.data();
   const std::size_t wordsEnd = LookAhead && count > 0 ? count - 1 : count;
   while (k + 8 <= wordsEnd) {

@@ -107,6 +107,15 @@ class AsciiStreamRestyler final : public StreamRestyler {
   explicit AsciiStreamRestyler(std::span<const char32_t, 128> forms,
                                BytePass pass = ChooseBytePass());
 
+  /// A letter set's tables of two bytes' outcomes (up to 1 MB), immutable: every restyler of
+  /// the same forms may share one instead of building its own.
+  struct PairTables;
+  /// The pair tables of `forms`, for the constructor below.
+  static std::shared_ptr<const PairTables> MakePairTables(std::span<const char32_t, 128> forms);
+  /// The letter set `forms` with `pairs`, which MakePairTables made from the same forms.
+  AsciiStreamRestyler(std::span<const char32_t, 128> forms, std::shared_ptr<const PairTables> pairs,
+                      BytePass pass = ChooseBytePass());
+
   std::size_t MaxOutputBytes(std::size_t count) const override;
   std::size_t Restyle(const char* in, std::size_t count, char* out) override;
   std::size_t Finish(char* out) override;
@@ -114,7 +123,9 @@ class AsciiStreamRestyler final : public StreamRestyler {
  private:
   // `points`: per ASCII byte its outcome code point, a surrogate standing for half of a pair.
   // `pairs`: ASCII goes two bytes at a time where the outcomes allow it.
-  void Build(const std::array<char32_t, 128>& points, bool pairs);
+  // `shared`: the pair tables made already, else built here.
+  void Build(const std::array<char32_t, 128>& points, bool pairs,
+             std::shared_ptr<const PairTables> shared = nullptr);
 
   std::size_t Translate(const unsigned char* in, std::size_t count, char* out);
   std::size_t TranslateBytes(const unsigned char* in, std::size_t count, char* out) const;
@@ -138,16 +149,7 @@ class AsciiStreamRestyler final : public StreamRestyler {
   // The same for a byte right after a regional indicator this restyler wrote.
   std::array<std::uint64_t, 256> afterRegional{};
   std::array<bool, 256> regional{};
-  // Two ASCII bytes' outcomes together, indexed by the pair as a 16-bit word without its top
-  // bits: at most eight bytes, or fourteen with separators in the two states of the byte
-  // before (made a regional indicator or not).
-  std::vector<std::uint64_t> pairBytes;
-  std::vector<unsigned char> pairLengths;
-  struct RegionalPair {
-    char bytes[16];
-  };
-  std::vector<RegionalPair> regionalPairs;
-  std::vector<unsigned char> regionalPairLengths;
+  std::shared_ptr<const PairTables> pairTables;
   // The outcome unit of each ASCII byte whose outcome is a half.
   std::array<char16_t, 128> halves{};
   // Every ASCII byte becomes one ASCII byte, and only U+0040 to U+007F change: the byte passes
@@ -178,6 +180,19 @@ class AsciiStreamRestyler final : public StreamRestyler {
   // A sequence cut by the end of the last piece.
   text::Utf8Carry carry;
   std::uint64_t consumed = 0;
+};
+
+struct AsciiStreamRestyler::PairTables {
+  // Two ASCII bytes' outcomes together, indexed by the pair as a 16-bit word without its top
+  // bits: at most eight bytes, or fourteen with separators in the two states of the byte
+  // before (made a regional indicator or not).
+  std::vector<std::uint64_t> pairBytes;
+  std::vector<unsigned char> pairLengths;
+  struct RegionalPair {
+    char bytes[16];
+  };
+  std::vector<RegionalPair> regionalPairs;
+  std::vector<unsigned char> regionalPairLengths;
 };
 
 /// The fastest restyler that writes what `compiled` asks for.

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "styles/clusterstyles.h"
@@ -371,10 +374,39 @@ StyleMatch LookUpStyle(std::string_view typed) {
   return match;
 }
 
-std::unique_ptr<StreamRestyler> MakeStyleRestyler(const Style& style) {
+namespace {
+
+// A letter set's pair tables, built by the first restyler in the process that shares them and
+// kept for all after it: making a restyler for a short text then costs little more than the
+// text.
+std::shared_ptr<const AsciiStreamRestyler::PairTables> SharedPairTables(
+    const Style& style, const std::array<char32_t, 128>& outcomes) {
+  constexpr std::size_t Count = std::size(AllStyles);
+  static std::array<std::once_flag, Count> once;
+  static std::array<std::shared_ptr<const AsciiStreamRestyler::PairTables>, Count> tables;
+  const auto index = static_cast<std::size_t>(&style - AllStyles);
+  std::call_once(once[index],
+                 [&] { tables[index] = AsciiStreamRestyler::MakePairTables(outcomes); });
+  return tables[index];
+}
+
+bool InRegistry(const Style& style) {
+  const std::less<const Style*> before;
+  return !before(&style, std::begin(AllStyles)) && before(&style, std::end(AllStyles));
+}
+
+}  // namespace
+
+std::unique_ptr<StreamRestyler> MakeStyleRestyler(const Style& style, TableUse tables) {
   switch (style.kind) {
-    case StyleKind::Letters:
-      return std::make_unique<AsciiStreamRestyler>(AsciiOutcomes(*style.forms));
+    case StyleKind::Letters: {
+      const std::array<char32_t, 128> outcomes = AsciiOutcomes(*style.forms);
+      // A style the caller made itself, not a row of the registry, has none to share.
+      if (tables == TableUse::Own || !InRegistry(style)) {
+        return std::make_unique<AsciiStreamRestyler>(outcomes);
+      }
+      return std::make_unique<AsciiStreamRestyler>(outcomes, SharedPairTables(style, outcomes));
+    }
     case StyleKind::Marks:
       return MakeMarkRestyler(style.mark);
     case StyleKind::UpsideDown:

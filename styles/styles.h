@@ -82,9 +82,19 @@ struct StyleMatch {
 /// prefix.
 StyleMatch LookUpStyle(std::string_view typed);
 
+/// Where a letter set's restyler gets its tables of two bytes' outcomes (up to 1 MB each).
+enum class TableUse {
+  /// Its own, freed with it: for a run that makes one restyler, or each style once in turn.
+  Own,
+  /// The style's one copy in the process, built by the first restyler that asks and kept: for a
+  /// program that makes restylers again and again (the C interface).
+  Shared,
+};
+
 /// A restyler for `style`: UTF-8 in, UTF-8 out, constant memory, the same outcome however the
 /// input is cut into pieces.
-std::unique_ptr<StreamRestyler> MakeStyleRestyler(const Style& style);
+std::unique_ptr<StreamRestyler> MakeStyleRestyler(const Style& style,
+                                                  TableUse tables = TableUse::Own);
 
 /// The text every sample line restyles.
 inline constexpr std::string_view StyleSampleText = "Quillora 2026";
