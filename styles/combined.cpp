@@ -27,8 +27,10 @@ text::GraphemeProperties AsciiProperties(unsigned char byte) {
   return {};
 }
 
+// A consonant of a conjunct is not: what follows it may join its cluster past a virama.
 bool Plain(text::GraphemeProperties properties) {
-  return properties.property == text::GraphemeBreak::Other && !properties.extendedPictographic;
+  return properties.property == text::GraphemeBreak::Other && !properties.extendedPictographic &&
+         properties.conjunct == text::IndicConjunct::None;
 }
 
 // Clusters that begin with one of these take no mark, as the mark styles have it.

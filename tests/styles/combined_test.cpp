@@ -89,6 +89,11 @@ const CombinedCase Cases[] = {
      "K 1HI2 ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
     // Accented letters become the styled base and its marks, and the cluster's marks follow
     // them: composed, decomposed, with a further mark, and one whose base decomposes again.
+    // A consonant seen before, then a virama: the next consonant joins its cluster.
+    {"Conjuncts", {"bold", "strike"}, "x \xE0\xA6\x95 \xE0\xA6\x95\xE0\xA7\x8D\xE0\xA6\xB7 ok"},
+    {"ConjunctsMarksOnly",
+     {"strike", "underline"},
+     "x \xE0\xA4\x95 \xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7 \xE0\xA4\x95"},
     {"AccentsComposed", {"bold", "strike"}, "caf\xC3\xA9 \xC3\x89t\xC3\xA9 \xC3\xB1 \xC3\x85"},
     {"AccentsDecomposed",
      {"italic", "underline", "overline"},
