@@ -17,6 +17,7 @@
 
 #include "alphabets/alphabetlist.h"
 #include "alphabets/builtinalphabets.h"
+#include "alphabets/builtinnames.h"
 #include "alphabets/loadalphabets.h"
 #include "engine/applyalphabet.h"
 #include "quillora/version.h"
@@ -32,13 +33,7 @@ namespace {
 namespace styles = quillora::styles;
 namespace text = quillora::text;
 
-// The names scripts give the built-in alphabets with `-a NAME`, in table order; the command
-// line's own list is held to this one by the C API's suite.
-constexpr std::array<std::string_view, quillora::BuiltInAlphabetCount> BuiltInNames = {
-    "capitals", "small",   "faux-cyrillic", "faux-greek", "emblems",     "flourish",
-    "thai",     "accents", "katakana",      "circled",    "marks",       "soft",
-    "mixed",    "slashed", "thai-light",    "barred",     "marks-again", "patchwork",
-};
+using quillora::BuiltInNames;
 
 constexpr unsigned KnownFlags = QUILLORA_IGNORE_CASE | QUILLORA_PLAIN;
 

@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "cli/builtinnames.h"
+#include "alphabets/builtinnames.h"
 #include "cli/streams.h"
 #include "quillora/version.h"
 #include "styles/clusterstyles.h"

@@ -10,9 +10,9 @@
 #include <variant>
 
 #include "alphabets/builtinalphabets.h"
+#include "alphabets/builtinnames.h"
 #include "alphabets/loadalphabets.h"
 #include "alphabets/templateformat.h"
-#include "cli/builtinnames.h"
 #include "cli/checktemplate.h"
 #include "cli/maketemplate.h"
 #include "cli/platform.h"

@@ -1,8 +1,8 @@
-#include "cli/builtinnames.h"
+#include "alphabets/builtinnames.h"
 
 #include <algorithm>
 
-namespace quillora::cli {
+namespace quillora {
 namespace {
 
 constexpr std::array<std::string_view, BuiltInAlphabetCount> Names = {
@@ -41,4 +41,4 @@ std::optional<std::size_t> BuiltInByName(std::u16string_view name) {
   return std::nullopt;
 }
 
-}  // namespace quillora::cli
+}  // namespace quillora
