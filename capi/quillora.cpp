@@ -314,27 +314,17 @@ std::unique_ptr<Recipe> AlphabetRecipe(std::u16string_view alphabet, unsigned fl
   return recipe;
 }
 
-std::string Quoted(const std::vector<const styles::Style*>& list, const char* last) {
-  std::string names;
-  for (std::size_t k = 0; k < list.size(); ++k) {
-    if (k > 0) names += k + 1 < list.size() ? ", " : last;
-    names += '\'';
-    names += list[k]->name;
-    names += '\'';
-  }
-  return names;
-}
-
 std::string NoStyle(const styles::StyleMatch& match, std::string_view name) {
   if (!match.candidates.empty()) {
     std::string message = Quote(name);
     message += " is ambiguous: it could be ";
-    message += Quoted(match.candidates, " or ");
+    message += styles::QuotedNames(match.candidates, " or ");
     return message;
   }
   std::string message = "no style is called ";
   message += Quote(name);
-  if (!match.nearest.empty()) message += "; did you mean " + Quoted(match.nearest, " or ") + "?";
+  if (!match.nearest.empty())
+    message += "; did you mean " + styles::QuotedNames(match.nearest, " or ") + "?";
   return message;
 }
 

@@ -510,24 +510,14 @@ class Parser {
   // Why `name` is no style, and what the user may have meant.
   static std::string NoStyle(const styles::StyleMatch& match, std::string_view name,
                              const std::string& shownName) {
-    const auto quoted = [](const std::vector<const styles::Style*>& list, const char* last) {
-      std::string names;
-      for (std::size_t k = 0; k < list.size(); ++k) {
-        if (k > 0) names += k + 1 < list.size() ? ", " : last;
-        // Appended piece by piece: GCC 12 takes "'" + a string for an overlapping copy.
-        names += '\'';
-        names += list[k]->name;
-        names += '\'';
-      }
-      return names;
-    };
     if (!match.candidates.empty()) {
       return shownName + " '" + std::string(name) + "' is ambiguous: it could be " +
-             quoted(match.candidates, " or ");
+             styles::QuotedNames(match.candidates, " or ");
     }
     std::string message =
         shownName + " needs the name of a style (see --styles), not '" + std::string(name) + "'";
-    if (!match.nearest.empty()) message += "; did you mean " + quoted(match.nearest, " or ") + "?";
+    if (!match.nearest.empty())
+      message += "; did you mean " + styles::QuotedNames(match.nearest, " or ") + "?";
     return message;
   }
 

@@ -333,6 +333,18 @@ std::vector<std::string_view> AliasesOf(const Style& style) {
   return aliases;
 }
 
+std::string QuotedNames(std::span<const Style* const> list, std::string_view last) {
+  std::string names;
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    if (k > 0) names += k + 1 < list.size() ? std::string_view(", ") : last;
+    // Appended piece by piece: GCC 12 takes "'" + a string for an overlapping copy.
+    names += '\'';
+    names += list[k]->name;
+    names += '\'';
+  }
+  return names;
+}
+
 StyleMatch LookUpStyle(std::string_view typed) {
   std::string name(typed);
   for (char& c : name) {

@@ -82,6 +82,9 @@ struct StyleMatch {
 /// prefix.
 StyleMatch LookUpStyle(std::string_view typed);
 
+/// The styles' names quoted for a message: 'a', 'b' `last` 'c'.
+std::string QuotedNames(std::span<const Style* const> list, std::string_view last);
+
 /// Where a letter set's restyler gets its tables of two bytes' outcomes (up to 1 MB each).
 enum class TableUse {
   /// Its own, freed with it: for a run that makes one restyler, or each style once in turn.
