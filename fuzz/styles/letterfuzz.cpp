@@ -41,7 +41,8 @@ const std::vector<LetterSet>& LetterSets() {
       const auto style = std::make_shared<styles::CustomStyle>(*styles::StyleFromText(text, error));
       for (const styles::BytePass pass : styles::AllBytePasses) {
         if (!styles::CanRun(pass)) continue;
-        made.push_back({styles::FormsOf(text), [style, pass] { return style->MakeRestyler(pass); }});
+        made.push_back(
+            {styles::FormsOf(text), [style, pass] { return style->MakeRestyler(pass); }});
       }
     }
     return made;

@@ -53,6 +53,7 @@ Expect "--style=su<TAB> (one word)" "--style=superscript"$'\n'"--style=subscript
   "$(Offered --style=su)"
 # After a comma, the next name; the names before it stay as typed.
 Expect "-s bold,st<TAB>" "bold,strike" "$(Offered -s bold,st)"
+# shellcheck disable=SC2001 # a prefix on every line, which ${//} does not give
 Expect "-s bold,<TAB>" "$(sed 's/^/bold,/' <<<"$styles")" "$(Offered -s bold,)"
 Expect "-s bold,strike,un<TAB>" "bold,strike,underline" "$(Offered -s bold,strike,un)"
 Expect "--style=Bold,do<TAB> (split at =)" \

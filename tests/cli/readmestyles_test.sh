@@ -8,6 +8,7 @@ set -euo pipefail
 listed=$("$1" --styles)
 failures=0
 
+# shellcheck disable=SC2016 # an awk program: its $ are awk's
 table='{ aliases = $4; gsub(/ /, "`, `", aliases); if (aliases != "") aliases = "`" aliases "`";
   printf "| `%s` | %s | %s | %s |\n", $1, $2, $3, aliases }'
 expected=$(awk -F '\t' "$table" <<<"$listed")
@@ -19,6 +20,7 @@ if [[ $shown != "$expected" ]]; then
   failures=$((failures + 1))
 fi
 
+# shellcheck disable=SC2016 # an awk program: its $ are awk's
 entries='{ line = ".TP\n.B " $1 "\n" $3; if ($4 != "") { aliases = $4; gsub(/ /, ", ", aliases);
   line = line "; aliases: " aliases }; gsub(/-/, "\\-", line); print line }'
 expected=$(awk -F '\t' "$entries" <<<"$listed")
