@@ -250,7 +250,11 @@ const Invocation Styles[] = {
      .input = "Hi\xFFx",
      .output = "𝐇\u0332𝐢\u0332",
      .errorPattern = "^quillora-restyle: standard input is not valid UTF-8: byte 0xFF at offset "
-                     "2\n$",
+                     "2"
+#ifdef _WIN32
+                     "; [^\n]*UTF-8[^\n]*"
+#endif
+                     "\n$",
      .exitCode = 65},
     {.name = "StyleByAliasInCapitals", .arguments = {"-s", "Gothic", "Hi"}, .output = "ℌ𝔦\n"},
     {.name = "StyleNameThatIsNoneGetsAHint",

@@ -106,9 +106,18 @@ TEST_P(LateInvalidByteTest, WritesTheOutcomeBeforeItThenNamesIt) {
   EXPECT_EQ(result.exitCode, 65);
   ASSERT_EQ(result.output.size(), text.expectedBefore.size());
   EXPECT_TRUE(result.output == text.expectedBefore);
-  EXPECT_EQ(result.error,
-            "quillora-restyle: standard input is not valid UTF-8: byte 0xFF at offset " +
-                std::to_string(text.before.size()) + "\n");
+  const std::string named =
+      "quillora-restyle: standard input is not valid UTF-8: byte 0xFF at "
+      "offset " +
+      std::to_string(text.before.size());
+#ifdef _WIN32
+  // Windows adds the likely cause (a console's code page, or ANSI) on the same line.
+  EXPECT_TRUE(result.error.starts_with(named + "; ") && result.error.ends_with("UTF-8\n") &&
+              result.error.find('\n') == result.error.size() - 1)
+      << result.error;
+#else
+  EXPECT_EQ(result.error, named + "\n");
+#endif
 }
 
 std::string Repeated(std::string_view piece, std::size_t times) {
