@@ -81,12 +81,15 @@ class PlainConverter {
     std::uint32_t cluster = 0;
     // Its bit among the marks that go where they decorate a run, 0 for none.
     std::uint32_t runMark = 0;
-    bool inChangedWord = false;
+    bool toCompose = false;
 
     // Comes out as `ascii` instead.
     void Become(std::string_view ascii);
   };
   void Decide(std::u16string_view piece, std::u16string& out);
+  // The same for a line of ASCII, marks and the letters only a style writes; false, with `out`
+  // as it was, for any other.
+  bool DecideQuickly(std::u16string_view piece, std::u16string& out);
   void DecideWord(std::size_t first, std::size_t end);
   void ReadStyled(Char& c);
 
