@@ -188,6 +188,16 @@ bool PlainConverter::DecideQuickly(std::u16string_view piece, std::u16string& ou
     out.append(piece);
     return true;
   }
+  // A style repeats its mark on every character: the last point's facts, without the cache.
+  char32_t seen = 0xFFFFFFFF;
+  const Facts* seenFacts = nullptr;
+  const auto factsOf = [&](char32_t point) -> const Facts& {
+    if (point != seen) {
+      seenFacts = &FactsOf(point);
+      seen = point;
+    }
+    return *seenFacts;
+  };
   std::vector<std::uint32_t>& marks = clusterMarks;
   marks.clear();
   std::uint32_t clusterMark = 0;
@@ -200,7 +210,7 @@ bool PlainConverter::DecideQuickly(std::u16string_view piece, std::u16string& ou
       } else if (text::utf16::IsSurrogate(piece[k])) {
         return false;
       }
-      const Facts& facts = FactsOf(point);
+      const Facts& facts = factsOf(point);
       if (facts.kind == text::CharKind::Mark) {
         clusterMark |= facts.runMark;
         k += point > 0xFFFF ? 1 : 0;
@@ -237,7 +247,7 @@ bool PlainConverter::DecideQuickly(std::u16string_view piece, std::u16string& ou
     }
     const std::size_t units = text::utf16::IsHighSurrogate(piece[k]) ? 2 : 1;
     if (units == 2) point = text::utf16::CombineSurrogates(piece[k], piece[k + 1]);
-    const Facts& facts = FactsOf(point);
+    const Facts& facts = factsOf(point);
     if (facts.kind == text::CharKind::Mark) {
       const std::uint32_t bit = facts.runMark;
       // A decoration of a run: the cluster before or after carries the same mark.
@@ -465,9 +475,7 @@ void PlainConverter::DropMarkRuns() {
   }
 }
 
-const PlainConverter::Facts& PlainConverter::FactsOf(char32_t point) {
-  Facts& facts = factsCache[point & (FactsCacheSize - 1)];
-  if (facts.point == point) return facts;
+const PlainConverter::Facts& PlainConverter::ReadFacts(Facts& facts, char32_t point) {
   facts = {};
   facts.point = point;
   facts.kind = text::KindOf(point);

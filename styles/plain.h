@@ -104,7 +104,11 @@ class PlainConverter {
     std::uint32_t runMark = 0;
   };
   static constexpr std::size_t FactsCacheSize = 4096;
-  const Facts& FactsOf(char32_t point);
+  const Facts& FactsOf(char32_t point) {
+    Facts& facts = factsCache[point & (FactsCacheSize - 1)];
+    return facts.point == point ? facts : ReadFacts(facts, point);
+  }
+  const Facts& ReadFacts(Facts& facts, char32_t point);
   std::vector<Facts> factsCache = std::vector<Facts>(FactsCacheSize);
   bool IsUnit(const Char& c) const;
   // One bit per known alphabet that holds the character (the last for the 64th on).
