@@ -198,6 +198,38 @@ bool PlainConverter::DecideQuickly(std::u16string_view piece, std::u16string& ou
     }
     return *seenFacts;
   };
+  {
+    // Most lines a letter style wrote hold no mark: each character comes out as it is read.
+    const std::size_t start = out.size();
+    out.resize(start + 2 * piece.size());
+    char16_t* write = out.data() + start;
+    std::size_t k = 0;
+    for (; k < piece.size(); ++k) {
+      const char16_t unit = piece[k];
+      if (unit < 0x80) {
+        *write++ = unit;
+        continue;
+      }
+      char32_t point = unit;
+      if (text::utf16::IsHighSurrogate(unit) && k + 1 < piece.size() &&
+          text::utf16::IsLowSurrogate(piece[k + 1])) {
+        point = text::utf16::CombineSurrogates(unit, piece[k + 1]);
+      } else if (text::utf16::IsSurrogate(unit)) {
+        break;
+      }
+      const Facts& facts = factsOf(point);
+      if (facts.kind == text::CharKind::Mark || facts.styled != 2) break;
+      write[0] = static_cast<char16_t>(facts.letters[0]);
+      if (facts.letters[1] != '\0') write[1] = static_cast<char16_t>(facts.letters[1]);
+      write += facts.letters[1] != '\0' ? 2 : 1;
+      k += point > 0xFFFF ? 1 : 0;
+    }
+    if (k == piece.size()) {
+      out.resize(static_cast<std::size_t>(write - out.data()));
+      return true;
+    }
+    out.resize(start);
+  }
   std::vector<std::uint32_t>& marks = clusterMarks;
   marks.clear();
   std::uint32_t clusterMark = 0;
