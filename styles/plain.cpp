@@ -179,8 +179,8 @@ void PlainConverter::Finish(std::u16string& out) {
 }
 
 bool PlainConverter::DecideQuickly(std::u16string_view piece, std::u16string& out) {
-  // The marks of each cluster; a line of nothing else beyond ASCII than marks and the letters
-  // only a style writes, the most a style's outcome holds.
+  // What a style's outcome is made of: ASCII, marks and the letters only a style writes. Such
+  // a line leaves nothing for the word rules but the marks of runs to drop.
   char16_t beyondAscii = 0;
   // Written so that the compiler takes many units at a time.
   for (const char16_t unit : piece) beyondAscii |= unit & 0xFF80;
@@ -230,6 +230,7 @@ bool PlainConverter::DecideQuickly(std::u16string_view piece, std::u16string& ou
     }
     out.resize(start);
   }
+  // The marks of each cluster, for the runs of one mark.
   std::vector<std::uint32_t>& marks = clusterMarks;
   marks.clear();
   std::uint32_t clusterMark = 0;
