@@ -146,10 +146,27 @@ PlainConverter::PlainConverter(std::span<const Style* const> styles) : named(tru
 }
 
 void PlainConverter::Convert(std::u16string_view text, std::u16string& out) {
-  held.append(text);
+  if (!held.empty()) {
+    // Only as much as ends the line that waited, or the most a line holds, is copied.
+    const std::size_t waited = held.size();
+    const std::size_t taken = std::min(text.size(), HeldUnits);
+    held.append(text.substr(0, taken));
+    const std::size_t at = DecideLines(held, out);
+    if (taken == text.size()) {
+      held.erase(0, at);
+      return;
+    }
+    // Past the units that waited: the rest is read where it is.
+    text = text.substr(at - waited);
+    held.clear();
+  }
+  held.assign(text.substr(DecideLines(text, out)));
+}
+
+std::size_t PlainConverter::DecideLines(std::u16string_view text, std::u16string& out) {
   std::size_t at = 0;
-  while (held.size() - at >= 1) {
-    const std::u16string_view rest = std::u16string_view(held).substr(at);
+  while (text.size() - at >= 1) {
+    const std::u16string_view rest = text.substr(at);
     const std::u16string_view window = rest.substr(0, HeldUnits);
     std::size_t length = window.find(u'\n');
     if (length != std::u16string_view::npos) {
@@ -168,7 +185,7 @@ void PlainConverter::Convert(std::u16string_view text, std::u16string& out) {
     Decide(rest.substr(0, length), out);
     at += length;
   }
-  held.erase(0, at);
+  return at;
 }
 
 void PlainConverter::Finish(std::u16string& out) {

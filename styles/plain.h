@@ -86,6 +86,8 @@ class PlainConverter {
     // Comes out as `ascii` instead.
     void Become(std::string_view ascii);
   };
+  // Decides the lines of `text` that need nothing after them; how many units they hold.
+  std::size_t DecideLines(std::u16string_view text, std::u16string& out);
   void Decide(std::u16string_view piece, std::u16string& out);
   // The same for a line of ASCII, marks and the letters only a style writes; false, with `out`
   // as it was, for any other.
