@@ -146,10 +146,27 @@ PlainConverter::PlainConverter(std::span<const Style* const> styles) : named(tru
 }
 
 void PlainConverter::Convert(std::u16string_view text, std::u16string& out) {
-  held.append(text);
+  if (!held.empty()) {
+    // Only as much as ends the line that waited, or the most a line holds, is copied.
+    const std::size_t waited = held.size();
+    const std::size_t taken = std::min(text.size(), HeldUnits);
+    held.append(text.substr(0, taken));
+    const std::size_t at = DecideLines(held, out);
+    if (taken == text.size()) {
+      held.erase(0, at);
+      return;
+    }
+    // Past the units that waited: the rest is read where it is.
+    text = text.substr(at - waited);
+    held.clear();
+  }
+  held.assign(text.substr(DecideLines(text, out)));
+}
+
+std::size_t PlainConverter::DecideLines(std::u16string_view text, std::u16string& out) {
   std::size_t at = 0;
-  while (held.size() - at >= 1) {
-    const std::u16string_view rest = std::u16string_view(held).substr(at);
+  while (text.size() - at >= 1) {
+    const std::u16string_view rest = text.substr(at);
     const std::u16string_view window = rest.substr(0, HeldUnits);
     std::size_t length = window.find(u'\n');
     if (length != std::u16string_view::npos) {
@@ -168,7 +185,7 @@ void PlainConverter::Convert(std::u16string_view text, std::u16string& out) {
     Decide(rest.substr(0, length), out);
     at += length;
   }
-  held.erase(0, at);
+  return at;
 }
 
 void PlainConverter::Finish(std::u16string& out) {
@@ -178,15 +195,145 @@ void PlainConverter::Finish(std::u16string& out) {
   if (!last.empty()) Decide(last, out);
 }
 
-void PlainConverter::Decide(std::u16string_view piece, std::u16string& out) {
-  if (!haveAlphabet && !named &&
-      std::ranges::all_of(piece, [](char16_t unit) { return unit < 0x80; })) {
+bool PlainConverter::DecideQuickly(std::u16string_view piece, std::u16string& out) {
+  // What a style's outcome is made of: ASCII, marks and the letters only a style writes. Such
+  // a line leaves nothing for the word rules but the marks of runs to drop.
+  char16_t beyondAscii = 0;
+  // Written so that the compiler takes many units at a time.
+  for (const char16_t unit : piece) beyondAscii |= unit & 0xFF80;
+  if (beyondAscii == 0) {
     out.append(piece);
-    return;
+    return true;
   }
+  // A style repeats its mark on every character: the last point's facts, without the cache.
+  char32_t seen = 0xFFFFFFFF;
+  const Facts* seenFacts = nullptr;
+  const auto factsOf = [&](char32_t point) -> const Facts& {
+    if (point != seen) {
+      seenFacts = &FactsOf(point);
+      seen = point;
+    }
+    return *seenFacts;
+  };
+  {
+    // Most lines a letter style wrote hold no mark: each character comes out as it is read.
+    const std::size_t start = out.size();
+    out.resize(start + 2 * piece.size());
+    char16_t* write = out.data() + start;
+    std::size_t k = 0;
+    for (; k < piece.size(); ++k) {
+      const char16_t unit = piece[k];
+      if (unit < 0x80) {
+        *write++ = unit;
+        continue;
+      }
+      char32_t point = unit;
+      if (text::utf16::IsHighSurrogate(unit) && k + 1 < piece.size() &&
+          text::utf16::IsLowSurrogate(piece[k + 1])) {
+        point = text::utf16::CombineSurrogates(unit, piece[k + 1]);
+      } else if (text::utf16::IsSurrogate(unit)) {
+        break;
+      }
+      const Facts& facts = factsOf(point);
+      if (facts.kind == text::CharKind::Mark || facts.styled != 2) break;
+      write[0] = static_cast<char16_t>(facts.letters[0]);
+      if (facts.letters[1] != '\0') write[1] = static_cast<char16_t>(facts.letters[1]);
+      write += facts.letters[1] != '\0' ? 2 : 1;
+      k += point > 0xFFFF ? 1 : 0;
+    }
+    if (k == piece.size()) {
+      out.resize(static_cast<std::size_t>(write - out.data()));
+      return true;
+    }
+    out.resize(start);
+  }
+  // The marks of each cluster, for the runs of one mark.
+  std::vector<std::uint32_t>& marks = clusterMarks;
+  marks.clear();
+  std::uint32_t clusterMark = 0;
+  for (std::size_t k = 0; k < piece.size(); ++k) {
+    char32_t point = piece[k];
+    if (point >= 0x80) {
+      if (text::utf16::IsHighSurrogate(piece[k]) && k + 1 < piece.size() &&
+          text::utf16::IsLowSurrogate(piece[k + 1])) {
+        point = text::utf16::CombineSurrogates(piece[k], piece[k + 1]);
+      } else if (text::utf16::IsSurrogate(piece[k])) {
+        return false;
+      }
+      const Facts& facts = factsOf(point);
+      if (facts.kind == text::CharKind::Mark) {
+        clusterMark |= facts.runMark;
+        k += point > 0xFFFF ? 1 : 0;
+        continue;
+      }
+      if (facts.styled != 2) return false;
+    }
+    if (k > 0) {
+      marks.push_back(clusterMark);
+      clusterMark = 0;
+    }
+    k += point > 0xFFFF ? 1 : 0;
+  }
+  marks.push_back(clusterMark);
+
+  const std::size_t start = out.size();
+  out.resize(start + 2 * piece.size());
+  char16_t* write = out.data() + start;
+  std::size_t cluster = 0;
+  bool wordChanged = false;
+  bool markKept = false;
+  for (std::size_t k = 0; k < piece.size(); ++k) {
+    char32_t point = piece[k];
+    if (point < 0x80) {
+      if (k > 0) ++cluster;
+      if (AsciiKinds[point] == text::CharKind::Space) {
+        // A word that changed and keeps a mark comes out composed: the full way's work.
+        if (wordChanged && markKept) break;
+        wordChanged = false;
+        markKept = false;
+      }
+      *write++ = piece[k];
+      continue;
+    }
+    const std::size_t units = text::utf16::IsHighSurrogate(piece[k]) ? 2 : 1;
+    if (units == 2) point = text::utf16::CombineSurrogates(piece[k], piece[k + 1]);
+    const Facts& facts = factsOf(point);
+    if (facts.kind == text::CharKind::Mark) {
+      const std::uint32_t bit = facts.runMark;
+      // A decoration of a run: the cluster before or after carries the same mark.
+      if (bit != 0 && ((cluster > 0 && (marks[cluster - 1] & bit) != 0) ||
+                       (cluster + 1 < marks.size() && (marks[cluster + 1] & bit) != 0))) {
+        wordChanged = true;
+      } else {
+        markKept = true;
+        write[0] = piece[k];
+        if (units == 2) write[1] = piece[k + 1];
+        write += units;
+      }
+    } else {
+      if (k > 0) ++cluster;
+      write[0] = static_cast<char16_t>(facts.letters[0]);
+      if (facts.letters[1] != '\0') write[1] = static_cast<char16_t>(facts.letters[1]);
+      write += facts.letters[1] != '\0' ? 2 : 1;
+      wordChanged = true;
+    }
+    k += units - 1;
+  }
+  if (wordChanged && markKept) {
+    out.resize(start);
+    return false;
+  }
+  out.resize(static_cast<std::size_t>(write - out.data()));
+  return true;
+}
+
+void PlainConverter::Decide(std::u16string_view piece, std::u16string& out) {
+  if (!haveAlphabet && !named && DecideQuickly(piece, out)) return;
   chars.clear();
   bool anyRegional = false;
   bool anyRunMark = false;
+  // Grapheme clusters, as far as marks go: a mark belongs to the character before it.
+  std::uint32_t cluster = 0;
   for (std::size_t k = 0; k < piece.size();) {
     Char& c = chars.emplace_back();
     c.at = static_cast<std::uint32_t>(k);
@@ -236,13 +383,9 @@ void PlainConverter::Decide(std::u16string_view piece, std::u16string& out) {
     }
     anyRegional = anyRegional || IsRegionalIndicator(c.point);
     anyRunMark = anyRunMark || c.runMark != 0;
+    if (k > 0 && c.kind != text::CharKind::Mark) ++cluster;
+    c.cluster = cluster;
     k += c.units;
-  }
-  // Grapheme clusters, as far as marks go: a mark belongs to the character before it.
-  std::uint32_t cluster = 0;
-  for (std::size_t k = 0; k < chars.size(); ++k) {
-    if (k > 0 && chars[k].kind != text::CharKind::Mark) ++cluster;
-    chars[k].cluster = cluster;
   }
 
   if (named) {
@@ -309,10 +452,14 @@ void PlainConverter::Decide(std::u16string_view piece, std::u16string& out) {
   for (std::size_t w = 0; w <= words.size(); ++w) {
     const std::size_t first = w < words.size() ? words[w].first : chars.size();
     const std::size_t end = w < words.size() ? words[w].second : chars.size();
-    const bool changed = std::any_of(chars.begin() + static_cast<std::ptrdiff_t>(first),
-                                     chars.begin() + static_cast<std::ptrdiff_t>(end),
-                                     [](const Char& c) { return c.changed; });
-    for (std::size_t m = first; m < end && changed; ++m) chars[m].inChangedWord = true;
+    bool changed = false;
+    bool markLeft = false;
+    for (std::size_t m = first; m < end; ++m) {
+      changed = changed || chars[m].changed;
+      markLeft = markLeft || (!chars[m].changed && chars[m].kind == text::CharKind::Mark);
+    }
+    // Only a mark left as it was can compose; without one the word comes out as it stands.
+    for (std::size_t m = first; m < end && changed && markLeft; ++m) chars[m].toCompose = true;
     // White space beside a word that changed, or any on a line the full-width style wrote.
     for (std::size_t m = previousEnd; m < first && !named; ++m) {
       Char& c = chars[m];
@@ -378,9 +525,7 @@ void PlainConverter::DropMarkRuns() {
   }
 }
 
-const PlainConverter::Facts& PlainConverter::FactsOf(char32_t point) {
-  Facts& facts = factsCache[point & (FactsCacheSize - 1)];
-  if (facts.point == point) return facts;
+const PlainConverter::Facts& PlainConverter::ReadFacts(Facts& facts, char32_t point) {
   facts = {};
   facts.point = point;
   facts.kind = text::KindOf(point);
@@ -425,8 +570,10 @@ void PlainConverter::DecideWord(std::size_t first, std::size_t end) {
   // are.
   std::size_t asciiLetters = 0;
   bool allSmall = true;
+  bool styledHere = false;
   for (std::size_t k = first; k < end; ++k) {
     Char& c = chars[k];
+    styledHere = styledHere || c.styled != 0;
     beyondAscii = beyondAscii || (c.point >= 0x80 && !c.changed && c.kind != text::CharKind::Mark);
     if (c.chosen || c.changed || c.kind == text::CharKind::Mark || c.point < 0x80) {
       if ((c.point | 0x20) >= 'a' && (c.point | 0x20) <= 'z') {
@@ -454,17 +601,21 @@ void PlainConverter::DecideWord(std::size_t first, std::size_t end) {
                          (asciiLetters == 0 || (allSmall && styledLetters >= 2)) &&
                          (always || styledLetters > 0);
   // Signs alone, or a few small letters beside ASCII: styled only on a line a style wrote.
-  const bool weak = !inContext && otherLetters == 0 && (asciiLetters == 0 || allSmall) &&
-                    std::any_of(chars.begin() + static_cast<std::ptrdiff_t>(first),
-                                chars.begin() + static_cast<std::ptrdiff_t>(end),
-                                [](const Char& c) { return c.styled == 1; });
-  if (weak) weakWords.emplace_back(first, end);
-  for (std::size_t k = first; k < end; ++k) {
+  if (!inContext && otherLetters == 0 && (asciiLetters == 0 || allSmall) && styledHere &&
+      std::any_of(chars.begin() + static_cast<std::ptrdiff_t>(first),
+                  chars.begin() + static_cast<std::ptrdiff_t>(end),
+                  [](const Char& c) { return c.styled == 1; })) {
+    weakWords.emplace_back(first, end);
+  }
+  // Whether a character beyond ASCII is left that an alphabet may have written.
+  bool unitLeft = false;
+  for (std::size_t k = first; k < end && (styledHere || !unitLeft); ++k) {
     Char& c = chars[k];
     if ((c.styled == 2 && foreignLetters == 0) || (c.styled == 1 && inContext)) ReadStyled(c);
+    unitLeft = unitLeft || (c.kind != text::CharKind::Mark && IsUnit(c));
   }
 
-  if (!beyondAscii) return;
+  if (!beyondAscii || !unitLeft) return;
 
   // The alphabets' units, a stretch between signs at a time.
   const auto isUnit = [&](const Char& c) { return IsUnit(c); };
@@ -604,22 +755,28 @@ void PlainConverter::ReadUnits(std::size_t first, std::size_t end, std::uint64_t
 }
 
 void PlainConverter::Emit(std::u16string_view piece, std::u16string& out) {
+  // No character comes out longer than twice its units (a circled ten is two digits), and
+  // composing only shortens.
+  const std::size_t start = out.size();
+  out.resize(start + 2 * piece.size());
+  char16_t* const begin = out.data();
+  char16_t* write = begin + start;
   std::size_t k = 0;
   while (k < chars.size()) {
-    if (!chars[k].inChangedWord) {
+    if (!chars[k].toCompose) {
       const Char& c = chars[k];
-      if (c.changed) {
-        out.append(c.out, c.count);
-      } else {
-        out.append(piece.substr(c.at, c.units));
-      }
+      const char16_t* from = c.changed ? c.out : piece.data() + c.at;
+      const std::size_t count = c.changed ? c.count : c.units;
+      write[0] = from[0];
+      if (count == 2) write[1] = from[1];
+      write += count;
       ++k;
       continue;
     }
     // A word that changed comes out composed: each mark joins the character before it where
     // Unicode composes the two, until one does not.
     composed.clear();
-    for (; k < chars.size() && chars[k].inChangedWord; ++k) {
+    for (; k < chars.size() && chars[k].toCompose; ++k) {
       const Char& c = chars[k];
       if (c.count == 0) continue;
       const bool mark = !c.changed && c.kind == text::CharKind::Mark;
@@ -655,13 +812,14 @@ void PlainConverter::Emit(std::u16string_view piece, std::u16string& out) {
     for (std::size_t m = 0; m < kept; ++m) {
       const char32_t point = composed[m].point;
       if (point > 0xFFFF) {
-        out += text::utf16::HighSurrogateOf(point);
-        out += text::utf16::LowSurrogateOf(point);
+        *write++ = text::utf16::HighSurrogateOf(point);
+        *write++ = text::utf16::LowSurrogateOf(point);
       } else {
-        out += static_cast<char16_t>(point);
+        *write++ = static_cast<char16_t>(point);
       }
     }
   }
+  out.resize(static_cast<std::size_t>(write - begin));
 }
 
 PlainStreamRestyler::PlainStreamRestyler(std::optional<std::u16string_view> alphabet,

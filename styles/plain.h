@@ -81,12 +81,17 @@ class PlainConverter {
     std::uint32_t cluster = 0;
     // Its bit among the marks that go where they decorate a run, 0 for none.
     std::uint32_t runMark = 0;
-    bool inChangedWord = false;
+    bool toCompose = false;
 
     // Comes out as `ascii` instead.
     void Become(std::string_view ascii);
   };
+  // Decides the lines of `text` that need nothing after them; how many units they hold.
+  std::size_t DecideLines(std::u16string_view text, std::u16string& out);
   void Decide(std::u16string_view piece, std::u16string& out);
+  // The same for a line of ASCII, marks and the letters only a style writes; false, with `out`
+  // as it was, for any other.
+  bool DecideQuickly(std::u16string_view piece, std::u16string& out);
   void DecideWord(std::size_t first, std::size_t end);
   void ReadStyled(Char& c);
 
@@ -101,7 +106,11 @@ class PlainConverter {
     std::uint32_t runMark = 0;
   };
   static constexpr std::size_t FactsCacheSize = 4096;
-  const Facts& FactsOf(char32_t point);
+  const Facts& FactsOf(char32_t point) {
+    Facts& facts = factsCache[point & (FactsCacheSize - 1)];
+    return facts.point == point ? facts : ReadFacts(facts, point);
+  }
+  const Facts& ReadFacts(Facts& facts, char32_t point);
   std::vector<Facts> factsCache = std::vector<Facts>(FactsCacheSize);
   bool IsUnit(const Char& c) const;
   // One bit per known alphabet that holds the character (the last for the 64th on).
