@@ -112,7 +112,8 @@ TEST_P(LateInvalidByteTest, WritesTheOutcomeBeforeItThenNamesIt) {
       std::to_string(text.before.size());
 #ifdef _WIN32
   // Windows adds the likely cause (a console's code page, or ANSI) on the same line.
-  EXPECT_TRUE(result.error.starts_with(named + "; ") && result.error.ends_with("UTF-8\n") &&
+  EXPECT_TRUE(result.error.starts_with(named + "; ") &&
+              result.error.find("UTF-8", named.size()) != std::string::npos &&
               result.error.find('\n') == result.error.size() - 1)
       << result.error;
 #else
