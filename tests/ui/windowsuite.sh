@@ -396,7 +396,15 @@ sys.stdout.buffer.write(''.join(out).encode('utf-16-le'))" "$1" >"$work/template
     sleep 0.1
   done
   [ "$popups" -gt 1 ] || fail "the selector's list did not open"
-  keys Up Return Tab Tab
+  keys Up Return
+  # Keys sent while the list still holds the keyboard would go to it: wait until it is gone.
+  for _ in $(seq 100); do
+    popups=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l || true)
+    [ "$popups" -le 1 ] && break
+    sleep 0.1
+  done
+  [ "$popups" -le 1 ] || fail "the selector's list did not close"
+  keys Tab Tab
   xdotool type --delay 40 "Hello"
   local expected
   expected=$(cd "$work" && "$RESTYLE" -a 2997 -n Hello) || fail "quillora-restyle failed"
