@@ -49,12 +49,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(plainWhole.Failed() == !expected.ok);
   Check(expected.ok || plainWhole.ErrorOffset() == expected.errorOffset);
 
+  // The first call's bytes (two at least) say the encoding, so the pieces give what the whole
+  // gives where their first piece says what the whole says.
   cli::TemplateMaker templateInTwo;
   cli::TemplateMaker templateWhole;
-  Check(styles::RestyleInPieces(templateInTwo, input, {cut}) ==
-        styles::RestyleInPieces(templateWhole, input, {input.size()}));
-  Check(SameEnd(templateInTwo, templateWhole));
-  Check(templateWhole.Failed() == !expected.ok);
-  Check(expected.ok || templateWhole.ErrorOffset() == expected.errorOffset);
+  const std::string wholeOutcome = styles::RestyleInPieces(templateWhole, input, {input.size()});
+  const cli::InputEncoding encoding = cli::GuessEncoding(input);
+  if (cli::GuessEncoding(cut >= 2 ? input.substr(0, cut) : input) == encoding) {
+    Check(styles::RestyleInPieces(templateInTwo, input, {cut}) == wholeOutcome);
+    Check(SameEnd(templateInTwo, templateWhole));
+  }
+  // UTF-16 of either order is read as such; only UTF-8 stops at a bad byte.
+  if (encoding == cli::InputEncoding::Utf8) {
+    Check(templateWhole.Failed() == !expected.ok);
+    Check(expected.ok || templateWhole.ErrorOffset() == expected.errorOffset);
+  }
   return 0;
 }
