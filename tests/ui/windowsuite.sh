@@ -54,6 +54,17 @@ write_template() {
 
 start_program() { start_window_program "$work" "$QUILLORA"; }
 
+# Waits until the selector's list is open (a window beside the main one) or closed again.
+expect_list() {
+  local popups=0
+  for _ in $(seq 100); do
+    popups=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l || true)
+    if [ "$1" = open ]; then [ "$popups" -gt 1 ] && return; else [ "$popups" -le 1 ] && return; fi
+    sleep 0.1
+  done
+  fail "the selector's list did not $1"
+}
+
 expect_result() {
   local shown
   shown=$(read_result)
@@ -148,13 +159,7 @@ case_escape_list_open() {
   write_template "$Circled" "$Small" "$Mixed"
   start_program
   keys Tab alt+Down
-  local popups=0
-  for _ in $(seq 50); do
-    popups=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l || true)
-    [ "$popups" -gt 1 ] && break
-    sleep 0.1
-  done
-  [ "$popups" -gt 1 ] || fail "the selector's list did not open"
+  expect_list open
   xdotool keydown Escape
   expect_exit 0 "Escape held with the list open"
   xdotool keyup Escape
@@ -389,21 +394,10 @@ sys.stdout.buffer.write(''.join(out).encode('utf-16-le'))" "$1" >"$work/template
   # An open list follows the pointer: away from it, only the keys choose.
   xdotool mousemove 0 0
   keys Tab End Up Up alt+Down
-  local popups=0
-  for _ in $(seq 50); do
-    popups=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l || true)
-    [ "$popups" -gt 1 ] && break
-    sleep 0.1
-  done
-  [ "$popups" -gt 1 ] || fail "the selector's list did not open"
+  expect_list open
   keys Up Return
   # Keys sent while the list still holds the keyboard would go to it: wait until it is gone.
-  for _ in $(seq 100); do
-    popups=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l || true)
-    [ "$popups" -le 1 ] && break
-    sleep 0.1
-  done
-  [ "$popups" -le 1 ] || fail "the selector's list did not close"
+  expect_list close
   keys Tab Tab
   xdotool type --delay 40 "Hello"
   local expected
