@@ -33,7 +33,7 @@ build: setup
 # Only the two programs, optimised; no tests or benchmarks.
 run: setup-run
 	cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DQUILLORA_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	  -DQUILLORA_BUILD_BENCH=OFF -DQUILLORA_BUILD_PYTHON=OFF $(CMAKE_FLAGS)
 	cmake --build build/run -j $(JOBS) --target quillora quillora-restyle
 	@tools/run.sh build/run
 
