@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -176,8 +177,9 @@ void SetMessage(quillora_error* error, std::string_view message) {
   if (length < message.size()) {
     while (length > 0 && (static_cast<unsigned char>(message[length]) & 0xC0) == 0x80) --length;
   }
-  std::memcpy(error->message, message.data(), length);
-  error->message[length] = '\0';
+  // snprintf, bounded by the field itself, also ends it.
+  std::snprintf(error->message, sizeof error->message, "%.*s", static_cast<int>(length),
+                message.data());
 }
 
 quillora_status Fail(quillora_error* error, quillora_status status, std::string_view message,

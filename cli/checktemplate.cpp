@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -66,7 +67,10 @@ class FirstFew {
   const Item& operator[](std::size_t k) const { return items[k]; }
   /// " and N more" when more were counted than kept, else nothing.
   std::string More() const {
-    return count > Listed ? " and " + std::to_string(count - Listed) + " more" : "";
+    if (count <= Listed) return "";
+    char text[32];
+    std::snprintf(text, sizeof text, " and %zu more", count - Listed);
+    return text;
   }
 
  private:

@@ -2,7 +2,8 @@
 # Builds the Debian packages with dpkg-buildpackage from a copy of the source tree under
 # build/deb (it writes its results next to the tree it builds, and nothing may land outside
 # the checkout), then checks them: lintian, the hardening flags in the binaries, and the
-# unpacked files (quillora-restyle runs, the desktop entry and metainfo validate, man pages).
+# unpacked files (quillora-restyle runs, the desktop entry and metainfo validate, man pages,
+# debian/tests run against the unpacked library, header and module).
 # Usage: tools/package.sh [OUT-DIR]   (default: build/deb; JOBS=N for the build's parallelism)
 #        tools/package.sh --check OUT-DIR   (only whether OUT-DIR can take the packages: exit 0
 #        or 2 with the reason)
@@ -41,9 +42,13 @@ fi
   { tail -n 60 "$out/build.log" >&2; echo "error: dpkg-buildpackage failed; log: $out/build.log" >&2; exit 1; }
 
 shopt -s nullglob
-# The two packages; the -dbgsym ones beside them hold the debugging symbols.
-debs=("$out"/quillora_"$version"_*.deb "$out"/quillora-restyle_"$version"_*.deb)
-[ ${#debs[@]} -eq 2 ] || { echo "error: expected two .debs in $out, found ${#debs[@]}" >&2; exit 1; }
+# Every package debian/control names; the -dbgsym ones beside them hold the debugging symbols.
+debs=()
+while read -r package; do
+  found=("$out/${package}_${version}"_*.deb)
+  [ ${#found[@]} -eq 1 ] || { echo "error: $package was not built into $out" >&2; exit 1; }
+  debs+=("${found[0]}")
+done < <(sed -n 's/^Package: *//p' debian/control)
 
 status=0
 check() {
@@ -62,7 +67,11 @@ done
 (cd "$unpacked/root" && find . -type f | sort)
 root=$unpacked/root
 
-check "lintian --fail-on error,warning" lintian --fail-on error,warning "${debs[@]}"
+# Every tag lintian knows, down to the pedantic ones, is a failure, and nothing silences one.
+check "lintian -I --pedantic, failing on any tag" \
+  lintian -I --pedantic --fail-on error,warning,info,pedantic "${debs[@]}"
+check "no lintian overrides" \
+  test -z "$(find debian -name '*lintian-overrides*' -print -quit)"
 # Not asked of hardening-check: control-flow protection, for which Debian 12's own start files
 # (crt1.o) carry no IBT/SHSTK note, so no program linked there can have it; and fortified calls
 # in quillora-restyle, whose fortifiable calls (read, memcpy, memmove, memset) all take buffers
@@ -93,10 +102,29 @@ for size in 16 24 32 48 64 128 256; do
     = "PNG image data, $size x $size, 8-bit/color RGBA/0"
 done
 check "scalable icon" test -f "$root/usr/share/icons/hicolor/scalable/apps/$id.svg"
-for page in quillora quillora-restyle; do
+for page in man1/quillora.1 man1/quillora-restyle.1 man3/quillora.3; do
   check "man page $page renders without warnings" \
-    test -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)"
+    test -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/$page.gz" 2>&1 >/dev/null)"
 done
+
+# The installed-package tests, each with the unpacked tree in place of the system's folders: the
+# compiler, pkg-config, CMake and Python find the header, library and module there.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+while read -r name; do
+  tmp=$(mktemp -d "$unpacked/autopkgtest-XXXXXX")
+  if env AUTOPKGTEST_TMP="$tmp" \
+    PKG_CONFIG_SYSROOT_DIR="$root" PKG_CONFIG_LIBDIR="$root/usr/lib/$multiarch/pkgconfig" \
+    PKG_CONFIG_ALLOW_SYSTEM_CFLAGS=1 PKG_CONFIG_ALLOW_SYSTEM_LIBS=1 \
+    CMAKE_PREFIX_PATH="$root/usr" LD_LIBRARY_PATH="$root/usr/lib/$multiarch" \
+    PYTHONPATH="$root/usr/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
+    "debian/tests/$name" >"$tmp.log" 2>&1; then
+    echo "ok: debian/tests/$name"
+  else
+    echo "FAILED: debian/tests/$name" >&2
+    cat "$tmp.log" >&2
+    status=1
+  fi
+done < <(sed -n 's/^Tests: *//p' debian/tests/control | sed 's/[ ,]\+/\n/g' | sed '/^$/d')
 
 echo "The Debian packages are in $out:"
 printf '  %s\n' "${debs[@]}"

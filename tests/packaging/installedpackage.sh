@@ -37,7 +37,7 @@ need() {
   exit 77
 }
 
-# The built package NAME (quillora or quillora-restyle).
+# The built package NAME (quillora, quillora-restyle, libquillora0, …).
 deb() {
   shopt -s nullglob
   local found=("$DEBS/$1"_*.deb)
@@ -70,10 +70,20 @@ case_build() {
 
 case_dependencies() {
   need apt-get dpkg-deb objdump
-  apt-get install --simulate "$(deb quillora)" "$(deb quillora-restyle)" >"$work/apt" 2>&1 ||
+  local packages=(quillora quillora-restyle libquillora0 libquillora-dev) package
+  local debs=()
+  for package in "${packages[@]}"; do debs+=("$(deb "$package")"); done
+  apt-get install --simulate "${debs[@]}" >"$work/apt" 2>&1 ||
     fail "the packages' dependencies do not resolve: $(cat "$work/apt")"
-  grep -q '^Inst quillora ' "$work/apt" || grep -q 'quillora is already the newest' "$work/apt" ||
-    fail "apt would not install quillora: $(cat "$work/apt")"
+  for package in "${packages[@]}"; do
+    grep -q "^Inst $package " "$work/apt" || grep -q "$package is already the newest" "$work/apt" ||
+      fail "apt would not install $package: $(cat "$work/apt")"
+  done
+  # The header and the library of one build go together.
+  local version
+  version=$(dpkg-deb -f "$(deb libquillora0)" Version)
+  dpkg-deb -f "$(deb libquillora-dev)" Depends | grep -qF "libquillora0 (= $version)" ||
+    fail "libquillora-dev does not depend on libquillora0 (= $version)"
   # The command line is for servers too: nothing of Qt in its dependencies or its binary.
   ! dpkg-deb -f "$(deb quillora-restyle)" Depends | grep -qi 'qt' ||
     fail "quillora-restyle depends on Qt"
