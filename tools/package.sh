@@ -73,14 +73,12 @@ check "lintian -I --pedantic, failing on any tag" \
 check "no lintian overrides" \
   test -z "$(find debian -name '*lintian-overrides*' -print -quit)"
 # Not asked of hardening-check: control-flow protection, for which Debian 12's own start files
-# (crt1.o) carry no IBT/SHSTK note, so no program linked there can have it; and fortified calls
-# in quillora-restyle, whose fortifiable calls (read, memcpy, memmove, memset) all take buffers
-# of run-time size, leaving the compiler nothing to check. quillora, built with the same flags,
-# shows them.
-check "hardening-check: PIE, stack protector, fortify, relro, bindnow" \
-  hardening-check --quiet --nocfprotection "$root/usr/bin/quillora"
-check "hardening-check: PIE, stack protector, relro, bindnow" \
-  hardening-check --quiet --nocfprotection --nofortify "$root/usr/bin/quillora-restyle"
+# (crt1.o) carry no IBT/SHSTK note, so no program linked there can have it.
+for binary in usr/bin/quillora usr/bin/quillora-restyle \
+  "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/libquillora.so.0.0.0"; do
+  check "hardening-check $binary: PIE, stack protector, fortify, relro, bindnow" \
+    hardening-check --quiet --nocfprotection "$root/$binary"
+done
 
 # Qt and ICU come from the system: no installed file searches a folder of its own for them.
 check "no RUNPATH or RPATH in the installed files" \
