@@ -92,10 +92,18 @@ int TemplateErrno(const std::string& path) {
   throw py::value_error(error.message);
 }
 
-/// Gives a warning the library left in `error` on a call that went through.
-void WarnOf(const quillora_error& error, int stackLevel) {
-  if (error.message[0] == '\0') return;
-  if (PyErr_WarnEx(warningKind, error.message, stackLevel) != 0) throw py::error_already_set();
+/// The warning the library left in `error` on a call that went through, without the word
+/// "warning: " that the category says already ("" for none).
+std::string WarningOf(const quillora_error& error) {
+  constexpr std::string_view word = "warning: ";
+  std::string_view message = error.message;
+  if (message.substr(0, word.size()) == word) message.remove_prefix(word.size());
+  return std::string(message);
+}
+
+void Warn(const std::string& warning) {
+  if (warning.empty()) return;
+  if (PyErr_WarnEx(warningKind, warning.c_str(), 1) != 0) throw py::error_already_set();
 }
 
 struct FreeRestyler {
@@ -167,11 +175,11 @@ class Restyler {
     }
     restyler_.reset(made);
     if (status != QUILLORA_OK) Raise(status, error, &templatePath, filename);
-    warning_ = error.message;
+    warning_ = WarningOf(error);
   }
 
   /// A whole text, and the warning the library gave for it ("" for none).
-  std::pair<py::str, std::string> RestyleWarned(py::handle text) const {
+  std::pair<py::str, std::string> RestyleWarned(const py::str& text) const {
     const std::string_view in = Utf8Of(text, "text");
     const std::size_t bound = quillora_restyle_bound(restyler_.get(), in.size());
     const std::unique_ptr<char[]> out = Room(bound);
@@ -184,18 +192,16 @@ class Restyler {
                                 &error);
     }
     if (status != QUILLORA_OK) Raise(status, error);
-    return {StrOf(out.get(), written), error.message};
+    return {StrOf(out.get(), written), WarningOf(error)};
   }
 
-  py::str Restyle(py::handle text) const {
+  py::str Restyle(const py::str& text) const {
     std::pair<py::str, std::string> done = RestyleWarned(text);
-    if (!done.second.empty()) {
-      if (PyErr_WarnEx(warningKind, done.second.c_str(), 1) != 0) throw py::error_already_set();
-    }
+    Warn(done.second);
     return std::move(done.first);
   }
 
-  py::str Feed(py::handle piece) {
+  py::str Feed(const py::str& piece) {
     const std::string_view in = Utf8Of(piece, "piece");
     return Step(in, false);
   }
@@ -226,7 +232,7 @@ class Restyler {
     }
     if (noMemory) throw std::bad_alloc();
     if (status != QUILLORA_OK) Raise(status, error);
-    WarnOf(error, 1);
+    Warn(WarningOf(error));
     return StrOf(out.data(), out.size());
   }
 
