@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -25,35 +26,112 @@ namespace {
 // quillora.QuilloraWarning, made when the module is.
 PyObject* warningKind = nullptr;
 
-/// The UTF-8 of a str, borrowed from it (CPython keeps it with the object; ASCII costs nothing).
-/// A lone surrogate is a ValueError naming where it is, in code points.
-std::string_view Utf8Of(py::handle text, const char* what) {
-  if (!PyUnicode_Check(text.ptr())) {
-    throw py::type_error(std::string(what) + " must be a str, not " +
-                         std::string(py::str(py::type::handle_of(text).attr("__name__"))));
-  }
-  Py_ssize_t size = 0;
-  const char* bytes = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-  if (bytes != nullptr) return {bytes, static_cast<std::size_t>(size)};
-  if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw py::error_already_set();
-  PyErr_Clear();
-  const int kind = PyUnicode_KIND(text.ptr());
-  const void* data = PyUnicode_DATA(text.ptr());
-  const Py_ssize_t length = PyUnicode_GET_LENGTH(text.ptr());
-  for (Py_ssize_t index = 0; index < length; ++index) {
-    const Py_UCS4 point = PyUnicode_READ(kind, data, index);
-    if (point >= 0xD800 && point <= 0xDFFF) {
-      // The text itself goes unnamed; an argument beside it is named.
-      const std::string name(what);
-      const std::string prefix = name == "text" || name == "piece" ? "" : name + ": ";
-      char message[128];
-      std::snprintf(message, sizeof message, "%slone surrogate U+%04X at index %zd", prefix.c_str(),
-                    static_cast<unsigned>(point), index);
-      throw py::value_error(message);
+/// What a lone surrogate is, where it stands in a str, in code points.
+[[noreturn]] void RaiseLoneSurrogate(const char* what, Py_UCS4 point, Py_ssize_t index) {
+  // The text itself goes unnamed; an argument beside it is named.
+  const std::string name(what);
+  const std::string prefix = name == "text" || name == "piece" ? "" : name + ": ";
+  char message[128];
+  std::snprintf(message, sizeof message, "%slone surrogate U+%04X at index %zd", prefix.c_str(),
+                static_cast<unsigned>(point), index);
+  throw py::value_error(message);
+}
+
+/// Code points as UTF-8 into `out` (room for 4 bytes each where a unit may be above U+FFFF);
+/// the bytes written, or npos with `bad` at a lone surrogate.
+template <typename Unit>
+std::size_t EncodeUnits(const Unit* units, std::size_t length, char* out, std::size_t& bad) {
+  char* at = out;
+  for (std::size_t k = 0; k < length; ++k) {
+    const std::uint32_t point = units[k];
+    if (point < 0x80) {
+      *at++ = static_cast<char>(point);
+    } else if (point < 0x800) {
+      *at++ = static_cast<char>(0xC0 | (point >> 6));
+      *at++ = static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+      if (point >= 0xD800 && point <= 0xDFFF) {
+        bad = k;
+        return std::string_view::npos;
+      }
+      *at++ = static_cast<char>(0xE0 | (point >> 12));
+      *at++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+      *at++ = static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+      *at++ = static_cast<char>(0xF0 | (point >> 18));
+      *at++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+      *at++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+      *at++ = static_cast<char>(0x80 | (point & 0x3F));
     }
   }
-  throw py::value_error(std::string(what) + " cannot be written as UTF-8");
+  return static_cast<std::size_t>(at - out);
 }
+
+/// The UTF-8 of a str. CPython gives it for nothing where the str is ASCII or has made it
+/// before (PyUnicode_AsUTF8AndSize). Other text is encoded here, into memory of the call's own:
+/// PyUnicode_AsUTF8AndSize would encode it through a buffer four times its size, copy it and
+/// keep the copy beside the str as long as the str lives, which cost as much as the way back
+/// itself on a MB of bold text. Encode() needs no interpreter, so the str's owner holds it.
+class Utf8Text {
+ public:
+  Utf8Text(py::handle text, const char* what) : text_(text.ptr()), what_(what) {
+    if (!PyUnicode_Check(text_)) {
+      throw py::type_error(std::string(what) + " must be a str, not " +
+                           std::string(py::str(py::type::handle_of(text).attr("__name__"))));
+    }
+    if (PyUnicode_READY(text_) != 0) throw py::error_already_set();
+    if (PyUnicode_IS_ASCII(text_) || reinterpret_cast<PyCompactUnicodeObject*>(text_)->utf8) {
+      Py_ssize_t size = 0;
+      const char* bytes = PyUnicode_AsUTF8AndSize(text_, &size);
+      if (bytes == nullptr) throw py::error_already_set();
+      bytes_ = {bytes, static_cast<std::size_t>(size)};
+      encoded_ = true;
+    }
+  }
+
+  /// Makes the bytes where the str has none; false at a lone surrogate or without memory.
+  bool Encode() noexcept {
+    if (encoded_) return true;
+    const auto length = static_cast<std::size_t>(PyUnicode_GET_LENGTH(text_));
+    const int kind = PyUnicode_KIND(text_);
+    room_.reset(new (std::nothrow) char[length * static_cast<std::size_t>(kind + 1) + 1]);
+    if (!room_) return false;
+    const void* data = PyUnicode_DATA(text_);
+    std::size_t size = 0;
+    if (kind == PyUnicode_1BYTE_KIND) {
+      size = EncodeUnits(static_cast<const Py_UCS1*>(data), length, room_.get(), bad_);
+    } else if (kind == PyUnicode_2BYTE_KIND) {
+      size = EncodeUnits(static_cast<const Py_UCS2*>(data), length, room_.get(), bad_);
+    } else {
+      size = EncodeUnits(static_cast<const Py_UCS4*>(data), length, room_.get(), bad_);
+    }
+    if (size == std::string_view::npos) return false;
+    bytes_ = {room_.get(), size};
+    encoded_ = true;
+    return true;
+  }
+
+  /// Encode() first where it has not run; raises what stopped it.
+  std::string_view Bytes() {
+    if (!Encode()) Raise();
+    return bytes_;
+  }
+
+  /// Why Encode() gave false: MemoryError, or a ValueError naming the lone surrogate.
+  [[noreturn]] void Raise() const {
+    if (!room_) throw std::bad_alloc();
+    const Py_ssize_t index = static_cast<Py_ssize_t>(bad_);
+    RaiseLoneSurrogate(what_, PyUnicode_READ_CHAR(text_, index), index);
+  }
+
+ private:
+  PyObject* text_;
+  const char* what_;
+  std::string_view bytes_;
+  std::unique_ptr<char[]> room_;
+  std::size_t bad_ = 0;
+  bool encoded_ = false;
+};
 
 /// UTF-8 that the library wrote, as a str.
 py::str StrOf(const char* bytes, std::size_t size) {
@@ -113,13 +191,6 @@ struct FreeStream {
   void operator()(quillora_stream* stream) const { quillora_stream_free(stream); }
 };
 
-/// Memory for an outcome without clearing it first; MemoryError where there is none.
-std::unique_ptr<char[]> Room(std::size_t size) {
-  std::unique_ptr<char[]> room(new (std::nothrow) char[size == 0 ? 1 : size]);
-  if (!room) throw std::bad_alloc();
-  return room;
-}
-
 /// How many bytes at the start of `bytes` are whole UTF-8 sequences.
 std::size_t WholeSequences(std::string_view bytes) {
   const std::size_t size = bytes.size();
@@ -150,11 +221,11 @@ class Restyler {
     } else if (kind == "builtin" && value.is_none()) {
       status = quillora_restyler_new_builtin(nullptr, flags, &made, &error);
     } else {
-      const std::string_view text = Utf8Of(value, kind == "alphabet"     ? "letters"
-                                                  : kind == "style-text" ? "style_text"
-                                                  : kind == "builtin"    ? "alphabet"
-                                                                         : "style");
-      const std::string owned(text);
+      Utf8Text text(value, kind == "alphabet"     ? "letters"
+                           : kind == "style-text" ? "style_text"
+                           : kind == "builtin"    ? "alphabet"
+                                                  : "style");
+      const std::string owned(text.Bytes());
       if ((kind == "style" || kind == "style-plain" || kind == "builtin") &&
           owned.find('\0') != std::string::npos) {
         throw py::value_error("a name cannot hold U+0000");
@@ -180,17 +251,26 @@ class Restyler {
 
   /// A whole text, and the warning the library gave for it ("" for none).
   std::pair<py::str, std::string> RestyleWarned(const py::str& text) const {
-    const std::string_view in = Utf8Of(text, "text");
-    const std::size_t bound = quillora_restyle_bound(restyler_.get(), in.size());
-    const std::unique_ptr<char[]> out = Room(bound);
+    Utf8Text in(text, "text");
+    std::unique_ptr<char[]> out;
     quillora_error error{};
     std::size_t written = 0;
-    quillora_status status;
+    quillora_status status = QUILLORA_OUT_OF_MEMORY;
+    bool encoded = false;
     {
       const py::gil_scoped_release released;
-      status = quillora_restyle(restyler_.get(), in.data(), in.size(), out.get(), bound, &written,
-                                &error);
+      encoded = in.Encode();
+      if (encoded) {
+        const std::string_view bytes = in.Bytes();
+        const std::size_t bound = quillora_restyle_bound(restyler_.get(), bytes.size());
+        out.reset(new (std::nothrow) char[bound == 0 ? 1 : bound]);
+        if (out) {
+          status = quillora_restyle(restyler_.get(), bytes.data(), bytes.size(), out.get(), bound,
+                                    &written, &error);
+        }
+      }
     }
+    if (!encoded) in.Raise();
     if (status != QUILLORA_OK) Raise(status, error);
     return {StrOf(out.get(), written), WarningOf(error)};
   }
@@ -202,34 +282,42 @@ class Restyler {
   }
 
   py::str Feed(const py::str& piece) {
-    const std::string_view in = Utf8Of(piece, "piece");
-    return Step(in, false);
+    Utf8Text in(piece, "piece");
+    return Step(&in);
   }
 
-  py::str Finish() { return Step({}, true); }
+  py::str Finish() { return Step(nullptr); }
 
   const std::string& Warning() const { return warning_; }
 
  private:
   // One feed or the finish, under the stream's lock with the interpreter free for other threads.
-  py::str Step(std::string_view in, bool finish) {
+  // `in` is the next piece, or none to finish.
+  py::str Step(Utf8Text* in) {
+    const bool finish = in == nullptr;
     quillora_status status = QUILLORA_OK;
     quillora_error error{};
     std::string out;
     bool noMemory = false;
+    bool encoded = false;
     {
       const py::gil_scoped_release released;
-      const std::lock_guard<std::mutex> held(streamLock_);
-      try {
-        status = StepLocked(in, finish, out, error);
-      } catch (const std::bad_alloc&) {
-        noMemory = true;
-      }
-      if (noMemory || status != QUILLORA_OK || finish) {
-        stream_.reset();
-        carry_.clear();
+      // A piece that cannot be encoded is refused before the stream sees it.
+      encoded = finish || in->Encode();
+      if (encoded) {
+        const std::lock_guard<std::mutex> held(streamLock_);
+        try {
+          status = StepLocked(finish ? std::string_view() : in->Bytes(), finish, out, error);
+        } catch (const std::bad_alloc&) {
+          noMemory = true;
+        }
+        if (noMemory || status != QUILLORA_OK || finish) {
+          stream_.reset();
+          carry_.clear();
+        }
       }
     }
+    if (!encoded) in->Raise();
     if (noMemory) throw std::bad_alloc();
     if (status != QUILLORA_OK) Raise(status, error);
     Warn(WarningOf(error));
