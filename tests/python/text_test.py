@@ -13,7 +13,8 @@ TEXTS = {
     "ascii": "Plain text 2026, with NUL \0 and DEL \x7f",
     "one-byte": "Quillora " + EDGES + " \xb1 1\xb0",
     "two-bytes": "Quillora " + EDGES + "\u07ff\u0800 \u6f22\u5b57 \ud7ff\ue000\uffff",
-    "four-bytes": "Quillora " + EDGES + "\u07ff\u0800\uffff \U00010000\U0001f44d\U0010ffff",
+    "four-bytes": "Quillora " + EDGES + "\u07ff\u0800\uffff \U00010000\U0001f44d\U00020000"
+                  "\U0003ffff\U000e0001\U0010ffff",
 }
 BOLD = str.maketrans({c: chr(0x1D400 + ord(c) - ord("A")) for c in "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}
                      | {c: chr(0x1D41A + ord(c) - ord("a")) for c in "abcdefghijklmnopqrstuvwxyz"}

@@ -3,6 +3,8 @@ held to what one thread gets."""
 
 import threading
 
+import pytest
+
 import quillora
 
 THREADS = 16
@@ -63,15 +65,19 @@ def test_one_restyler_shared_for_whole_texts():
         assert outcomes == [expected[k]] * ROUNDS, "thread %d" % k
 
 
-def test_one_restyler_shared_for_pieces():
-    # A letter set's outcome of a piece of ASCII waits for nothing, so each thread's pieces
-    # come back as that thread's own, whatever the others feed between them.
-    restyler = quillora.Restyler(style="bold")
-    inputs = ["piece %d of thread %d; " % (n, k) * (1 + n % 7) for k in range(THREADS)
-              for n in range(ROUNDS)]
-    expected = [quillora.restyle(piece, style="bold") for piece in inputs]
-    results = run_together(lambda k: [restyler.feed(inputs[k * ROUNDS + n])
-                                      for n in range(ROUNDS)])
+@pytest.mark.parametrize("style", ["bold", "upside-down"])
+def test_one_restyler_shared_for_pieces(style):
+    # Each piece ends a line, and a letter set's outcome of ASCII waits for nothing, so each
+    # thread's pieces come back as that thread's own, whatever the others feed between them.
+    # The pieces are long enough that the library works on several at once where nothing keeps
+    # them apart.
+    restyler = quillora.Restyler(style=style)
+    rounds = ROUNDS // 4
+    inputs = ["piece %d of thread %d; " % (n, k) * (100 + 30 * n) + "\n" for k in range(THREADS)
+              for n in range(rounds)]
+    expected = [quillora.restyle(piece, style=style) for piece in inputs]
+    results = run_together(lambda k: [restyler.feed(inputs[k * rounds + n])
+                                      for n in range(rounds)])
     for k, outcomes in enumerate(results):
-        assert outcomes == expected[k * ROUNDS:(k + 1) * ROUNDS], "thread %d" % k
+        assert outcomes == expected[k * rounds:(k + 1) * rounds], "thread %d" % k
     assert restyler.finish() == ""
