@@ -81,7 +81,7 @@ lint:
 	  | xargs flake8
 
 # clang-tidy (.clang-tidy) over the product folders, from the Debug build's compile commands.
-TIDY_FOLDERS = cpu|text|engine|alphabets|styles|ui|cli|capi
+TIDY_FOLDERS = cpu|text|engine|alphabets|styles|ui|cli|capi|python
 tidy:
 	cmake --preset dev $(CMAKE_FLAGS)
 	cmake --build --preset dev -j $(JOBS)

@@ -209,8 +209,8 @@ class Restyler {
   /// `kind`: style, style-plain, style-text, builtin, alphabet, template. `value` the names, the
   /// text or the alphabet (None for builtin: every built-in alphabet's way back), `path` the
   /// template's bytes and `filename` what the caller named it.
-  Restyler(const std::string& kind, py::object value, std::size_t number, unsigned flags,
-           py::object path, py::object filename) {
+  Restyler(const std::string& kind, const py::object& value, std::size_t number, unsigned flags,
+           const py::object& path, const py::object& filename) {
     quillora_restyler* made = nullptr;
     quillora_error error{};
     quillora_status status = QUILLORA_BAD_ARGUMENT;
