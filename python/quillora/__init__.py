@@ -223,6 +223,8 @@ class Restyler(_quillora._Restyler):
 
     def __init__(self, style=None, *, alphabet=None, letters=None, style_text=None,
                  template=None, ignore_case=False, plain=False):
+        """Makes the restyler of one choice, as restyle() or, with ``plain=True``, plain()
+        takes it; the errors are theirs."""
         recipe = _recipe(style, alphabet, letters, style_text, template, ignore_case, plain,
                          "Restyler()")
         kind, value, number, flags, path, filename = recipe
