@@ -2,7 +2,6 @@
 // around it (quillora/__init__.py) reads the keywords and picks what to make; here are the calls
 // through the C interface, the text in and out, and the errors as Python's exceptions.
 #include <pybind11/pybind11.h>
-#include <pybind11/stl.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
