@@ -77,10 +77,11 @@ check:
 # The scripts: shellcheck over the shell, flake8 (.flake8) over the Python.
 lint:
 	git ls-files 'tools/*.sh' 'tests/*.sh' .ci/run | xargs shellcheck -x -P SCRIPTDIR
-	git ls-files 'tools/*.py' 'tests/*.py' 'text/*.py' 'styles/*.py' | xargs flake8
+	git ls-files 'tools/*.py' 'tests/*.py' 'text/*.py' 'styles/*.py' 'python/*.py' 'tests/python/*.py' \
+	  | xargs flake8
 
 # clang-tidy (.clang-tidy) over the product folders, from the Debug build's compile commands.
-TIDY_FOLDERS = cpu|text|engine|alphabets|styles|ui|cli|capi
+TIDY_FOLDERS = cpu|text|engine|alphabets|styles|ui|cli|capi|python
 tidy:
 	cmake --preset dev $(CMAKE_FLAGS)
 	cmake --build --preset dev -j $(JOBS)
