@@ -74,10 +74,10 @@ check "no lintian overrides" \
   test -z "$(find debian -name '*lintian-overrides*' -print -quit)"
 # Not asked of hardening-check: control-flow protection, for which Debian 12's own start files
 # (crt1.o) carry no IBT/SHSTK note, so no program linked there can have it.
-for binary in usr/bin/quillora usr/bin/quillora-restyle \
-  "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/libquillora.so.0.0.0"; do
-  check "hardening-check $binary: PIE, stack protector, fortify, relro, bindnow" \
-    hardening-check --quiet --nocfprotection "$root/$binary"
+for binary in "$root"/usr/bin/quillora "$root"/usr/bin/quillora-restyle \
+  "$root"/usr/lib/*/libquillora.so.0.* "$root"/usr/lib/python3/dist-packages/quillora/_quillora.*.so; do
+  check "hardening-check ${binary#"$root"/}: PIE, stack protector, fortify, relro, bindnow" \
+    hardening-check --quiet --nocfprotection "$binary"
 done
 
 # Qt and ICU come from the system: no installed file searches a folder of its own for them.

@@ -70,7 +70,7 @@ case_build() {
 
 case_dependencies() {
   need apt-get dpkg-deb objdump
-  local packages=(quillora quillora-restyle libquillora0 libquillora-dev) package
+  local packages=(quillora quillora-restyle libquillora0 libquillora-dev python3-quillora) package
   local debs=()
   for package in "${packages[@]}"; do debs+=("$(deb "$package")"); done
   apt-get install --simulate "${debs[@]}" >"$work/apt" 2>&1 ||
@@ -84,6 +84,8 @@ case_dependencies() {
   version=$(dpkg-deb -f "$(deb libquillora0)" Version)
   dpkg-deb -f "$(deb libquillora-dev)" Depends | grep -qF "libquillora0 (= $version)" ||
     fail "libquillora-dev does not depend on libquillora0 (= $version)"
+  dpkg-deb -f "$(deb python3-quillora)" Depends | grep -qw libquillora0 ||
+    fail "python3-quillora does not depend on libquillora0"
   # The command line is for servers too: nothing of Qt in its dependencies or its binary.
   ! dpkg-deb -f "$(deb quillora-restyle)" Depends | grep -qi 'qt' ||
     fail "quillora-restyle depends on Qt"

@@ -1,19 +1,22 @@
 """The README's Python example runs as printed and prints what is shown after it."""
 
 import os
+import re
 import subprocess
 import sys
 
 import support
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-
 
 def example_and_output():
-    """The example's code and the output shown for it."""
-    with open(os.path.join(HERE, "readme_example.py"), encoding="utf-8") as code, \
-            open(os.path.join(HERE, "readme_example.out"), encoding="utf-8") as shown:
-        return code.read(), shown.read()
+    """The README's Python example and the output shown after it."""
+    with open(os.environ["QUILLORA_README"], encoding="utf-8") as readme:
+        text = readme.read()
+    code = re.search(r"^```python\n(.*?)^```\n", text, re.S | re.M)
+    assert code, "the README has no Python example"
+    shown = re.compile(r"^```text\n(.*?)^```\n", re.S | re.M).search(text, code.end())
+    assert shown, "the README shows no output after its Python example"
+    return code.group(1), shown.group(1)
 
 
 def test_example_prints_what_is_shown():
