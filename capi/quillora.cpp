@@ -118,27 +118,50 @@ struct Recipe {
   std::vector<std::u16string_view> known;
   // Asked only for its bounds, which do not change as it restyles.
   std::unique_ptr<styles::StreamRestyler> prototype;
+  // Restylers are made per text here: what is constant for them is built once, by Prepare, and
+  // shared by the calls and streams on any thread. Empty for the kinds made whole each time.
+  styles::StreamRestylerMaker maker;
+
+  bool UpsideDown() const {
+    return kind == Kind::Styles && named.size() == 1 &&
+           named[0]->kind == styles::StyleKind::UpsideDown;
+  }
+
+  void Prepare() {
+    switch (kind) {
+      case Kind::Styles:
+        // A letter set's tables are built once in the process: bindings make restylers by name
+        // again and again.
+        if (!UpsideDown()) maker = styles::CombinedRestylerMaker(named, styles::TableUse::Shared);
+        break;
+      case Kind::StyleText:
+        maker = custom.RestylerMaker();
+        break;
+      case Kind::Alphabet:
+        maker = styles::StreamRestylerMakerFor(compiled, alphabet.size(), false);
+        break;
+      case Kind::ReadBack:
+      case Kind::Plain:
+        break;
+    }
+    prototype = Make();
+  }
 
   std::unique_ptr<styles::StreamRestyler> Make() const {
     switch (kind) {
       case Kind::Styles:
-        // Restylers are made per text here: one style's tables are built once and shared.
-        if (named.size() == 1 && named[0]->kind == styles::StyleKind::UpsideDown) {
+        if (UpsideDown()) {
           return std::make_unique<Spilled>(
               [](styles::LineSpill& spill) { return styles::MakeUpsideDownRestyler(spill); });
         }
-        if (named.size() == 1) {
-          return styles::MakeStyleRestyler(*named[0], styles::TableUse::Shared);
-        }
-        return styles::MakeCombinedRestyler(named);
+        return maker();
       case Kind::ReadBack:
         return std::make_unique<Spilled>([this](styles::LineSpill& spill) {
           return styles::MakeReadBackRestyler(named, &spill);
         });
       case Kind::StyleText:
-        return custom.MakeRestyler();
       case Kind::Alphabet:
-        return styles::MakeStreamRestyler(compiled, alphabet.size(), false);
+        return maker();
       case Kind::Plain:
         return styles::MakePlainRestyler(
             haveAlphabet ? std::optional<std::u16string_view>(alphabet) : std::nullopt, known,
@@ -251,7 +274,7 @@ std::size_t Bound(const styles::StreamRestyler& restyler, std::size_t length) {
 
 quillora_status Made(std::unique_ptr<Recipe> recipe, quillora_restyler** restyler,
                      quillora_error* error) {
-  recipe->prototype = recipe->Make();
+  recipe->Prepare();
   auto made = std::make_unique<quillora_restyler>();
   made->recipe = std::move(recipe);
   *restyler = made.release();

@@ -34,11 +34,11 @@ text::GraphemeProperties AsciiProperties(unsigned char byte) {
 }
 
 // The library's answers for the code points seen last, so text in one script asks it little.
+// Made at the first question: a short text of ASCII asks none.
 class PropertyCache {
  public:
-  PropertyCache() : entries(CacheSize) {}
-
   text::GraphemeProperties operator()(char32_t point) {
+    if (entries.empty()) entries.resize(CacheSize);
     Entry& entry = entries[point & (CacheSize - 1)];
     if (entry.point != point) entry = {point, text::LookUpGraphemeProperties(point)};
     return entry.properties;
@@ -294,13 +294,8 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
   UpsideDownRestyler(LineSpill* lineSpill, std::size_t heldBytes)
       : spill(lineSpill != nullptr ? *lineSpill : none),
         bound(std::max<std::size_t>(heldBytes, 16)),
-        memory(bound) {
-    for (char32_t c = 0; c < 0x80; ++c) {
-      Turned& turned = ascii[c];
-      turned.length = static_cast<unsigned char>(text::PutUtf8(TurnCodePoint(c), turned.bytes));
-      std::reverse(turned.bytes, turned.bytes + turned.length);
-    }
-  }
+        // Each byte is written before it is read: no need to clear them.
+        memory(new char[bound]) {}
 
   // When its spill fails.
   static constexpr bool StopsWithinAPiece = true;
@@ -314,7 +309,7 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
     if (!CloseCluster()) return p;
     // All but the last of the run are whole clusters. Locals: the stores below may alias any
     // member.
-    char* const held = memory.data();
+    char* const held = memory.get();
     const std::size_t most = bound - 4;
     std::size_t at = used;
     for (; p + 1 < end && IsPrintableAscii(p[1]); ++p) {
@@ -410,6 +405,20 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
     unsigned char length = 0;
   };
 
+  // The same for every restyler: made once in the process.
+  static const std::array<Turned, 128>& AsciiTurned() {
+    static const std::array<Turned, 128> table = [] {
+      std::array<Turned, 128> made{};
+      for (char32_t c = 0; c < 0x80; ++c) {
+        Turned& turned = made[c];
+        turned.length = static_cast<unsigned char>(text::PutUtf8(TurnCodePoint(c), turned.bytes));
+        std::reverse(turned.bytes, turned.bytes + turned.length);
+      }
+      return made;
+    }();
+    return table;
+  }
+
   // Where a terminal control sequence stands.
   enum class Escape : unsigned char { None, Introducer, Sequence };
 
@@ -425,7 +434,7 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
 
   // The bytes in memory go to the spill.
   bool Spill() {
-    if (!spill.WriteAt(spilled, memory.data(), used)) return Broken();
+    if (!spill.WriteAt(spilled, memory.get(), used)) return Broken();
     spilled += used;
     used = 0;
     return true;
@@ -433,7 +442,7 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
 
   bool Append(const char* bytes, std::size_t count) {
     if (used + count > bound && !Spill()) return false;
-    std::memcpy(memory.data() + used, bytes, count);
+    std::memcpy(memory.get() + used, bytes, count);
     used += count;
     return true;
   }
@@ -455,7 +464,7 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
     if (open.point < 0x80 && open.rest == LineBytes() && used + 4 <= bound) {
       // Printable ASCII alone, the most common cluster.
       open.present = false;
-      std::memcpy(memory.data() + used, ascii[open.point].bytes, 4);
+      std::memcpy(memory.get() + used, ascii[open.point].bytes, 4);
       used += ascii[open.point].length;
       return true;
     }
@@ -485,7 +494,7 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
   // are not all in memory.
   bool Reverse(std::uint64_t begin, std::uint64_t end) {
     if (begin >= spilled) {
-      std::reverse(memory.data() + (begin - spilled), memory.data() + used);
+      std::reverse(memory.get() + (begin - spilled), memory.get() + used);
       return true;
     }
     front.resize(SwapBytes);
@@ -516,7 +525,7 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
       bytes += part;
       count -= part;
     }
-    if (count > 0) std::memcpy(bytes, memory.data() + (at - spilled), count);
+    if (count > 0) std::memcpy(bytes, memory.get() + (at - spilled), count);
     return true;
   }
 
@@ -528,7 +537,7 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
       bytes += part;
       count -= part;
     }
-    if (count > 0) std::memcpy(memory.data() + (at - spilled), bytes, count);
+    if (count > 0) std::memcpy(memory.get() + (at - spilled), bytes, count);
     return true;
   }
 
@@ -536,23 +545,23 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
   // through the spill after what this call has written, and `out` starts again.
   char* PutOutLine(char* out) {
     if (spilled == 0) {
-      ReverseCopy(memory.data(), used, out);
+      ReverseCopy(memory.get(), used, out);
       out += used;
       used = 0;
       return out;
     }
     spill.Emit(pieceOut, Gap(pieceOut, out));
-    std::reverse(memory.data(), memory.data() + used);
-    spill.Emit(memory.data(), used);
+    std::reverse(memory.get(), memory.get() + used);
+    spill.Emit(memory.get(), used);
     for (std::uint64_t at = spilled; at > 0;) {
       const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(bound, at));
       at -= count;
-      if (!spill.ReadAt(at, memory.data(), count)) {
+      if (!spill.ReadAt(at, memory.get(), count)) {
         Broken();
         return pieceOut;
       }
-      std::reverse(memory.data(), memory.data() + count);
-      spill.Emit(memory.data(), count);
+      std::reverse(memory.get(), memory.get() + count);
+      spill.Emit(memory.get(), count);
     }
     used = 0;
     spilled = 0;
@@ -567,9 +576,9 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
   std::size_t bound;
   text::GraphemeBreaker breaker;
   PropertyCache lookUp;
-  std::array<Turned, 128> ascii{};
+  const std::array<Turned, 128>& ascii = AsciiTurned();
   // The line's last bytes; those before them, `spilled` bytes, are in the spill.
-  std::vector<char> memory;
+  std::unique_ptr<char[]> memory;
   std::size_t used = 0;
   std::uint64_t spilled = 0;
   std::vector<char> front;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -169,15 +170,23 @@ std::array<std::string, 128> PrintableAscii() {
   return outcomes;
 }
 
+// What the marks restyler of one string of marks keeps constant, shared by all made of it.
+struct MarkTables {
+  explicit MarkTables(std::string markBytes)
+      : marks(std::move(markBytes)), ascii(marks, PrintableAscii()) {}
+
+  // Every mark's bytes, in the order they are written after a cluster.
+  std::string marks;
+  PlainRuns ascii;
+};
+
 // The marks after each cluster, in one pass: a mark added at a cluster's end leaves every
 // boundary where it was, so the marks in turn are all the marks after each cluster.
 class MarksRestyler final : public StreamRestyler {
  public:
-  explicit MarksRestyler(std::string markBytes)
-      : marks(std::move(markBytes)), ascii(marks, PrintableAscii()), cache(CacheSize) {
+  explicit MarksRestyler(std::shared_ptr<const MarkTables> made)
+      : tables(std::move(made)), marks(tables->marks), ascii(tables->ascii) {
     stride = ascii.Stride();
-    seenWords.resize(std::size_t{1} << SeenBits);
-    seenRuns.resize(seenWords.size() * stride);
     const unsigned char ones[4] = {0xFF, 0xFF, 0xFF, 0};
     std::memcpy(&twoBytes, ones, 2);
     std::memcpy(&threeBytes, ones, 3);
@@ -255,6 +264,8 @@ class MarksRestyler final : public StreamRestyler {
   template <std::size_t Stride>
   const unsigned char* PlainRun(const unsigned char* p, const unsigned char* end, char*& out) {
     const std::size_t size = Stride != 0 ? Stride : stride;
+    // Held apart from the members, which the text written might alias.
+    const std::size_t markLength = marks.size();
     char* o = out;
     while (Gap(p, end) >= 4) {
       const unsigned char lead = *p;
@@ -282,10 +293,12 @@ class MarksRestyler final : public StreamRestyler {
         length = 3;
         word &= threeBytes;
       }
+      // None seen yet: PutOther makes the slots.
+      if (seenWords.empty()) break;
       const std::size_t slot = SeenSlot(word);
       if (seenWords[slot] != word) break;
       std::memcpy(o, seenRuns.data() + slot * size, size);
-      o += marks.size() + length;
+      o += markLength + length;
       p += length;
     }
     out = o;
@@ -301,6 +314,10 @@ class MarksRestyler final : public StreamRestyler {
   char* PutOther(const unsigned char* bytes, std::size_t length, char* out) {
     const text::GraphemeProperties found = LookUp(text::DecodeUtf8Sequence(bytes, length));
     if (breaker.AfterOther() && Plain(found)) {
+      if (seenWords.empty()) {
+        seenWords.resize(std::size_t{1} << SeenBits);
+        seenRuns.resize(seenWords.size() * stride);
+      }
       std::uint32_t word = 0;
       std::memcpy(&word, bytes, length);
       const std::size_t slot = SeenSlot(word);
@@ -339,6 +356,8 @@ class MarksRestyler final : public StreamRestyler {
 
   // The library's answers for the code points seen last, so text in one script asks it little.
   text::GraphemeProperties LookUp(char32_t point) {
+    // Made at the first question: a short text of ASCII asks none.
+    if (cache.empty()) cache.resize(CacheSize);
     Cached& entry = cache[point & (CacheSize - 1)];
     if (entry.point != point) entry = {point, text::LookUpGraphemeProperties(point)};
     return entry.properties;
@@ -351,14 +370,14 @@ class MarksRestyler final : public StreamRestyler {
     text::GraphemeProperties properties;
   };
 
-  // Every mark's bytes, in the order they are written after a cluster.
-  std::string marks;
-  PlainRuns ascii;
+  std::shared_ptr<const MarkTables> tables;
+  const std::string& marks;
+  const PlainRuns& ascii;
   std::vector<Cached> cache;
   std::array<text::GraphemeProperties, 128> properties{};
   // The plain characters past ASCII seen last, each in the slot of its bytes as a word (zero
-  // past its end; zero: an empty slot), and their runs, `stride` bytes apart. The lead byte,
-  // which tells the length, is in every word.
+  // past its end; zero: an empty slot), and their runs, `stride` bytes apart, made at the first
+  // such character. The lead byte, which tells the length, is in every word.
   static constexpr unsigned SeenBits = 10;
   std::vector<std::uint32_t> seenWords;
   std::vector<char> seenRuns;
@@ -388,6 +407,19 @@ std::array<std::string, 128> StraightOutcomes(const LetterForms& forms) {
   return outcomes;
 }
 
+// What a letter set with marks keeps constant: the letter set's maker, the marks' tables and
+// the straight bytes' runs.
+struct LettersThenMarksTables {
+  LettersThenMarksTables(const Style& letterSet, TableUse use, std::string markBytes)
+      : letters(StyleRestylerMaker(letterSet, use)),
+        marks(std::make_shared<const MarkTables>(std::move(markBytes))),
+        straight(marks->marks, StraightOutcomes(*letterSet.forms)) {}
+
+  StreamRestylerMaker letters;
+  std::shared_ptr<const MarkTables> marks;
+  PlainRuns straight;
+};
+
 // A letter set and marks: the letter set's own restyler, its outcome through the marks, so that
 // its rules (accented letters, keycaps, regional indicators) stay in one place. Once the letter
 // set has taken a byte of StraightOutcomes, it writes each such byte after it as that outcome
@@ -395,10 +427,11 @@ std::array<std::string, 128> StraightOutcomes(const LetterForms& forms) {
 // of their outcomes with the marks, past both restylers.
 class LettersThenMarks final : public StreamRestyler {
  public:
-  LettersThenMarks(const Style& letterSet, std::string markBytes)
-      : letters(MakeStyleRestyler(letterSet)),
-        marks(std::move(markBytes)),
-        straight(marks.Marks(), StraightOutcomes(*letterSet.forms)) {}
+  explicit LettersThenMarks(std::shared_ptr<const LettersThenMarksTables> made)
+      : tables(std::move(made)),
+        letters(tables->letters()),
+        marks(tables->marks),
+        straight(tables->straight) {}
 
   std::size_t MaxOutputBytes(std::size_t count) const override {
     return marks.MaxOutputBytes(letters->MaxOutputBytes(count));
@@ -472,9 +505,10 @@ class LettersThenMarks final : public StreamRestyler {
   }
 
   static constexpr std::size_t SliceBytes = 4096;
+  std::shared_ptr<const LettersThenMarksTables> tables;
   std::unique_ptr<StreamRestyler> letters;
   MarksRestyler marks;
-  PlainRuns straight;
+  const PlainRuns& straight;
   std::vector<char> between;
   // The bytes that went straight, which the letter set did not count.
   std::uint64_t skipped = 0;
@@ -512,8 +546,8 @@ std::string CombinationError(std::span<const Style* const> styles) {
   return message;
 }
 
-std::unique_ptr<StreamRestyler> MakeCombinedRestyler(std::span<const Style* const> styles) {
-  if (styles.size() == 1) return MakeStyleRestyler(*styles.front());
+StreamRestylerMaker CombinedRestylerMaker(std::span<const Style* const> styles, TableUse use) {
+  if (styles.size() == 1) return StyleRestylerMaker(*styles.front(), use);
   const Style* letters = nullptr;
   std::string marks;
   for (const Style* style : styles) {
@@ -522,8 +556,19 @@ std::unique_ptr<StreamRestyler> MakeCombinedRestyler(std::span<const Style* cons
     char bytes[4];
     marks.append(bytes, text::PutUtf8(style->mark, bytes));
   }
-  if (letters == nullptr) return std::make_unique<MarksRestyler>(std::move(marks));
-  return std::make_unique<LettersThenMarks>(*letters, std::move(marks));
+  if (letters == nullptr) {
+    return [tables = std::make_shared<const MarkTables>(std::move(marks))] {
+      return std::make_unique<MarksRestyler>(tables);
+    };
+  }
+  return
+      [tables = std::make_shared<const LettersThenMarksTables>(*letters, use, std::move(marks))] {
+        return std::make_unique<LettersThenMarks>(tables);
+      };
+}
+
+std::unique_ptr<StreamRestyler> MakeCombinedRestyler(std::span<const Style* const> styles) {
+  return CombinedRestylerMaker(styles, TableUse::Own)();
 }
 
 }  // namespace quillora::styles

@@ -20,4 +20,9 @@ std::string CombinationError(std::span<const Style* const> styles);
 /// any, and its outcome through one pass of all the marks.
 std::unique_ptr<StreamRestyler> MakeCombinedRestyler(std::span<const Style* const> styles);
 
+/// The maker of what MakeCombinedRestyler makes, with every table built once for all it makes
+/// (the letter set's as `tables` says).
+StreamRestylerMaker CombinedRestylerMaker(std::span<const Style* const> styles,
+                                          TableUse tables = TableUse::Shared);
+
 }  // namespace quillora::styles

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -254,28 +255,44 @@ std::array<char32_t, 128> FormOutcomes(std::span<const char32_t, 128> forms) {
 // The alphabets' text is any script, where a word of eight ASCII bytes is no safe bet: their
 // bytes go one by one. The letter sets' text is mostly ASCII: its bytes go two by two.
 AsciiStreamRestyler::AsciiStreamRestyler(const CompiledAlphabet& mapping, BytePass pass)
-    : bytePass(pass) {
-  Build(AlphabetOutcomes(mapping), false);
-}
+    : tables(MakeTables(mapping, pass)) {}
 
 AsciiStreamRestyler::AsciiStreamRestyler(std::span<const char32_t, 128> forms, BytePass pass)
-    : bytePass(pass), letters(true) {
-  Build(FormOutcomes(forms), true);
-}
+    : tables(MakeTables(forms, pass)) {}
 
 AsciiStreamRestyler::AsciiStreamRestyler(std::span<const char32_t, 128> forms,
                                          std::shared_ptr<const PairTables> pairs, BytePass pass)
-    : bytePass(pass), letters(true) {
-  Build(FormOutcomes(forms), true, std::move(pairs));
+    : tables(MakeTables(forms, pass, std::move(pairs))) {}
+
+AsciiStreamRestyler::AsciiStreamRestyler(std::shared_ptr<const Tables> made)
+    : tables(std::move(made)) {}
+
+// The alphabets' text is any script, where a word of eight ASCII bytes is no safe bet: their
+// bytes go one by one. The letter sets' text is mostly ASCII: its bytes go two by two.
+std::shared_ptr<const AsciiStreamRestyler::Tables> AsciiStreamRestyler::MakeTables(
+    const CompiledAlphabet& mapping, BytePass pass) {
+  auto made = std::make_shared<Tables>();
+  made->bytePass = pass;
+  made->Build(AlphabetOutcomes(mapping), false);
+  return made;
+}
+
+std::shared_ptr<const AsciiStreamRestyler::Tables> AsciiStreamRestyler::MakeTables(
+    std::span<const char32_t, 128> forms, BytePass pass, std::shared_ptr<const PairTables> pairs) {
+  auto made = std::make_shared<Tables>();
+  made->bytePass = pass;
+  made->letters = true;
+  made->Build(FormOutcomes(forms), true, std::move(pairs));
+  return made;
 }
 
 std::shared_ptr<const AsciiStreamRestyler::PairTables> AsciiStreamRestyler::MakePairTables(
     std::span<const char32_t, 128> forms) {
-  return AsciiStreamRestyler(forms).pairTables;
+  return MakeTables(forms)->pairTables;
 }
 
-void AsciiStreamRestyler::Build(const std::array<char32_t, 128>& points, bool pairs,
-                                std::shared_ptr<const PairTables> shared) {
+void AsciiStreamRestyler::Tables::Build(const std::array<char32_t, 128>& points, bool pairs,
+                                        std::shared_ptr<const PairTables> shared) {
   bytesToBytes = true;
   for (unsigned byte = 0; byte < 256; ++byte) {
     const char32_t point = byte < 128 ? points[byte] : byte;
@@ -363,9 +380,10 @@ void AsciiStreamRestyler::Build(const std::array<char32_t, 128>& points, bool pa
 }
 
 std::size_t AsciiStreamRestyler::MaxOutputBytes(std::size_t count) const {
+  const Tables& t = *tables;
   // Each entry and pair is written whole and the position moves on by its length: the slack
   // holds the widest write past the end, a held half and a carried sequence.
-  return mostPerByte * count + 32;
+  return t.mostPerByte * count + 32;
 }
 
 std::size_t AsciiStreamRestyler::Lone(char* out) {
@@ -381,41 +399,43 @@ std::size_t AsciiStreamRestyler::WriteHeldHigh(char* out) {
 }
 
 std::size_t AsciiStreamRestyler::Translate(const unsigned char* in, std::size_t count, char* out) {
-  if (anyHalves) return TranslateWithHalves(in, count, out);
-  if (letters && !bytesToBytes) {
-    if (anyRegional) {
-      return anyKeycaps ? TranslateLetters<true, true>(in, count, out)
-                        : TranslateLetters<true, false>(in, count, out);
+  const Tables& t = *tables;
+  if (t.anyHalves) return TranslateWithHalves(in, count, out);
+  if (t.letters && !t.bytesToBytes) {
+    if (t.anyRegional) {
+      return t.anyKeycaps ? TranslateLetters<true, true>(in, count, out)
+                          : TranslateLetters<true, false>(in, count, out);
     }
-    return anyKeycaps ? TranslateLetters<false, true>(in, count, out)
-                      : TranslateLetters<false, false>(in, count, out);
+    return t.anyKeycaps ? TranslateLetters<false, true>(in, count, out)
+                        : TranslateLetters<false, false>(in, count, out);
   }
-  if (letters) return TranslateLetterBytes(in, count, out);
-  if (!bytesToBytes) return TranslateBytes(in, count, out);
-  switch (bytePass) {
+  if (t.letters) return TranslateLetterBytes(in, count, out);
+  if (!t.bytesToBytes) return TranslateBytes(in, count, out);
+  switch (t.bytePass) {
 #if QUILLORA_CPU_AVX2
     case BytePass::Avx2:
-      MapBytesAvx2(bytes, in, count, out);
+      MapBytesAvx2(t.bytes, in, count, out);
       return count;
 #endif
 #if QUILLORA_CPU_X86
     case BytePass::Ssse3:
-      MapBytesSsse3(bytes, in, count, out);
+      MapBytesSsse3(t.bytes, in, count, out);
       return count;
 #endif
     default:
-      MapBytes(bytes, in, count, out);
+      MapBytes(t.bytes, in, count, out);
       return count;
   }
 }
 
 std::size_t AsciiStreamRestyler::WriteHeldKeycap(char* out) {
+  const Tables& t = *tables;
   if (heldKeycap == 0) return 0;
   const std::uint64_t entry =
-      lastRegional != Last::Other ? afterRegional[heldKeycap] : entries[heldKeycap];
+      lastRegional != Last::Other ? t.afterRegional[heldKeycap] : t.entries[heldKeycap];
   std::memcpy(out, &entry, 8);
   std::size_t written = Length(entry);
-  lastRegional = regional[heldKeycap] ? Last::MadeRegional : Last::Other;
+  lastRegional = t.regional[heldKeycap] ? Last::MadeRegional : Last::Other;
   if (heldSelector) {
     written += text::PutUtf8(EmojiPresentation, out + written);
     lastRegional = Last::Other;
@@ -427,6 +447,7 @@ std::size_t AsciiStreamRestyler::WriteHeldKeycap(char* out) {
 
 // Apart from the word loop, which it would crowd.
 [[gnu::noinline]] std::size_t AsciiStreamRestyler::Letter(const unsigned char* in, char*& at) {
+  const Tables& t = *tables;
   const std::size_t length = text::Utf8SequenceLength(in[0]);
   const char32_t point = text::DecodeUtf8Sequence(in, length);
   if (heldKeycap != 0) {
@@ -448,28 +469,29 @@ std::size_t AsciiStreamRestyler::WriteHeldKeycap(char* out) {
     at += WriteHeldKeycap(at);
   }
   if (length == 1) {
-    if (keycapBase[point]) {
+    if (t.keycapBase[point]) {
       heldKeycap = static_cast<unsigned char>(point);
       return 1;
     }
-    const std::uint64_t entry = lastRegional != Last::Other ? afterRegional[point] : entries[point];
+    const std::uint64_t entry =
+        lastRegional != Last::Other ? t.afterRegional[point] : t.entries[point];
     std::memcpy(at, &entry, 8);
     at += Length(entry);
-    lastRegional = regional[point] ? Last::MadeRegional : Last::Other;
+    lastRegional = t.regional[point] ? Last::MadeRegional : Last::Other;
     return 1;
   }
   const AccentedLetters& accents = Accents();
   if (point < accents.index.size() && accents.index[point] != 0) {
     const Accented& letter = accents.letters[accents.index[point]];
-    if (styled[letter.base]) {
+    if (t.styled[letter.base]) {
       const std::uint64_t entry =
-          lastRegional != Last::Other ? afterRegional[letter.base] : entries[letter.base];
+          lastRegional != Last::Other ? t.afterRegional[letter.base] : t.entries[letter.base];
       std::memcpy(at, &entry, 8);
       at += Length(entry);
       std::memcpy(at, letter.marks, letter.marksLength);
       at += letter.marksLength;
       lastRegional =
-          regional[letter.base] && letter.marksLength == 0 ? Last::MadeRegional : Last::Other;
+          t.regional[letter.base] && letter.marksLength == 0 ? Last::MadeRegional : Last::Other;
       return length;
     }
   }
@@ -493,6 +515,7 @@ std::size_t AsciiStreamRestyler::WriteHeldKeycap(char* out) {
 template <bool Regional, bool Keycaps>
 std::size_t AsciiStreamRestyler::TranslateLetters(const unsigned char* in, std::size_t count,
                                                   char* out) {
+  const Tables& t = *tables;
   constexpr bool LookAhead = Regional && Keycaps;
   constexpr bool TakeBack = !Regional && Keycaps;
   char* at = out;
@@ -502,8 +525,8 @@ std::size_t AsciiStreamRestyler::TranslateLetters(const unsigned char* in, std::
   // The byte before k was written by the words.
   bool afterWords = false;
   const auto takeBack = [&] {
-    if (TakeBack && afterWords && keycapBase[in[k - 1]]) {
-      at -= Length(entries[in[k - 1]]);
+    if (TakeBack && afterWords && t.keycapBase[in[k - 1]]) {
+      at -= Length(t.entries[in[k - 1]]);
       heldKeycap = in[k - 1];
     }
     afterWords = false;
@@ -511,11 +534,11 @@ std::size_t AsciiStreamRestyler::TranslateLetters(const unsigned char* in, std::
   // Kept here while the words go, in the member for Letter.
   Last last = lastRegional;
   // Held apart from the members, which the text written might alias.
-  const std::uint64_t* const pairs = pairTables->pairBytes.data();
-  const unsigned char* const lengths = pairTables->pairLengths.data();
-  const PairTables::RegionalPair* const statePairs = pairTables->regionalPairs.data();
-  const unsigned char* const stateLengths = pairTables->regionalPairLengths.data();
-  const bool* const made = regional.data();
+  const std::uint64_t* const pairs = t.pairTables->pairBytes.data();
+  const unsigned char* const lengths = t.pairTables->pairLengths.data();
+  const PairTables::RegionalPair* const statePairs = t.pairTables->regionalPairs.data();
+  const unsigned char* const stateLengths = t.pairTables->regionalPairLengths.data();
+  const bool* const made = t.regional.data();
   const std::size_t wordsEnd = LookAhead && count > 0 ? count - 1 : count;
   while (k + 8 <= wordsEnd) {
     std::uint64_t word;
@@ -527,8 +550,8 @@ std::size_t AsciiStreamRestyler::TranslateLetters(const unsigned char* in, std::
       for (const std::size_t end = k + 8; k < end || (Keycaps && heldKeycap != 0 && k < count);) {
         // ASCII beside the other characters without the call.
         if (const unsigned char byte = in[k];
-            byte < 0x80 && !(Keycaps && (keycapBase[byte] || heldKeycap != 0))) {
-          const std::uint64_t entry = last != Last::Other ? afterRegional[byte] : entries[byte];
+            byte < 0x80 && !(Keycaps && (t.keycapBase[byte] || heldKeycap != 0))) {
+          const std::uint64_t entry = last != Last::Other ? t.afterRegional[byte] : t.entries[byte];
           std::memcpy(at, &entry, 8);
           at += Length(entry);
           last = made[byte] ? Last::MadeRegional : Last::Other;
@@ -568,6 +591,7 @@ std::size_t AsciiStreamRestyler::TranslateLetters(const unsigned char* in, std::
 // Runs of ASCII through the byte pass, each character of other scripts on its own.
 std::size_t AsciiStreamRestyler::TranslateLetterBytes(const unsigned char* in, std::size_t count,
                                                       char* out) {
+  const Tables& t = *tables;
   char* at = out;
   std::size_t k = 0;
   while (k < count) {
@@ -577,19 +601,19 @@ std::size_t AsciiStreamRestyler::TranslateLetterBytes(const unsigned char* in, s
       if ((word & NotAscii) != 0) break;
     }
     while (run < count && in[run] < 0x80) ++run;
-    switch (bytePass) {
+    switch (t.bytePass) {
 #if QUILLORA_CPU_AVX2
       case BytePass::Avx2:
-        MapBytesAvx2(bytes, in + k, run - k, at);
+        MapBytesAvx2(t.bytes, in + k, run - k, at);
         break;
 #endif
 #if QUILLORA_CPU_X86
       case BytePass::Ssse3:
-        MapBytesSsse3(bytes, in + k, run - k, at);
+        MapBytesSsse3(t.bytes, in + k, run - k, at);
         break;
 #endif
       default:
-        MapBytes(bytes, in + k, run - k, at);
+        MapBytes(t.bytes, in + k, run - k, at);
         break;
     }
     at += run - k;
@@ -600,9 +624,10 @@ std::size_t AsciiStreamRestyler::TranslateLetterBytes(const unsigned char* in, s
 
 std::size_t AsciiStreamRestyler::TranslateBytes(const unsigned char* in, std::size_t count,
                                                 char* out) const {
+  const Tables& t = *tables;
   char* at = out;
   for (std::size_t k = 0; k < count; ++k) {
-    const std::uint64_t entry = entries[in[k]];
+    const std::uint64_t entry = t.entries[in[k]];
     std::memcpy(at, &entry, 8);
     at += Length(entry);
   }
@@ -613,14 +638,15 @@ std::size_t AsciiStreamRestyler::TranslateBytes(const unsigned char* in, std::si
 // other half is lone. Only ASCII bytes have outcomes that are halves.
 std::size_t AsciiStreamRestyler::TranslateWithHalves(const unsigned char* in, std::size_t count,
                                                      char* out) {
+  const Tables& t = *tables;
   char* at = out;
   const auto pair = [&](char16_t high, char16_t low) {
     at += text::PutUtf8(text::utf16::CombineSurrogates(high, low), at);
   };
   std::size_t k = 0;
   if (heldHigh != 0 && count > 0) {
-    if (in[0] < 0x80 && IsLowSurrogate(halves[in[0]])) {
-      pair(heldHigh, halves[in[0]]);
+    if (in[0] < 0x80 && IsLowSurrogate(t.halves[in[0]])) {
+      pair(heldHigh, t.halves[in[0]]);
       k = 1;
     } else {
       at += Lone(at);
@@ -629,20 +655,20 @@ std::size_t AsciiStreamRestyler::TranslateWithHalves(const unsigned char* in, st
   }
   for (; k < count; ++k) {
     const unsigned char byte = in[k];
-    if (const std::uint64_t entry = entries[byte]; Length(entry) != 0) {
+    if (const std::uint64_t entry = t.entries[byte]; Length(entry) != 0) {
       std::memcpy(at, &entry, 8);
       at += Length(entry);
       continue;
     }
-    const char16_t unit = halves[byte];
+    const char16_t unit = t.halves[byte];
     if (IsHighSurrogate(unit)) {
       if (k + 1 == count) {
         heldHigh = unit;
         break;
       }
       const unsigned char next = in[k + 1];
-      if (next < 0x80 && IsLowSurrogate(halves[next])) {
-        pair(unit, halves[next]);
+      if (next < 0x80 && IsLowSurrogate(t.halves[next])) {
+        pair(unit, t.halves[next]);
         ++k;
         continue;
       }
@@ -653,6 +679,7 @@ std::size_t AsciiStreamRestyler::TranslateWithHalves(const unsigned char* in, st
 }
 
 std::size_t AsciiStreamRestyler::Restyle(const char* input, std::size_t count, char* out) {
+  const Tables& t = *tables;
   if (failed) return 0;
   const auto* in = reinterpret_cast<const unsigned char*>(input);
   const std::uint64_t base = consumed;
@@ -669,7 +696,7 @@ std::size_t AsciiStreamRestyler::Restyle(const char* input, std::size_t count, c
       return high + WriteHeldKeycap(out + high);
     }
     if (step == text::Utf8Carry::Step::Open) return 0;
-    if (letters) {
+    if (t.letters) {
       char* at = out;
       Letter(carry.bytes, at);
       written = static_cast<std::size_t>(at - out);
@@ -712,6 +739,17 @@ std::unique_ptr<StreamRestyler> MakeStreamRestyler(const CompiledAlphabet& compi
   // Position i searches for the unit 64 + i: up to 63 positions reach only U+0041 to U+007F.
   if (!codeUnits && alphabetLength <= 63) return std::make_unique<AsciiStreamRestyler>(compiled);
   return std::make_unique<Utf16StreamRestyler>(compiled, codeUnits);
+}
+
+StreamRestylerMaker StreamRestylerMakerFor(const CompiledAlphabet& compiled,
+                                           std::size_t alphabetLength, bool codeUnits) {
+  if (!codeUnits && alphabetLength <= 63) {
+    return [tables = AsciiStreamRestyler::MakeTables(compiled)] {
+      return std::make_unique<AsciiStreamRestyler>(tables);
+    };
+  }
+  return
+      [&compiled, codeUnits] { return std::make_unique<Utf16StreamRestyler>(compiled, codeUnits); };
 }
 
 }  // namespace quillora::styles

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -116,17 +117,26 @@ class AsciiStreamRestyler final : public StreamRestyler {
   AsciiStreamRestyler(std::span<const char32_t, 128> forms, std::shared_ptr<const PairTables> pairs,
                       BytePass pass = ChooseBytePass());
 
+  /// All that a restyler of one table keeps constant (up to 1 MB with its pair tables),
+  /// immutable once made: any number of restylers, on any threads, may share one, so that making
+  /// a restyler costs only its running state.
+  struct Tables;
+  /// The tables of the alphabet `mapping`, of at most 63 units.
+  static std::shared_ptr<const Tables> MakeTables(const CompiledAlphabet& mapping,
+                                                  BytePass pass = ChooseBytePass());
+  /// The tables of the letter set `forms`; `pairs`, where given, MakePairTables made from the
+  /// same forms.
+  static std::shared_ptr<const Tables> MakeTables(
+      std::span<const char32_t, 128> forms, BytePass pass = ChooseBytePass(),
+      std::shared_ptr<const PairTables> pairs = nullptr);
+  /// A restyler of `tables` (not null), which MakeTables made.
+  explicit AsciiStreamRestyler(std::shared_ptr<const Tables> tables);
+
   std::size_t MaxOutputBytes(std::size_t count) const override;
   std::size_t Restyle(const char* in, std::size_t count, char* out) override;
   std::size_t Finish(char* out) override;
 
  private:
-  // `points`: per ASCII byte its outcome code point, a surrogate standing for half of a pair.
-  // `pairs`: ASCII goes two bytes at a time where the outcomes allow it.
-  // `shared`: the pair tables made already, else built here.
-  void Build(const std::array<char32_t, 128>& points, bool pairs,
-             std::shared_ptr<const PairTables> shared = nullptr);
-
   std::size_t Translate(const unsigned char* in, std::size_t count, char* out);
   std::size_t TranslateBytes(const unsigned char* in, std::size_t count, char* out) const;
   std::size_t TranslateWithHalves(const unsigned char* in, std::size_t count, char* out);
@@ -140,6 +150,41 @@ class AsciiStreamRestyler final : public StreamRestyler {
   std::size_t WriteHeldKeycap(char* out);
   std::size_t WriteHeldHigh(char* out);
   std::size_t Lone(char* out);
+
+  // What is constant: shared by every restyler made from the same tables, on any thread.
+  std::shared_ptr<const Tables> tables;
+  // What the last character written was.
+  enum class Last : unsigned char { Other, MadeRegional, FoundRegional };
+  Last lastRegional = Last::Other;
+  // A byte that may begin a keycap, not yet written, and whether U+FE0F came after it.
+  unsigned char heldKeycap = 0;
+  bool heldSelector = false;
+  // A high surrogate outcome at the end of the last piece, waiting for the next byte.
+  char16_t heldHigh = 0;
+  // A sequence cut by the end of the last piece.
+  text::Utf8Carry carry;
+  std::uint64_t consumed = 0;
+};
+
+struct AsciiStreamRestyler::PairTables {
+  // Two ASCII bytes' outcomes together, indexed by the pair as a 16-bit word without its top
+  // bits: at most eight bytes, or fourteen with separators in the two states of the byte
+  // before (made a regional indicator or not).
+  std::vector<std::uint64_t> pairBytes;
+  std::vector<unsigned char> pairLengths;
+  struct RegionalPair {
+    char bytes[16];
+  };
+  std::vector<RegionalPair> regionalPairs;
+  std::vector<unsigned char> regionalPairLengths;
+};
+
+struct AsciiStreamRestyler::Tables {
+  // `points`: per ASCII byte its outcome code point, a surrogate standing for half of a pair.
+  // `pairs`: ASCII goes two bytes at a time where the outcomes allow it.
+  // `shared`: the pair tables made already, else built here.
+  void Build(const std::array<char32_t, 128>& points, bool pairs,
+             std::shared_ptr<const PairTables> shared = nullptr);
 
   // Per byte the bytes of its outcome in the low bytes of a word as they lie in memory (at
   // most seven: a separator and a regional indicator), their count in the top byte, so that
@@ -169,34 +214,19 @@ class AsciiStreamRestyler final : public StreamRestyler {
   // Per ASCII byte: it may begin a keycap, and the letter set changes it.
   std::array<bool, 128> keycapBase{};
   bool anyKeycaps = false;
-  // What the last character written was.
-  enum class Last : unsigned char { Other, MadeRegional, FoundRegional };
-  Last lastRegional = Last::Other;
-  // A byte that may begin a keycap, not yet written, and whether U+FE0F came after it.
-  unsigned char heldKeycap = 0;
-  bool heldSelector = false;
-  // A high surrogate outcome at the end of the last piece, waiting for the next byte.
-  char16_t heldHigh = 0;
-  // A sequence cut by the end of the last piece.
-  text::Utf8Carry carry;
-  std::uint64_t consumed = 0;
 };
 
-struct AsciiStreamRestyler::PairTables {
-  // Two ASCII bytes' outcomes together, indexed by the pair as a 16-bit word without its top
-  // bits: at most eight bytes, or fourteen with separators in the two states of the byte
-  // before (made a regional indicator or not).
-  std::vector<std::uint64_t> pairBytes;
-  std::vector<unsigned char> pairLengths;
-  struct RegionalPair {
-    char bytes[16];
-  };
-  std::vector<RegionalPair> regionalPairs;
-  std::vector<unsigned char> regionalPairLengths;
-};
+/// Makes restylers of one kind, each with running state of its own: what is constant for them
+/// was built when the maker was made and is shared read-only by all it makes, so that a maker
+/// may be called from any number of threads at once.
+using StreamRestylerMaker = std::function<std::unique_ptr<StreamRestyler>()>;
 
 /// The fastest restyler that writes what `compiled` asks for.
 std::unique_ptr<StreamRestyler> MakeStreamRestyler(const CompiledAlphabet& compiled,
                                                    std::size_t alphabetLength, bool codeUnits);
+
+/// The maker of what MakeStreamRestyler makes; `compiled` must outlive it and its restylers.
+StreamRestylerMaker StreamRestylerMakerFor(const CompiledAlphabet& compiled,
+                                           std::size_t alphabetLength, bool codeUnits);
 
 }  // namespace quillora::styles

@@ -388,17 +388,15 @@ StyleMatch LookUpStyle(std::string_view typed) {
 
 namespace {
 
-// A letter set's pair tables, built by the first restyler in the process that shares them and
-// kept for all after it: making a restyler for a short text then costs little more than the
-// text.
-std::shared_ptr<const AsciiStreamRestyler::PairTables> SharedPairTables(
+// A letter set's tables, built by the first restyler in the process that shares them and kept
+// for all after it: making a restyler for a short text then costs little more than the text.
+std::shared_ptr<const AsciiStreamRestyler::Tables> SharedTables(
     const Style& style, const std::array<char32_t, 128>& outcomes) {
   constexpr std::size_t Count = std::size(AllStyles);
   static std::array<std::once_flag, Count> once;
-  static std::array<std::shared_ptr<const AsciiStreamRestyler::PairTables>, Count> tables;
+  static std::array<std::shared_ptr<const AsciiStreamRestyler::Tables>, Count> tables;
   const auto index = static_cast<std::size_t>(&style - AllStyles);
-  std::call_once(once[index],
-                 [&] { tables[index] = AsciiStreamRestyler::MakePairTables(outcomes); });
+  std::call_once(once[index], [&] { tables[index] = AsciiStreamRestyler::MakeTables(outcomes); });
   return tables[index];
 }
 
@@ -409,22 +407,26 @@ bool InRegistry(const Style& style) {
 
 }  // namespace
 
-std::unique_ptr<StreamRestyler> MakeStyleRestyler(const Style& style, TableUse tables) {
+StreamRestylerMaker StyleRestylerMaker(const Style& style, TableUse tables) {
   switch (style.kind) {
     case StyleKind::Letters: {
       const std::array<char32_t, 128> outcomes = AsciiOutcomes(*style.forms);
       // A style the caller made itself, not a row of the registry, has none to share.
-      if (tables == TableUse::Own || !InRegistry(style)) {
-        return std::make_unique<AsciiStreamRestyler>(outcomes);
-      }
-      return std::make_unique<AsciiStreamRestyler>(outcomes, SharedPairTables(style, outcomes));
+      std::shared_ptr<const AsciiStreamRestyler::Tables> made =
+          tables == TableUse::Own || !InRegistry(style) ? AsciiStreamRestyler::MakeTables(outcomes)
+                                                        : SharedTables(style, outcomes);
+      return [made = std::move(made)] { return std::make_unique<AsciiStreamRestyler>(made); };
     }
     case StyleKind::Marks:
-      return MakeMarkRestyler(style.mark);
+      return [mark = style.mark] { return MakeMarkRestyler(mark); };
     case StyleKind::UpsideDown:
-      return MakeUpsideDownRestyler();
+      return [] { return MakeUpsideDownRestyler(); };
   }
-  return nullptr;
+  return [] { return std::unique_ptr<StreamRestyler>(); };
+}
+
+std::unique_ptr<StreamRestyler> MakeStyleRestyler(const Style& style, TableUse tables) {
+  return StyleRestylerMaker(style, tables)();
 }
 
 std::string StyleSample(const Style& style) {
@@ -453,6 +455,12 @@ bool IsDroppedMark(char16_t unit) {
 
 std::unique_ptr<StreamRestyler> CustomStyle::MakeRestyler(BytePass pass) const {
   return std::make_unique<AsciiStreamRestyler>(forms, pass);
+}
+
+StreamRestylerMaker CustomStyle::RestylerMaker(BytePass pass) const {
+  return [tables = AsciiStreamRestyler::MakeTables(forms, pass)] {
+    return std::make_unique<AsciiStreamRestyler>(tables);
+  };
 }
 
 std::optional<CustomStyle> StyleFromText(std::u16string_view text, std::string& error) {

@@ -99,6 +99,10 @@ enum class TableUse {
 std::unique_ptr<StreamRestyler> MakeStyleRestyler(const Style& style,
                                                   TableUse tables = TableUse::Own);
 
+/// The maker of what MakeStyleRestyler makes, with the tables built once for all it makes
+/// (once for the process with TableUse::Shared, for a style of Styles()).
+StreamRestylerMaker StyleRestylerMaker(const Style& style, TableUse tables = TableUse::Own);
+
 /// The text every sample line restyles.
 inline constexpr std::string_view StyleSampleText = "Quillora 2026";
 
@@ -120,6 +124,8 @@ class CustomStyle {
  public:
   /// `pass` maps the bytes where every outcome is ASCII and only U+0040 to U+007F change.
   std::unique_ptr<StreamRestyler> MakeRestyler(BytePass pass = ChooseBytePass()) const;
+  /// The maker of what MakeRestyler makes, with its tables built once, here.
+  StreamRestylerMaker RestylerMaker(BytePass pass = ChooseBytePass()) const;
 
  private:
   friend std::optional<CustomStyle> StyleFromText(std::u16string_view, std::string&);

@@ -1,6 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,6 +96,86 @@ void BM_CapiOneStyleAsOften(benchmark::State& state) {
   quillora_restyler_free(restyler);
 }
 
+// One kind of restyler the C interface makes, for the calls on a short text.
+struct CallKind {
+  std::string label;
+  std::function<quillora_status(quillora_restyler**)> make;
+};
+
+// Per kind, the fewest nanoseconds a call took in any run of the benchmark.
+std::map<std::string, double>& CallTimes() {
+  static std::map<std::string, double> times;
+  return times;
+}
+
+// What a program pays per text beside the text itself: one call on 5 bytes with a restyler made
+// once, so that all that is left is what the call makes for itself.
+void BM_CapiCall(benchmark::State& state, const CallKind& kind) {
+  quillora_restyler* restyler = nullptr;
+  if (kind.make(&restyler) != QUILLORA_OK) {
+    state.SkipWithError("the restyler was not made");
+    return;
+  }
+  const std::string text = "Hello";
+  std::vector<char> out(quillora_restyle_bound(restyler, text.size()));
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    std::size_t written = 0;
+    quillora_restyle(restyler, text.data(), text.size(), out.data(), out.size(), &written, nullptr);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(written);
+  }
+  const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+  if (state.iterations() > 0) {
+    const double perCall = took.count() / static_cast<double>(state.iterations());
+    auto [entry, added] = CallTimes().emplace(kind.label, perCall);
+    if (!added) entry->second = std::min(entry->second, perCall);
+  }
+  quillora_restyler_free(restyler);
+}
+
+std::vector<CallKind> CallKinds() {
+  return {
+      {"bold", [](auto** r) { return quillora_restyler_new_style("bold", r, nullptr); }},
+      {"regional-indicator",
+       [](auto** r) { return quillora_restyler_new_style("regional-indicator", r, nullptr); }},
+      {"alphabet 1", [](auto** r) { return quillora_restyler_new_builtin("1", 0, r, nullptr); }},
+      {"alphabet 1, ignore case",
+       [](auto** r) {
+         return quillora_restyler_new_builtin("1", QUILLORA_IGNORE_CASE, r, nullptr);
+       }},
+      {"style text",
+       [](auto** r) { return quillora_restyler_new_style_text("xyz", 3, r, nullptr); }},
+      {"strike", [](auto** r) { return quillora_restyler_new_style("strike", r, nullptr); }},
+      {"bold,strike",
+       [](auto** r) { return quillora_restyler_new_style("bold,strike", r, nullptr); }},
+      {"upside-down",
+       [](auto** r) { return quillora_restyler_new_style("upside-down", r, nullptr); }},
+      {"plain",
+       [](auto** r) { return quillora_restyler_new_builtin(nullptr, QUILLORA_PLAIN, r, nullptr); }},
+      {"bold read back",
+       [](auto** r) { return quillora_restyler_new_style_plain("bold", r, nullptr); }},
+  };
+}
+
+constexpr double CallTarget = 500;
+constexpr double AnyCallTarget = 1000;
+
+void PrintCallTimes(const std::vector<CallKind>& kinds) {
+  std::printf("\nOne call on 5 bytes with a restyler made once (ns per call):\n");
+  for (const CallKind& kind : kinds) {
+    const std::string label = "C API call, " + kind.label;
+    const auto found = CallTimes().find(kind.label);
+    if (found == CallTimes().end()) {
+      std::printf("  %-72s  (not measured)\n", label.c_str());
+      continue;
+    }
+    const double target = kind.label == "bold" ? CallTarget : AnyCallTarget;
+    std::printf("  %-72s %8.1fns  (target <= %g ns: %s)\n", label.c_str(), found->second, target,
+                found->second <= target ? "met" : "MISSED");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,5 +200,13 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMicrosecond);
   rows.push_back({"C API, every style by name over 1 KB / bold made once, as many calls",
                   "BM_CapiEveryStyleByName", "BM_CapiOneStyleAsOften", 10});
-  return quillora::bench::RunAndPrintRatios(argc, argv, {}, rows);
+  const std::vector<CallKind> kinds = CallKinds();
+  for (const CallKind& kind : kinds) {
+    benchmark::RegisterBenchmark(("BM_CapiCall/" + kind.label).c_str(), BM_CapiCall, kind)
+        ->Repetitions(3)
+        ->Unit(benchmark::kNanosecond);
+  }
+  const int status = quillora::bench::RunAndPrintRatios(argc, argv, {}, rows);
+  PrintCallTimes(kinds);
+  return status;
 }
