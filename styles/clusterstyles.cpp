@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cpu/cpu.h"
+#include "styles/propertycache.h"
 #include "text/graphemes.h"
 #include "text/utf8sequence.h"
 #include "text/utf8validate.h"
@@ -32,27 +33,6 @@ text::GraphemeProperties AsciiProperties(unsigned char byte) {
   if (byte < 0x20 || byte == 0x7F) return {text::GraphemeBreak::Control, false};
   return {};
 }
-
-// The library's answers for the code points seen last, so text in one script asks it little.
-// Made at the first question: a short text of ASCII asks none.
-class PropertyCache {
- public:
-  text::GraphemeProperties operator()(char32_t point) {
-    if (entries.empty()) entries.resize(CacheSize);
-    Entry& entry = entries[point & (CacheSize - 1)];
-    if (entry.point != point) entry = {point, text::LookUpGraphemeProperties(point)};
-    return entry.properties;
-  }
-
- private:
-  static constexpr std::size_t CacheSize = 4096;
-  struct Entry {
-    // No code point: nothing stored yet.
-    char32_t point = 0xFFFFFFFF;
-    text::GraphemeProperties properties;
-  };
-  std::vector<Entry> entries;
-};
 
 inline std::size_t Gap(const void* from, const void* to) {
   return static_cast<std::size_t>(static_cast<const char*>(to) - static_cast<const char*>(from));
@@ -310,6 +290,7 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
     // All but the last of the run are whole clusters. Locals: the stores below may alias any
     // member.
     char* const held = memory.get();
+    const std::array<Turned, 128>& turnedAscii = ascii;
     const std::size_t most = bound - 4;
     std::size_t at = used;
     for (; p + 1 < end && IsPrintableAscii(p[1]); ++p) {
@@ -319,7 +300,7 @@ class UpsideDownRestyler final : public CodePointRestyler<UpsideDownRestyler> {
         at = 0;
       }
       // Four bytes that begin with the reversed form: the rest is overwritten next.
-      const Turned& turned = ascii[*p];
+      const Turned& turned = turnedAscii[*p];
       std::memcpy(held + at, turned.bytes, 4);
       at += turned.length;
     }

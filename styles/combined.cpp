@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "styles/propertycache.h"
 #include "text/graphemes.h"
 #include "text/utf8sequence.h"
 #include "text/utf8validate.h"
@@ -305,18 +306,26 @@ class MarksRestyler final : public StreamRestyler {
     return ascii.Write(p, end, out);
   }
 
-  static std::size_t SeenSlot(std::uint32_t word) {
-    return (word * 0x9E3779B1u) >> (32 - SeenBits);
+  std::size_t SeenSlot(std::uint32_t word) const { return (word * 0x9E3779B1u) >> (32 - seenBits); }
+
+  // Slots for 2^`bits` characters, none in them yet.
+  void MakeSeen(unsigned bits) {
+    seenBits = bits;
+    seenWords.assign(std::size_t{1} << bits, 0);
+    seenRuns.resize(seenWords.size() * stride);
+    seenMisses = 0;
   }
 
   // One whole, valid sequence. Most letters of the letter sets are past ASCII, so a plain one
   // after Other is kept for PlainRun.
   char* PutOther(const unsigned char* bytes, std::size_t length, char* out) {
-    const text::GraphemeProperties found = LookUp(text::DecodeUtf8Sequence(bytes, length));
+    const text::GraphemeProperties found = lookUp(text::DecodeUtf8Sequence(bytes, length));
     if (breaker.AfterOther() && Plain(found)) {
+      // A few slots at first; all of them once it has missed as often as it has slots.
       if (seenWords.empty()) {
-        seenWords.resize(std::size_t{1} << SeenBits);
-        seenRuns.resize(seenWords.size() * stride);
+        MakeSeen(FirstSeenBits);
+      } else if (++seenMisses > seenWords.size() && seenBits < FullSeenBits) {
+        MakeSeen(FullSeenBits);
       }
       std::uint32_t word = 0;
       std::memcpy(&word, bytes, length);
@@ -354,31 +363,19 @@ class MarksRestyler final : public StreamRestyler {
     return End(out);
   }
 
-  // The library's answers for the code points seen last, so text in one script asks it little.
-  text::GraphemeProperties LookUp(char32_t point) {
-    // Made at the first question: a short text of ASCII asks none.
-    if (cache.empty()) cache.resize(CacheSize);
-    Cached& entry = cache[point & (CacheSize - 1)];
-    if (entry.point != point) entry = {point, text::LookUpGraphemeProperties(point)};
-    return entry.properties;
-  }
-
-  static constexpr std::size_t CacheSize = 4096;
-  struct Cached {
-    // No code point: nothing stored yet.
-    char32_t point = 0xFFFFFFFF;
-    text::GraphemeProperties properties;
-  };
-
   std::shared_ptr<const MarkTables> tables;
   const std::string& marks;
   const PlainRuns& ascii;
-  std::vector<Cached> cache;
+  PropertyCache lookUp;
   std::array<text::GraphemeProperties, 128> properties{};
   // The plain characters past ASCII seen last, each in the slot of its bytes as a word (zero
   // past its end; zero: an empty slot), and their runs, `stride` bytes apart, made at the first
-  // such character. The lead byte, which tells the length, is in every word.
-  static constexpr unsigned SeenBits = 10;
+  // such character and grown as PutOther says. The lead byte, which tells the length, is in
+  // every word.
+  static constexpr unsigned FirstSeenBits = 5;
+  static constexpr unsigned FullSeenBits = 10;
+  unsigned seenBits = FirstSeenBits;
+  std::size_t seenMisses = 0;
   std::vector<std::uint32_t> seenWords;
   std::vector<char> seenRuns;
   // What keeps the first two or three bytes of a word loaded from memory.

@@ -99,6 +99,53 @@ TEST_P(CapiCaseTest, StreamInRandomCutsIsOneCall) {
   }
 }
 
+// Streams of one restyler, fed in turn a few bytes at a time with whole calls of it between
+// their pieces, each write what one call on its own text writes: what the restyler's calls
+// and streams share holds nothing of any one text.
+TEST_P(CapiCaseTest, StreamsOfOneRestylerKeepTheirOwnState) {
+  if (!Made() || row.status != "ok") return;
+  const std::vector<std::string> inputs = {row.input, "Zq9 " + row.input, row.input + row.input};
+  std::vector<std::string> expected(inputs.size());
+  std::vector<Stream> streams;
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    ASSERT_EQ(RestyleWhole(restyler.get(), inputs[k], expected[k], error), QUILLORA_OK);
+    quillora_stream* made = nullptr;
+    ASSERT_EQ(quillora_stream_new(restyler.get(), &made, &error), QUILLORA_OK);
+    streams.emplace_back(made);
+  }
+  std::vector<std::string> outs(inputs.size());
+  // A few bytes a piece; a long text in some sixty pieces, each with its calls between.
+  const std::size_t longest = std::ranges::max(inputs, {}, &std::string::size).size();
+  const std::size_t step = std::max<std::size_t>(3, longest / 60);
+  for (std::size_t from = 0; from < longest; from += step) {
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+      if (from >= inputs[k].size()) continue;
+      const std::size_t count = std::min(step, inputs[k].size() - from);
+      std::string piece(quillora_stream_bound(streams[k].get(), count), '\0');
+      std::size_t written = 0;
+      ASSERT_EQ(quillora_stream_feed(streams[k].get(), inputs[k].data() + from, count, piece.data(),
+                                     piece.size(), &written, &error),
+                QUILLORA_OK)
+          << error.message;
+      outs[k].append(piece.data(), written);
+      Take(streams[k].get(), outs[k]);
+      const std::size_t other = (k + 1) % inputs.size();
+      std::string whole;
+      ASSERT_EQ(RestyleWhole(restyler.get(), inputs[other], whole, error), QUILLORA_OK);
+      EXPECT_EQ(whole, expected[other]) << "at " << from;
+    }
+  }
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    std::string last(quillora_stream_bound(streams[k].get(), 0), '\0');
+    std::size_t written = 0;
+    ASSERT_EQ(quillora_stream_finish(streams[k].get(), last.data(), last.size(), &written, &error),
+              QUILLORA_OK);
+    outs[k].append(last.data(), written);
+    Take(streams[k].get(), outs[k]);
+    EXPECT_EQ(outs[k], expected[k]) << k;
+  }
+}
+
 // A buffer one byte short says the exact size; that size is then enough; the allocating call
 // gives the same bytes.
 TEST_P(CapiCaseTest, BufferTooSmallSaysTheSize) {

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "styles/propertycache.h"
 #include "styles/styles.h"
 #include "tests/common/pathtestname.h"
 #include "tests/common/requiredpaths.h"
@@ -877,6 +878,43 @@ TEST(TurnedForms, AreWhatTheirUnicodeNamesSay) {
   EXPECT_EQ(TurnCodePoint(0x0103), char32_t{0x0103});
 }
 #endif
+
+// The cache answers what the library answers, before it grows, as it grows and after, also for
+// what it kept from before and for code points that share a slot.
+TEST(PropertyCache, AnswersWhatTheLibraryAnswers) {
+  std::vector<char32_t> points;
+  // Controls, marks, Hangul, Indic, pictographs, regional indicators and letters: every property.
+  for (const char32_t first :
+       {U'\u0000', U'\u0300', U'\u1100', U'\u1160', U'\u11A8', U'\uAC00', U'\u0915', U'\u094D',
+        U'\u200D', U'\U0001F600', U'\U0001F1E6', U'a', U'\u0600', U'\u0903'}) {
+    for (char32_t point = first; point < first + 6; ++point) points.push_back(point);
+  }
+  // The same slots, first and full, as those above.
+  for (const char32_t point : std::vector<char32_t>(points)) {
+    points.push_back(point + PropertyCache::FullSlots);
+  }
+  PropertyCache cache;
+  const auto same = [](text::GraphemeProperties one, text::GraphemeProperties two) {
+    return one.property == two.property && one.extendedPictographic == two.extendedPictographic &&
+           one.conjunct == two.conjunct;
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const char32_t point : points) {
+      EXPECT_TRUE(same(cache(point), text::LookUpGraphemeProperties(point)))
+          << std::hex << static_cast<std::uint32_t>(point) << " round " << round;
+    }
+  }
+  EXPECT_EQ(cache.Slots(), PropertyCache::FullSlots);
+}
+
+// A short text of few characters keeps to the first slots.
+TEST(PropertyCache, FewCharactersKeepTheFirstSlots) {
+  PropertyCache cache;
+  for (int round = 0; round < 100; ++round) {
+    for (const char32_t point : {U'\u00E9', U'\u0301', U'\U0001F600'}) cache(point);
+  }
+  EXPECT_EQ(cache.Slots(), PropertyCache::FirstSlots);
+}
 
 }  // namespace
 }  // namespace quillora::styles

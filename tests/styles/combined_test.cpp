@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -50,6 +51,19 @@ TEST_P(CombinedTest, WritesWhatPipingWritesWhateverTheCuts) {
   const auto byteByByte = MakeCombinedRestyler(styles);
   EXPECT_EQ(Feed(*byteByByte, given.input, everyByte), piped);
 }
+
+// Greek and Cyrillic small letters, then the Greek again.
+constexpr std::string_view ManyLetters =
+    "\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6\xCE\xB7\xCE\xB8\xCE\xB9\xCE\xBA\xCE\xBB\xCE"
+    "\xBC"
+    "\xCE\xBD\xCE\xBE\xCE\xBF\xCF\x80\xCF\x81\xCF\x83\xCF\x84\xCF\x85\xCF\x86\xCF\x87\xCF\x88\xCF"
+    "\x89 "
+    "\xD0\xB0\xD0\xB1\xD0\xB2\xD0\xB3\xD0\xB4\xD0\xB5\xD0\xB6\xD0\xB7\xD0\xB8\xD0\xB9\xD0\xBA\xD0"
+    "\xBB"
+    "\xD0\xBC\xD0\xBD\xD0\xBE\xD0\xBF\xD1\x80\xD1\x81\xD1\x82\xD1\x83\xD1\x84\xD1\x85\xD1\x86\xD1"
+    "\x87 "
+    "\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6\xCE\xB7\xCE\xB8\xCE\xB9\xCE\xBA\xCE\xBB\xCE"
+    "\xBC";
 
 const CombinedCase Cases[] = {
     {"BoldStrike", {"bold", "strike"}, "Hi there, 2026!\nNext line\r\nend"},
@@ -148,6 +162,10 @@ const CombinedCase Cases[] = {
     {"CutOffAtTheEnd", {"monospace", "overline"}, "ab\xF0\x9F\x98"},
     {"BadByteMarksOnly", {"strike", "underline"}, "a\xCC\x81\xC3"},
     {"Surrogate", {"bold", "slash"}, "z\xED\xA0\x80z"},
+    // More characters past ASCII than the marks' first slots hold, then the first of them again:
+    // what they keep of the text grows while the text goes.
+    {"ManyLetters", {"bold", "strike"}, ManyLetters},
+    {"ManyLettersMarksOnly", {"strike", "underline"}, ManyLetters},
 };
 
 INSTANTIATE_TEST_SUITE_P(Each, CombinedTest, ::testing::ValuesIn(Cases),
@@ -263,6 +281,63 @@ TEST_P(CombinedRandomTest, WritesWhatPipingWrites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CombinedRandomTest, ::testing::Range(1u, 9u));
+
+// Restylers of one maker, fed in turn a few bytes at a time, each write what piping its own text
+// writes: what they share holds nothing of one text, and what one holds is its own.
+struct MakerCase {
+  const char* name;
+  std::vector<std::string_view> styles;
+  TableUse tables;
+};
+
+void PrintTo(const MakerCase& given, std::ostream* out) { *out << given.name; }
+
+class MakerTest : public ::testing::TestWithParam<MakerCase> {};
+
+TEST_P(MakerTest, RestylersOfOneMakerKeepTheirOwnState) {
+  const MakerCase& given = GetParam();
+  const std::vector<const Style*> styles = Find(given.styles);
+  const StreamRestylerMaker maker = CombinedRestylerMaker(styles, given.tables);
+  // Each text leaves something open where the other's pieces come between: a keycap's base, a
+  // regional indicator made, a cluster without its mark, a cut sequence, a line not yet turned.
+  const std::vector<std::string> texts = {
+      "Hello 1\xE2\x83\xA3 AB e\xCC\x81 \xCE\xB1\xCE\xB2\xCE\xB3\nsecond line 7",
+      "#\xEF\xB8\x8F\xE2\x83\xA3 zz\xF0\x9F\x87\xAB QUILLORA \xD0\xB4\xD0\xB0 9",
+      std::string(ManyLetters) + "\nxy"};
+  std::vector<std::unique_ptr<StreamRestyler>> restylers;
+  std::vector<std::string> outs(texts.size());
+  for (std::size_t k = 0; k < texts.size(); ++k) restylers.push_back(maker());
+  constexpr std::size_t Step = 3;
+  const std::size_t longest = std::ranges::max(texts, {}, &std::string::size).size();
+  for (std::size_t from = 0; from < longest; from += Step) {
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      if (from >= texts[k].size()) continue;
+      const std::size_t count = std::min(Step, texts[k].size() - from);
+      std::string piece(restylers[k]->MaxOutputBytes(count), '\0');
+      outs[k].append(piece.data(),
+                     restylers[k]->Restyle(texts[k].data() + from, count, piece.data()));
+    }
+  }
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    std::string last(restylers[k]->MaxOutputBytes(0), '\0');
+    outs[k].append(last.data(), restylers[k]->Finish(last.data()));
+    EXPECT_FALSE(restylers[k]->Failed()) << k;
+    EXPECT_EQ(outs[k], Piped(styles, texts[k]).bytes) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, MakerTest,
+    ::testing::Values(
+        MakerCase{"LetterSetShared", {"bold"}, TableUse::Shared},
+        MakerCase{"LetterSetOwn", {"bold"}, TableUse::Own},
+        MakerCase{"RegionalShared", {"regional-indicator"}, TableUse::Shared},
+        MakerCase{"Mark", {"strike"}, TableUse::Shared},
+        MakerCase{"LettersThenMarks", {"bold", "strike", "underline"}, TableUse::Shared},
+        MakerCase{"RegionalThenMark", {"regional-indicator", "strike"}, TableUse::Own},
+        MakerCase{"MarksOnly", {"strike", "underline"}, TableUse::Shared},
+        MakerCase{"UpsideDown", {"upside-down"}, TableUse::Shared}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace quillora::styles
