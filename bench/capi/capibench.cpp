@@ -144,6 +144,12 @@ std::vector<CallKind> CallKinds() {
        [](auto** r) {
          return quillora_restyler_new_builtin("1", QUILLORA_IGNORE_CASE, r, nullptr);
        }},
+      // Past 63 units an alphabet reaches beyond ASCII: decoded, mapped, encoded.
+      {"alphabet of 72 units",
+       [](auto** r) {
+         const std::string letters(72, 'x');
+         return quillora_restyler_new_alphabet(letters.data(), letters.size(), 0, r, nullptr);
+       }},
       {"style text",
        [](auto** r) { return quillora_restyler_new_style_text("xyz", 3, r, nullptr); }},
       {"strike", [](auto** r) { return quillora_restyler_new_style("strike", r, nullptr); }},
