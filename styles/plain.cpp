@@ -72,6 +72,27 @@ bool AlwaysStyled(char32_t point) {
 
 }  // namespace
 
+char PlainConverter::LoneLetter(char32_t point) {
+  if (haveAlphabet) return '\0';
+  if (named) {
+    // The regional indicators and their separator depend on what stands beside them.
+    if (IsRegionalIndicator(point) || point == InvisibleSeparator) return '\0';
+    const auto form =
+        std::ranges::lower_bound(namedForms, point, {}, &std::pair<char32_t, char>::first);
+    if (form != namedForms.end() && form->first == point) {
+      return point >= 0x80 || form->second == static_cast<char>(point) ? form->second : '\0';
+    }
+    return point < 0x80 ? static_cast<char>(point) : '\0';
+  }
+  // What DecideQuickly gives such a line at once.
+  if (point < 0x80) return static_cast<char>(point);
+  const Facts& facts = FactsOf(point);
+  if (facts.kind == text::CharKind::Mark || facts.styled != 2 || facts.letters[1] != '\0') {
+    return '\0';
+  }
+  return facts.letters[0];
+}
+
 void PlainConverter::Char::Become(std::string_view ascii) {
   count = static_cast<std::uint8_t>(ascii.size());
   for (std::size_t k = 0; k < ascii.size(); ++k) out[k] = static_cast<char16_t>(ascii[k]);
@@ -825,10 +846,24 @@ void PlainConverter::Emit(std::u16string_view piece, std::u16string& out) {
 PlainStreamRestyler::PlainStreamRestyler(std::optional<std::u16string_view> alphabet,
                                          const std::vector<std::u16string_view>& known,
                                          bool asCodeUnits)
-    : converter(alphabet, known), encoder(asCodeUnits) {}
+    : converter(alphabet, known), encoder(asCodeUnits) {
+  ReadLineLetters(asCodeUnits);
+}
 
 PlainStreamRestyler::PlainStreamRestyler(std::span<const Style* const> styles, bool asCodeUnits)
-    : converter(styles), encoder(asCodeUnits) {}
+    : converter(styles), encoder(asCodeUnits) {
+  ReadLineLetters(asCodeUnits);
+}
+
+void PlainStreamRestyler::ReadLineLetters(bool asCodeUnits) {
+  // Code units go out through the encoder, unit by unit.
+  if (asCodeUnits) return;
+  for (char32_t point = 0; point < 0x80; ++point) lineLetters[point] = converter.LoneLetter(point);
+  for (char32_t point = 0x1D400; point < 0x1D800; ++point) {
+    lineLetters[128 + point - 0x1D400] = converter.LoneLetter(point);
+  }
+  quick = std::ranges::any_of(lineLetters, [](char letter) { return letter != '\0'; });
+}
 
 std::size_t PlainStreamRestyler::MaxOutputBytes(std::size_t count) const {
   // The converter writes at most two units for each it takes (a circled ten is two digits),
@@ -846,20 +881,90 @@ std::size_t PlainStreamRestyler::Write(bool atEnd, char* out) {
 
 std::size_t PlainStreamRestyler::Restyle(const char* in, std::size_t count, char* out) {
   if (failed) return 0;
+  if (!quick) return Convert(in, count, out);
+  std::size_t at = 0;
+  std::size_t written = 0;
+  while (at < count && !failed) {
+    if (atLineStart) {
+      std::size_t wrote = 0;
+      const std::size_t read = ReadLinesQuickly(reinterpret_cast<const unsigned char*>(in) + at,
+                                                count - at, out + written, wrote);
+      at += read;
+      written += wrote;
+      skipped += read;
+      if (at == count) break;
+    }
+    // The line the bytes could not give, or the piece's last, goes the full way.
+    const void* newline = std::memchr(in + at, '\n', count - at);
+    const std::size_t end =
+        newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - in) + 1
+                           : count;
+    written += Convert(in + at, end - at, out + written);
+    // Ended by its line end, the decoder and the converter hold nothing.
+    atLineStart = newline != nullptr;
+    at = end;
+  }
+  return written;
+}
+
+std::size_t PlainStreamRestyler::Convert(const char* in, std::size_t count, char* out) {
   units.resize(text::Utf8Decoder::MaxUnits(count));
   units.resize(decoder.Decode(in, count, units.data()));
   converted.clear();
   converter.Convert(units, converted);
   if (!decoder.Failed()) return Write(false, out);
-  Fail(decoder.ErrorOffset(), decoder.ErrorByte());
+  Fail(skipped + decoder.ErrorOffset(), decoder.ErrorByte());
   converter.Finish(converted);
   return Write(true, out);
+}
+
+std::size_t PlainStreamRestyler::ReadLinesQuickly(const unsigned char* in, std::size_t count,
+                                                  char* out, std::size_t& written) {
+  const unsigned char* read = in;
+  const unsigned char* const end = in + count;
+  const unsigned char* lineStart = in;
+  char* write = out;
+  char* lineOut = out;
+  // The line's UTF-16 units so far, to end it where the converter would.
+  std::size_t lineUnits = 0;
+  while (read < end) {
+    const unsigned char byte = *read;
+    if (byte < 0x80) {
+      if (byte == '\n') {
+        // A longer line is cut where the converter says.
+        if (lineUnits >= PlainConverter::HeldUnits) break;
+        *write++ = '\n';
+        lineStart = ++read;
+        lineOut = write;
+        lineUnits = 0;
+        continue;
+      }
+      const char letter = lineLetters[byte];
+      if (letter == '\0') break;
+      *write++ = letter;
+      ++read;
+      ++lineUnits;
+      continue;
+    }
+    // F0 9D 90 80 to F0 9D 9F BF: U+1D400 to U+1D7FF.
+    if (end - read < 4 || read[1] != 0x9D || byte != 0xF0 || (read[2] & 0xF0) != 0x90 ||
+        (read[3] & 0xC0) != 0x80) {
+      break;
+    }
+    const char letter = lineLetters[128 + ((read[2] & 0x0F) << 6 | (read[3] & 0x3F))];
+    if (letter == '\0') break;
+    *write++ = letter;
+    read += 4;
+    lineUnits += 2;
+  }
+  written = static_cast<std::size_t>(lineOut - out);
+  return static_cast<std::size_t>(lineStart - in);
 }
 
 std::size_t PlainStreamRestyler::Finish(char* out) {
   if (failed) return 0;
   decoder.Finish();
-  if (decoder.Failed()) Fail(decoder.ErrorOffset(), decoder.ErrorByte());
+  if (decoder.Failed()) Fail(skipped + decoder.ErrorOffset(), decoder.ErrorByte());
   converted.clear();
   converter.Finish(converted);
   return Write(true, out);
