@@ -1,8 +1,14 @@
 #include "styles/plain.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
+
+#include "cpu/cpu.h"
+#if QUILLORA_CPU_X86
+#include <emmintrin.h>
+#endif
 
 #include "styles/clusterstyles.h"
 #include "styles/regionalindicators.h"
@@ -69,6 +75,84 @@ bool AlwaysStyled(char32_t point) {
   return (point >= 0x1D400 && point <= 0x1D7FF) || (point >= 0x2474 && point <= 0x24E9) ||
          (point >= 0x1F110 && point <= 0x1F189);
 }
+
+#if QUILLORA_CPU_X86
+// The characters that begin in the 16 bytes at `read`, where they are ASCII other than a line
+// end and mathematical letters that `letters` gives, the sequence begun last read whole; false,
+// with nothing moved, for any other. Needs 19 bytes at `read` and 16 at `write`.
+bool ReadBlock(const std::array<char, 128 + 1024>& letters, bool asciiStays,
+               const unsigned char*& read, char*& write, std::size_t& lineUnits) {
+  const auto at = [read](std::size_t offset) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(read + offset));
+  };
+  const __m128i first = at(0);
+  // A line end, or a NUL, which the table leaves to the converter.
+  if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(first, _mm_set1_epi8('\n')),
+                                     _mm_cmpeq_epi8(first, _mm_setzero_si128()))) != 0) {
+    return false;
+  }
+  const auto beyondAscii = static_cast<unsigned>(_mm_movemask_epi8(first));
+  if (beyondAscii == 0 && asciiStays) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(write), first);
+    read += 16;
+    write += 16;
+    lineUnits += 16;
+    return true;
+  }
+  // F0 9D 90 80 to F0 9D 9F BF: U+1D400 to U+1D7FF.
+  const auto leads = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(first, _mm_set1_epi8(static_cast<char>(0xF0)))));
+  const __m128i second = _mm_cmpeq_epi8(at(1), _mm_set1_epi8(static_cast<char>(0x9D)));
+  const __m128i third = _mm_cmpeq_epi8(_mm_and_si128(at(2), _mm_set1_epi8(static_cast<char>(0xF0))),
+                                       _mm_set1_epi8(static_cast<char>(0x90)));
+  const __m128i fourth =
+      _mm_cmpeq_epi8(_mm_and_si128(at(3), _mm_set1_epi8(static_cast<char>(0xC0))),
+                     _mm_set1_epi8(static_cast<char>(0x80)));
+  const auto whole =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(second, _mm_and_si128(third, fourth))));
+  if ((leads & ~whole) != 0) return false;
+  // Every byte past ASCII but the leads is one of the three that follow a lead.
+  if ((beyondAscii & ~leads) != ((leads << 1 | leads << 2 | leads << 3) & 0xFFFF)) return false;
+  const unsigned starts = (~beyondAscii & 0xFFFF) | leads;
+  // Each byte's place in the table, as if a character began there: ASCII by its value, a
+  // lead by the two bytes after the 9D.
+  alignas(16) std::uint16_t places[16];
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i thirds = _mm_and_si128(at(2), _mm_set1_epi8(0x0F));
+  const __m128i fourths = _mm_and_si128(at(3), _mm_set1_epi8(0x3F));
+  const auto place = [&](__m128i bytes, __m128i high, __m128i low) {
+    const __m128i math =
+        _mm_add_epi16(_mm_or_si128(_mm_slli_epi16(high, 6), low), _mm_set1_epi16(128));
+    const __m128i lead = _mm_cmpgt_epi16(bytes, _mm_set1_epi16(0x7F));
+    return _mm_or_si128(_mm_and_si128(lead, math), _mm_andnot_si128(lead, bytes));
+  };
+  _mm_store_si128(reinterpret_cast<__m128i*>(places),
+                  place(_mm_unpacklo_epi8(first, zero), _mm_unpacklo_epi8(thirds, zero),
+                        _mm_unpacklo_epi8(fourths, zero)));
+  _mm_store_si128(reinterpret_cast<__m128i*>(places + 8),
+                  place(_mm_unpackhi_epi8(first, zero), _mm_unpackhi_epi8(thirds, zero),
+                        _mm_unpackhi_epi8(fourths, zero)));
+  // Locals, which the bytes written cannot alias.
+  const char* const table = letters.data();
+  char* out = write;
+  // A letter is ASCII past NUL: one less, its top bit stays clear, and NUL's is set.
+  unsigned char missing = 0;
+  for (unsigned rest = starts; rest != 0; rest &= rest - 1) {
+    const char letter = table[places[std::countr_zero(rest)]];
+    *out++ = letter;
+    missing |= static_cast<unsigned char>(letter - 1);
+  }
+  if ((missing & 0x80) != 0) return false;
+  const auto characters = static_cast<std::size_t>(out - write);
+  const int last = 31 - std::countl_zero(starts);
+  const std::size_t bytes = static_cast<std::size_t>(last) + ((leads >> last & 1) != 0 ? 4 : 1);
+  read += bytes;
+  write = out;
+  // One unit for a byte of ASCII, two for four bytes.
+  lineUnits += (bytes + 2 * characters) / 3;
+  return true;
+}
+#endif
 
 }  // namespace
 
@@ -863,6 +947,10 @@ void PlainStreamRestyler::ReadLineLetters(bool asCodeUnits) {
     lineLetters[128 + point - 0x1D400] = converter.LoneLetter(point);
   }
   quick = std::ranges::any_of(lineLetters, [](char letter) { return letter != '\0'; });
+  asciiStays = true;
+  for (std::size_t point = 1; point < 0x80; ++point) {
+    asciiStays = asciiStays && (point == '\n' || lineLetters[point] == static_cast<char>(point));
+  }
 }
 
 std::size_t PlainStreamRestyler::MaxOutputBytes(std::size_t count) const {
@@ -927,7 +1015,15 @@ std::size_t PlainStreamRestyler::ReadLinesQuickly(const unsigned char* in, std::
   char* lineOut = out;
   // The line's UTF-16 units so far, to end it where the converter would.
   std::size_t lineUnits = 0;
+  // Byte by byte up to here, where 16 at a time did not serve.
+  const unsigned char* singly = in;
   while (read < end) {
+#if QUILLORA_CPU_X86
+    if (read >= singly && end - read >= 19) {
+      if (ReadBlock(lineLetters, asciiStays, read, write, lineUnits)) continue;
+      singly = read + 16;
+    }
+#endif
     const unsigned char byte = *read;
     if (byte < 0x80) {
       if (byte == '\n') {
@@ -951,7 +1047,7 @@ std::size_t PlainStreamRestyler::ReadLinesQuickly(const unsigned char* in, std::
         (read[3] & 0xC0) != 0x80) {
       break;
     }
-    const char letter = lineLetters[128 + ((read[2] & 0x0F) << 6 | (read[3] & 0x3F))];
+    const char letter = lineLetters[128 + ((read[2] & 0x0FU) << 6 | (read[3] & 0x3FU))];
     if (letter == '\0') break;
     *write++ = letter;
     read += 4;
