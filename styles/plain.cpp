@@ -81,7 +81,7 @@ bool AlwaysStyled(char32_t point) {
 // end and mathematical letters that `letters` gives, the sequence begun last read whole; false,
 // with nothing moved, for any other. Needs 19 bytes at `read` and 16 at `write`.
 bool ReadBlock(const std::array<char, 128 + 1024>& letters, bool asciiStays,
-               const unsigned char*& read, char*& write, std::size_t& lineUnits) {
+               const unsigned char*& read, char*& write) {
   const auto at = [read](std::size_t offset) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(read + offset));
   };
@@ -96,7 +96,6 @@ bool ReadBlock(const std::array<char, 128 + 1024>& letters, bool asciiStays,
     _mm_storeu_si128(reinterpret_cast<__m128i*>(write), first);
     read += 16;
     write += 16;
-    lineUnits += 16;
     return true;
   }
   // F0 9D 90 80 to F0 9D 9F BF: U+1D400 to U+1D7FF.
@@ -143,13 +142,10 @@ bool ReadBlock(const std::array<char, 128 + 1024>& letters, bool asciiStays,
     missing |= static_cast<unsigned char>(letter - 1);
   }
   if ((missing & 0x80) != 0) return false;
-  const auto characters = static_cast<std::size_t>(out - write);
   const int last = 31 - std::countl_zero(starts);
   const std::size_t bytes = static_cast<std::size_t>(last) + ((leads >> last & 1) != 0 ? 4 : 1);
   read += bytes;
   write = out;
-  // One unit for a byte of ASCII, two for four bytes.
-  lineUnits += (bytes + 2 * characters) / 3;
   return true;
 }
 #endif
@@ -1013,33 +1009,27 @@ std::size_t PlainStreamRestyler::ReadLinesQuickly(const unsigned char* in, std::
   const unsigned char* lineStart = in;
   char* write = out;
   char* lineOut = out;
-  // The line's UTF-16 units so far, to end it where the converter would.
-  std::size_t lineUnits = 0;
   // Byte by byte up to here, where 16 at a time did not serve.
   const unsigned char* singly = in;
   while (read < end) {
 #if QUILLORA_CPU_X86
     if (read >= singly && end - read >= 19) {
-      if (ReadBlock(lineLetters, asciiStays, read, write, lineUnits)) continue;
+      if (ReadBlock(lineLetters, asciiStays, read, write)) continue;
       singly = read + 16;
     }
 #endif
     const unsigned char byte = *read;
     if (byte < 0x80) {
       if (byte == '\n') {
-        // A longer line is cut where the converter says.
-        if (lineUnits >= PlainConverter::HeldUnits) break;
         *write++ = '\n';
         lineStart = ++read;
         lineOut = write;
-        lineUnits = 0;
         continue;
       }
       const char letter = lineLetters[byte];
       if (letter == '\0') break;
       *write++ = letter;
       ++read;
-      ++lineUnits;
       continue;
     }
     // F0 9D 90 80 to F0 9D 9F BF: U+1D400 to U+1D7FF.
@@ -1051,7 +1041,6 @@ std::size_t PlainStreamRestyler::ReadLinesQuickly(const unsigned char* in, std::
     if (letter == '\0') break;
     *write++ = letter;
     read += 4;
-    lineUnits += 2;
   }
   written = static_cast<std::size_t>(lineOut - out);
   return static_cast<std::size_t>(lineStart - in);

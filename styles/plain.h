@@ -188,7 +188,8 @@ class PlainStreamRestyler final : public StreamRestyler {
  private:
   std::size_t Write(bool atEnd, char* out);
   // Reads lines of `in` straight from the bytes while they come out letter for letter; how
-  // many bytes, all whole lines, it read.
+  // many bytes, all whole lines, it read. Such a line comes out the same wherever the converter
+  // would cut it, so a long one needs no bound.
   std::size_t ReadLinesQuickly(const unsigned char* in, std::size_t count, char* out,
                                std::size_t& written);
   void ReadLineLetters(bool asCodeUnits);
