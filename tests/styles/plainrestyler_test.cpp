@@ -139,13 +139,20 @@ INSTANTIATE_TEST_SUITE_P(
         PlainStreamCase{.name = "BoldBesideCyrillicStays",
                         .input = "𝐚𝐛𝐜𝐝𝐞𝐟𝐠𝐡 𝐱ж\n𝐚𝐛𝐜𝐝𝐞𝐟𝐠𝐡\n",
                         .output = "abcdefgh 𝐱ж\nabcdefgh\n"},
-        PlainStreamCase{.name = "MathematicalGreekAndGapsStay",
-                        .input = "𝐚𝐛𝐜𝐝𝐞𝐟 𝚨𝐱 \U0001D455𝐱\n",
-                        .output = "abcdef 𝚨x \U0001D455x\n"},
-        // Four bytes that begin as the mathematical letters do: a rat, a musical symbol.
-        PlainStreamCase{.name = "NeighboursOfTheMathematicalLettersStay",
-                        .input = "𝐚𝐛𝐜𝐝🐀𝐞𝐟𝐠 𝐚𝐛𝐜𝐝\U0001D000𝐞𝐟\n",
-                        .output = "abcd🐀efg abcd\U0001D000ef\n"},
+        // One character on a line that the table leaves to the word rules, among letters read
+        // 16 bytes at a time or near the line's end: mathematical Greek, a gap in the block,
+        // four bytes that begin as the mathematical letters do (a rat, a musical symbol).
+        PlainStreamCase{.name = "MathematicalGreekStays",
+                        .input = "𝐚𝐛𝐜𝐝𝐞𝐟 𝚨 𝐱𝐲𝐳𝐚𝐛\n𝐚𝐛 𝚨\n",
+                        .output = "abcdef 𝚨 xyzab\nab 𝚨\n"},
+        PlainStreamCase{.name = "GapInTheBlockStays",
+                        .input = "𝐚𝐛𝐜𝐝𝐞𝐟 \U0001D455 𝐱𝐲𝐳𝐚𝐛\n𝐚𝐛 \U0001D455\n",
+                        .output = "abcdef \U0001D455 xyzab\nab \U0001D455\n"},
+        PlainStreamCase{
+            .name = "RatStays", .input = "𝐚𝐛𝐜𝐝🐀𝐞𝐟𝐠𝐡𝐢𝐣\n𝐚🐀\n", .output = "abcd🐀efghij\na🐀\n"},
+        PlainStreamCase{.name = "MusicalSymbolStays",
+                        .input = "𝐚𝐛𝐜𝐝\U0001D000𝐞𝐟𝐠𝐡𝐢𝐣\n𝐚\U0001D000\n",
+                        .output = "abcd\U0001D000efghij\na\U0001D000\n"},
         PlainStreamCase{.name = "WideSpaceBetweenBoldWords",
                         .input = "𝐚𝐛𝐜𝐝𝐞𝐟𝐠\u2003𝐱\n",
                         .output = "abcdefg x\n"},
@@ -167,6 +174,19 @@ INSTANTIATE_TEST_SUITE_P(
                         .output = "abcdA",
                         .badByteAt = 20,
                         .badByte = 0x80},
+        // A lead and two bytes of a letter, then ASCII, or a lead of two bytes and ASCII.
+        PlainStreamCase{.name = "LetterCutShortAtALineEnd",
+                        .input = "𝐚𝐛\n𝐜\xF0\x9D\x90"
+                                 "A\n",
+                        .output = "ab\nc",
+                        .badByteAt = 13,
+                        .badByte = 0xF0},
+        PlainStreamCase{.name = "LetterCutShortAmongLetters",
+                        .input = "𝐚𝐛𝐜𝐝\xF0\x9D\x90\xC3"
+                                 "A𝐞𝐟𝐠𝐡𝐢\n",
+                        .output = "abcd",
+                        .badByteAt = 16,
+                        .badByte = 0xF0},
         PlainStreamCase{.name = "CutOffAfterBoldLine",
                         .input = "𝐚𝐛𝐜𝐝𝐞𝐟𝐠𝐡\n\xF0\x9D\x90",
                         .output = "abcdefgh\n",
