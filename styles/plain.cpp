@@ -77,74 +77,96 @@ bool AlwaysStyled(char32_t point) {
 }
 
 #if QUILLORA_CPU_X86
-// The characters that begin in the 16 bytes at `read`, where they are ASCII other than a line
-// end and mathematical letters that `letters` gives, the sequence begun last read whole; false,
-// with nothing moved, for any other. Needs 19 bytes at `read` and 16 at `write`.
+// The characters that begin in the 32 bytes at `read`, where all are ASCII and mathematical
+// letters that `letters` gives, the sequence begun last read whole; false, with nothing moved,
+// for any other. A line end among them moves `lineStart` and `lineOut` past it. Needs 35 bytes
+// at `read` and 32 at `write`.
 bool ReadBlock(const std::array<char, 128 + 1024>& letters, bool asciiStays,
-               const unsigned char*& read, char*& write) {
-  const auto at = [read](std::size_t offset) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(read + offset));
+               const unsigned char*& read, char*& write, const unsigned char*& lineStart,
+               char*& lineOut) {
+  // Locals, which the bytes written cannot alias.
+  const unsigned char* const block = read;
+  const char* const table = letters.data();
+  const auto at = [block](std::size_t offset) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + offset));
   };
-  const __m128i first = at(0);
-  // A line end, or a NUL, which the table leaves to the converter.
-  if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(first, _mm_set1_epi8('\n')),
-                                     _mm_cmpeq_epi8(first, _mm_setzero_si128()))) != 0) {
-    return false;
-  }
-  const auto beyondAscii = static_cast<unsigned>(_mm_movemask_epi8(first));
-  if (beyondAscii == 0 && asciiStays) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(write), first);
-    read += 16;
-    write += 16;
-    return true;
-  }
-  // F0 9D 90 80 to F0 9D 9F BF: U+1D400 to U+1D7FF.
-  const auto leads = static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(first, _mm_set1_epi8(static_cast<char>(0xF0)))));
-  const __m128i second = _mm_cmpeq_epi8(at(1), _mm_set1_epi8(static_cast<char>(0x9D)));
-  const __m128i third = _mm_cmpeq_epi8(_mm_and_si128(at(2), _mm_set1_epi8(static_cast<char>(0xF0))),
-                                       _mm_set1_epi8(static_cast<char>(0x90)));
-  const __m128i fourth =
-      _mm_cmpeq_epi8(_mm_and_si128(at(3), _mm_set1_epi8(static_cast<char>(0xC0))),
-                     _mm_set1_epi8(static_cast<char>(0x80)));
-  const auto whole =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(second, _mm_and_si128(third, fourth))));
-  if ((leads & ~whole) != 0) return false;
-  // Every byte past ASCII but the leads is one of the three that follow a lead.
-  if ((beyondAscii & ~leads) != ((leads << 1 | leads << 2 | leads << 3) & 0xFFFF)) return false;
-  const unsigned starts = (~beyondAscii & 0xFFFF) | leads;
+  const auto mask = [](__m128i bytes) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes)));
+  };
+  std::uint64_t beyondAscii = 0;
+  std::uint64_t leads = 0;
+  std::uint64_t whole = 0;
+  std::uint64_t lineEnds = 0;
+  std::uint64_t nuls = 0;
   // Each byte's place in the table, as if a character began there: ASCII by its value, a
   // lead by the two bytes after the 9D.
-  alignas(16) std::uint16_t places[16];
+  alignas(16) std::uint16_t places[32];
   const __m128i zero = _mm_setzero_si128();
-  const __m128i thirds = _mm_and_si128(at(2), _mm_set1_epi8(0x0F));
-  const __m128i fourths = _mm_and_si128(at(3), _mm_set1_epi8(0x3F));
-  const auto place = [&](__m128i bytes, __m128i high, __m128i low) {
+  const auto place = [](__m128i bytes, __m128i high, __m128i low) {
     const __m128i math =
         _mm_add_epi16(_mm_or_si128(_mm_slli_epi16(high, 6), low), _mm_set1_epi16(128));
     const __m128i lead = _mm_cmpgt_epi16(bytes, _mm_set1_epi16(0x7F));
     return _mm_or_si128(_mm_and_si128(lead, math), _mm_andnot_si128(lead, bytes));
   };
-  _mm_store_si128(reinterpret_cast<__m128i*>(places),
-                  place(_mm_unpacklo_epi8(first, zero), _mm_unpacklo_epi8(thirds, zero),
-                        _mm_unpacklo_epi8(fourths, zero)));
-  _mm_store_si128(reinterpret_cast<__m128i*>(places + 8),
-                  place(_mm_unpackhi_epi8(first, zero), _mm_unpackhi_epi8(thirds, zero),
-                        _mm_unpackhi_epi8(fourths, zero)));
-  // Locals, which the bytes written cannot alias.
-  const char* const table = letters.data();
-  char* out = write;
-  // A letter is ASCII past NUL: one less, its top bit stays clear, and NUL's is set.
-  unsigned char missing = 0;
-  for (unsigned rest = starts; rest != 0; rest &= rest - 1) {
-    const char letter = table[places[std::countr_zero(rest)]];
-    *out++ = letter;
-    missing |= static_cast<unsigned char>(letter - 1);
+  for (std::size_t half = 0; half < 32; half += 16) {
+    const __m128i first = at(half);
+    const __m128i third = at(half + 2);
+    const __m128i fourth = at(half + 3);
+    beyondAscii |= mask(first) << half;
+    lineEnds |= mask(_mm_cmpeq_epi8(first, _mm_set1_epi8('\n'))) << half;
+    nuls |= mask(_mm_cmpeq_epi8(first, zero)) << half;
+    // F0 9D 90 80 to F0 9D 9F BF: U+1D400 to U+1D7FF.
+    leads |= mask(_mm_cmpeq_epi8(first, _mm_set1_epi8(static_cast<char>(0xF0)))) << half;
+    const __m128i second = _mm_cmpeq_epi8(at(half + 1), _mm_set1_epi8(static_cast<char>(0x9D)));
+    const __m128i thirdOk =
+        _mm_cmpeq_epi8(_mm_and_si128(third, _mm_set1_epi8(static_cast<char>(0xF0))),
+                       _mm_set1_epi8(static_cast<char>(0x90)));
+    const __m128i fourthOk =
+        _mm_cmpeq_epi8(_mm_and_si128(fourth, _mm_set1_epi8(static_cast<char>(0xC0))),
+                       _mm_set1_epi8(static_cast<char>(0x80)));
+    whole |= mask(_mm_and_si128(second, _mm_and_si128(thirdOk, fourthOk))) << half;
+    const __m128i high = _mm_and_si128(third, _mm_set1_epi8(0x0F));
+    const __m128i low = _mm_and_si128(fourth, _mm_set1_epi8(0x3F));
+    _mm_store_si128(reinterpret_cast<__m128i*>(places + half),
+                    place(_mm_unpacklo_epi8(first, zero), _mm_unpacklo_epi8(high, zero),
+                          _mm_unpacklo_epi8(low, zero)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(places + half + 8),
+                    place(_mm_unpackhi_epi8(first, zero), _mm_unpackhi_epi8(high, zero),
+                          _mm_unpackhi_epi8(low, zero)));
   }
-  if ((missing & 0x80) != 0) return false;
-  const int last = 31 - std::countl_zero(starts);
-  const std::size_t bytes = static_cast<std::size_t>(last) + ((leads >> last & 1) != 0 ? 4 : 1);
-  read += bytes;
+  std::uint64_t starts = 0;
+  std::size_t bytes = 32;
+  char* out = write;
+  if (beyondAscii == 0 && nuls == 0 && asciiStays) {
+    // NUL aside (the table leaves it to the converter), ASCII comes out as it is.
+    starts = 0xFFFFFFFF;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), at(0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), at(16));
+    out += 32;
+  } else {
+    if ((leads & ~whole) != 0) return false;
+    // Every byte past ASCII but the leads is one of the three that follow a lead.
+    if ((beyondAscii & ~leads) != ((leads << 1 | leads << 2 | leads << 3) & 0xFFFFFFFF)) {
+      return false;
+    }
+    starts = (~beyondAscii & 0xFFFFFFFF) | leads;
+    // A letter is ASCII past NUL: one less, its top bit stays clear, and NUL's is set.
+    unsigned char missing = 0;
+    for (std::uint64_t rest = starts; rest != 0; rest &= rest - 1) {
+      const char letter = table[places[std::countr_zero(rest)]];
+      *out++ = letter;
+      missing |= static_cast<unsigned char>(letter - 1);
+    }
+    if ((missing & 0x80) != 0) return false;
+    const int last = 63 - std::countl_zero(starts);
+    bytes = static_cast<std::size_t>(last) + ((leads >> last & 1) != 0 ? 4 : 1);
+  }
+  if (lineEnds != 0) {
+    const int last = 63 - std::countl_zero(lineEnds);
+    lineStart = block + last + 1;
+    lineOut = write + std::popcount(starts & ((std::uint64_t{2} << last) - 1));
+  }
+  read = block + bytes;
   write = out;
   return true;
 }
@@ -945,7 +967,7 @@ void PlainStreamRestyler::ReadLineLetters(bool asCodeUnits) {
   quick = std::ranges::any_of(lineLetters, [](char letter) { return letter != '\0'; });
   asciiStays = true;
   for (std::size_t point = 1; point < 0x80; ++point) {
-    asciiStays = asciiStays && (point == '\n' || lineLetters[point] == static_cast<char>(point));
+    asciiStays = asciiStays && lineLetters[point] == static_cast<char>(point);
   }
 }
 
@@ -1009,13 +1031,13 @@ std::size_t PlainStreamRestyler::ReadLinesQuickly(const unsigned char* in, std::
   const unsigned char* lineStart = in;
   char* write = out;
   char* lineOut = out;
-  // Byte by byte up to here, where 16 at a time did not serve.
+  // Byte by byte up to here, where 32 at a time did not serve.
   const unsigned char* singly = in;
   while (read < end) {
 #if QUILLORA_CPU_X86
-    if (read >= singly && end - read >= 19) {
-      if (ReadBlock(lineLetters, asciiStays, read, write)) continue;
-      singly = read + 16;
+    if (read >= singly && end - read >= 35) {
+      if (ReadBlock(lineLetters, asciiStays, read, write, lineStart, lineOut)) continue;
+      singly = read + 32;
     }
 #endif
     const unsigned char byte = *read;
