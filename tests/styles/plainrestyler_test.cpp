@@ -130,6 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlainStreamCase{.name = "BoldLines",
                         .input = "𝐓𝐡𝐞 𝐪𝐮𝐢𝐜𝐤 𝐟𝐨𝐱, 𝟒𝟐.\n𝐁𝐲𝐞\n\n",
                         .output = "The quick fox, 42.\nBye\n\n"},
+        // Bytes 28 to 31 are ASCII, the last of a block of 32.
+        PlainStreamCase{.name = "AsciiEndsABlock",
+                        .input = "𝐚𝐛𝐜𝐝𝐞𝐟𝐠 abcd efgh\n",
+                        .output = "abcdefg abcd efgh\n"},
         PlainStreamCase{.name = "AsciiLines",
                         .input = "plain text of more than sixteen bytes\r\nand\tmore\n",
                         .output = "plain text of more than sixteen bytes\r\nand\tmore\n"},
