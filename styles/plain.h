@@ -201,7 +201,7 @@ class PlainStreamRestyler final : public StreamRestyler {
   // then U+1D400 to U+1D7FF; '\0' for a character that needs the converter.
   std::array<char, 128 + 1024> lineLetters{};
   bool quick = false;
-  // Every ASCII character but the line end comes out as it is.
+  // Every ASCII character but NUL comes out as it is.
   bool asciiStays = false;
   // Where the last piece ended: at a line's end, with nothing held for the next piece.
   bool atLineStart = true;
