@@ -1,8 +1,14 @@
 #include "styles/plain.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
+
+#include "cpu/cpu.h"
+#if QUILLORA_CPU_X86
+#include <emmintrin.h>
+#endif
 
 #include "styles/clusterstyles.h"
 #include "styles/regionalindicators.h"
@@ -70,7 +76,124 @@ bool AlwaysStyled(char32_t point) {
          (point >= 0x1F110 && point <= 0x1F189);
 }
 
+#if QUILLORA_CPU_X86
+// The characters that begin in the 32 bytes at `read`, where all are ASCII and mathematical
+// letters that `letters` gives, the sequence begun last read whole; false, with nothing moved,
+// for any other. A line end among them moves `lineStart` and `lineOut` past it. Needs 35 bytes
+// at `read` and 32 at `write`.
+bool ReadBlock(const std::array<char, 128 + 1024>& letters, bool asciiStays,
+               const unsigned char*& read, char*& write, const unsigned char*& lineStart,
+               char*& lineOut) {
+  // Locals, which the bytes written cannot alias.
+  const unsigned char* const block = read;
+  const char* const table = letters.data();
+  const auto at = [block](std::size_t offset) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + offset));
+  };
+  const auto mask = [](__m128i bytes) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes)));
+  };
+  std::uint64_t beyondAscii = 0;
+  std::uint64_t leads = 0;
+  std::uint64_t whole = 0;
+  std::uint64_t lineEnds = 0;
+  std::uint64_t nuls = 0;
+  // Each byte's place in the table, as if a character began there: ASCII by its value, a
+  // lead by the two bytes after the 9D.
+  alignas(16) std::uint16_t places[32];
+  const __m128i zero = _mm_setzero_si128();
+  const auto place = [](__m128i bytes, __m128i high, __m128i low) {
+    const __m128i math =
+        _mm_add_epi16(_mm_or_si128(_mm_slli_epi16(high, 6), low), _mm_set1_epi16(128));
+    const __m128i lead = _mm_cmpgt_epi16(bytes, _mm_set1_epi16(0x7F));
+    return _mm_or_si128(_mm_and_si128(lead, math), _mm_andnot_si128(lead, bytes));
+  };
+  for (std::size_t half = 0; half < 32; half += 16) {
+    const __m128i first = at(half);
+    const __m128i third = at(half + 2);
+    const __m128i fourth = at(half + 3);
+    beyondAscii |= mask(first) << half;
+    lineEnds |= mask(_mm_cmpeq_epi8(first, _mm_set1_epi8('\n'))) << half;
+    nuls |= mask(_mm_cmpeq_epi8(first, zero)) << half;
+    // F0 9D 90 80 to F0 9D 9F BF: U+1D400 to U+1D7FF.
+    leads |= mask(_mm_cmpeq_epi8(first, _mm_set1_epi8(static_cast<char>(0xF0)))) << half;
+    const __m128i second = _mm_cmpeq_epi8(at(half + 1), _mm_set1_epi8(static_cast<char>(0x9D)));
+    const __m128i thirdOk =
+        _mm_cmpeq_epi8(_mm_and_si128(third, _mm_set1_epi8(static_cast<char>(0xF0))),
+                       _mm_set1_epi8(static_cast<char>(0x90)));
+    const __m128i fourthOk =
+        _mm_cmpeq_epi8(_mm_and_si128(fourth, _mm_set1_epi8(static_cast<char>(0xC0))),
+                       _mm_set1_epi8(static_cast<char>(0x80)));
+    whole |= mask(_mm_and_si128(second, _mm_and_si128(thirdOk, fourthOk))) << half;
+    const __m128i high = _mm_and_si128(third, _mm_set1_epi8(0x0F));
+    const __m128i low = _mm_and_si128(fourth, _mm_set1_epi8(0x3F));
+    _mm_store_si128(reinterpret_cast<__m128i*>(places + half),
+                    place(_mm_unpacklo_epi8(first, zero), _mm_unpacklo_epi8(high, zero),
+                          _mm_unpacklo_epi8(low, zero)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(places + half + 8),
+                    place(_mm_unpackhi_epi8(first, zero), _mm_unpackhi_epi8(high, zero),
+                          _mm_unpackhi_epi8(low, zero)));
+  }
+  std::uint64_t starts = 0;
+  std::size_t bytes = 32;
+  char* out = write;
+  if (beyondAscii == 0 && nuls == 0 && asciiStays) {
+    // NUL aside (the table leaves it to the converter), ASCII comes out as it is.
+    starts = 0xFFFFFFFF;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), at(0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), at(16));
+    out += 32;
+  } else {
+    if ((leads & ~whole) != 0) return false;
+    // Every byte past ASCII but the leads is one of the three that follow a lead.
+    if ((beyondAscii & ~leads) != ((leads << 1 | leads << 2 | leads << 3) & 0xFFFFFFFF)) {
+      return false;
+    }
+    starts = (~beyondAscii & 0xFFFFFFFF) | leads;
+    // A letter is ASCII past NUL: one less, its top bit stays clear, and NUL's is set.
+    unsigned char missing = 0;
+    for (std::uint64_t rest = starts; rest != 0; rest &= rest - 1) {
+      const char letter = table[places[std::countr_zero(rest)]];
+      *out++ = letter;
+      missing |= static_cast<unsigned char>(letter - 1);
+    }
+    if ((missing & 0x80) != 0) return false;
+    const int last = 63 - std::countl_zero(starts);
+    bytes = static_cast<std::size_t>(last) + ((leads >> last & 1) != 0 ? 4 : 1);
+  }
+  if (lineEnds != 0) {
+    const int last = 63 - std::countl_zero(lineEnds);
+    lineStart = block + last + 1;
+    lineOut = write + std::popcount(starts & ((std::uint64_t{2} << last) - 1));
+  }
+  read = block + bytes;
+  write = out;
+  return true;
+}
+#endif
+
 }  // namespace
+
+char PlainConverter::LoneLetter(char32_t point) {
+  if (haveAlphabet) return '\0';
+  if (named) {
+    // The regional indicators and their separator depend on what stands beside them.
+    if (IsRegionalIndicator(point) || point == InvisibleSeparator) return '\0';
+    const auto form =
+        std::ranges::lower_bound(namedForms, point, {}, &std::pair<char32_t, char>::first);
+    if (form != namedForms.end() && form->first == point) {
+      return point >= 0x80 || form->second == static_cast<char>(point) ? form->second : '\0';
+    }
+    return point < 0x80 ? static_cast<char>(point) : '\0';
+  }
+  // What DecideQuickly gives such a line at once.
+  if (point < 0x80) return static_cast<char>(point);
+  const Facts& facts = FactsOf(point);
+  if (facts.kind == text::CharKind::Mark || facts.styled != 2 || facts.letters[1] != '\0') {
+    return '\0';
+  }
+  return facts.letters[0];
+}
 
 void PlainConverter::Char::Become(std::string_view ascii) {
   count = static_cast<std::uint8_t>(ascii.size());
@@ -825,10 +948,28 @@ void PlainConverter::Emit(std::u16string_view piece, std::u16string& out) {
 PlainStreamRestyler::PlainStreamRestyler(std::optional<std::u16string_view> alphabet,
                                          const std::vector<std::u16string_view>& known,
                                          bool asCodeUnits)
-    : converter(alphabet, known), encoder(asCodeUnits) {}
+    : converter(alphabet, known), encoder(asCodeUnits) {
+  ReadLineLetters(asCodeUnits);
+}
 
 PlainStreamRestyler::PlainStreamRestyler(std::span<const Style* const> styles, bool asCodeUnits)
-    : converter(styles), encoder(asCodeUnits) {}
+    : converter(styles), encoder(asCodeUnits) {
+  ReadLineLetters(asCodeUnits);
+}
+
+void PlainStreamRestyler::ReadLineLetters(bool asCodeUnits) {
+  // Code units go out through the encoder, unit by unit.
+  if (asCodeUnits) return;
+  for (char32_t point = 0; point < 0x80; ++point) lineLetters[point] = converter.LoneLetter(point);
+  for (char32_t point = 0x1D400; point < 0x1D800; ++point) {
+    lineLetters[128 + point - 0x1D400] = converter.LoneLetter(point);
+  }
+  quick = std::ranges::any_of(lineLetters, [](char letter) { return letter != '\0'; });
+  asciiStays = true;
+  for (std::size_t point = 1; point < 0x80; ++point) {
+    asciiStays = asciiStays && lineLetters[point] == static_cast<char>(point);
+  }
+}
 
 std::size_t PlainStreamRestyler::MaxOutputBytes(std::size_t count) const {
   // The converter writes at most two units for each it takes (a circled ten is two digits),
@@ -846,20 +987,91 @@ std::size_t PlainStreamRestyler::Write(bool atEnd, char* out) {
 
 std::size_t PlainStreamRestyler::Restyle(const char* in, std::size_t count, char* out) {
   if (failed) return 0;
+  if (!quick) return Convert(in, count, out);
+  std::size_t at = 0;
+  std::size_t written = 0;
+  while (at < count && !failed) {
+    if (atLineStart) {
+      std::size_t wrote = 0;
+      const std::size_t read = ReadLinesQuickly(reinterpret_cast<const unsigned char*>(in) + at,
+                                                count - at, out + written, wrote);
+      at += read;
+      written += wrote;
+      skipped += read;
+      if (at == count) break;
+    }
+    // The line the bytes could not give, or the piece's last, goes the full way.
+    const void* newline = std::memchr(in + at, '\n', count - at);
+    const std::size_t end =
+        newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - in) + 1
+                           : count;
+    written += Convert(in + at, end - at, out + written);
+    // Ended by its line end, the decoder and the converter hold nothing.
+    atLineStart = newline != nullptr;
+    at = end;
+  }
+  return written;
+}
+
+std::size_t PlainStreamRestyler::Convert(const char* in, std::size_t count, char* out) {
   units.resize(text::Utf8Decoder::MaxUnits(count));
   units.resize(decoder.Decode(in, count, units.data()));
   converted.clear();
   converter.Convert(units, converted);
   if (!decoder.Failed()) return Write(false, out);
-  Fail(decoder.ErrorOffset(), decoder.ErrorByte());
+  Fail(skipped + decoder.ErrorOffset(), decoder.ErrorByte());
   converter.Finish(converted);
   return Write(true, out);
+}
+
+std::size_t PlainStreamRestyler::ReadLinesQuickly(const unsigned char* in, std::size_t count,
+                                                  char* out, std::size_t& written) {
+  const unsigned char* read = in;
+  const unsigned char* const end = in + count;
+  const unsigned char* lineStart = in;
+  char* write = out;
+  char* lineOut = out;
+  // Byte by byte up to here, where 32 at a time did not serve.
+  const unsigned char* singly = in;
+  while (read < end) {
+#if QUILLORA_CPU_X86
+    if (read >= singly && end - read >= 35) {
+      if (ReadBlock(lineLetters, asciiStays, read, write, lineStart, lineOut)) continue;
+      singly = read + 32;
+    }
+#endif
+    const unsigned char byte = *read;
+    if (byte < 0x80) {
+      if (byte == '\n') {
+        *write++ = '\n';
+        lineStart = ++read;
+        lineOut = write;
+        continue;
+      }
+      const char letter = lineLetters[byte];
+      if (letter == '\0') break;
+      *write++ = letter;
+      ++read;
+      continue;
+    }
+    // F0 9D 90 80 to F0 9D 9F BF: U+1D400 to U+1D7FF.
+    if (end - read < 4 || read[1] != 0x9D || byte != 0xF0 || (read[2] & 0xF0) != 0x90 ||
+        (read[3] & 0xC0) != 0x80) {
+      break;
+    }
+    const char letter = lineLetters[128 + ((read[2] & 0x0FU) << 6 | (read[3] & 0x3FU))];
+    if (letter == '\0') break;
+    *write++ = letter;
+    read += 4;
+  }
+  written = static_cast<std::size_t>(lineOut - out);
+  return static_cast<std::size_t>(lineStart - in);
 }
 
 std::size_t PlainStreamRestyler::Finish(char* out) {
   if (failed) return 0;
   decoder.Finish();
-  if (decoder.Failed()) Fail(decoder.ErrorOffset(), decoder.ErrorByte());
+  if (decoder.Failed()) Fail(skipped + decoder.ErrorOffset(), decoder.ErrorByte());
   converted.clear();
   converter.Finish(converted);
   return Write(true, out);

@@ -60,6 +60,10 @@ class PlainConverter {
   /// Units left as they were because they replace more than one letter.
   std::uint64_t Ambiguous() const { return ambiguous; }
 
+  /// What `point` comes out as on a line of ASCII and characters that each come out as one
+  /// ASCII character whatever stands beside them; '\0' where the line needs the word rules.
+  char LoneLetter(char32_t point);
+
  private:
   struct Char {
     char32_t point;
@@ -166,7 +170,8 @@ class PlainConverter {
 
 /// --plain over a UTF-8 stream: decodes it, turns it back through a PlainConverter and writes
 /// the outcome as UTF-8 or, on request, as code units. At a bad byte, what the converter held
-/// back for the next piece goes out with the rest before it.
+/// back for the next piece goes out with the rest before it. Whole lines of ASCII and the
+/// mathematical letters, which come out letter for letter, are read straight from the bytes.
 class PlainStreamRestyler final : public StreamRestyler {
  public:
   PlainStreamRestyler(std::optional<std::u16string_view> alphabet,
@@ -182,8 +187,26 @@ class PlainStreamRestyler final : public StreamRestyler {
 
  private:
   std::size_t Write(bool atEnd, char* out);
+  // Reads lines of `in` straight from the bytes while they come out letter for letter; how
+  // many bytes, all whole lines, it read. Such a line comes out the same wherever the converter
+  // would cut it, so a long one needs no bound.
+  std::size_t ReadLinesQuickly(const unsigned char* in, std::size_t count, char* out,
+                               std::size_t& written);
+  void ReadLineLetters(bool asCodeUnits);
+  // Through the converter's full way.
+  std::size_t Convert(const char* in, std::size_t count, char* out);
 
   PlainConverter converter;
+  // What a line of ASCII and letters reads back as, letter for letter: ASCII by its value,
+  // then U+1D400 to U+1D7FF; '\0' for a character that needs the converter.
+  std::array<char, 128 + 1024> lineLetters{};
+  bool quick = false;
+  // Every ASCII character but NUL comes out as it is.
+  bool asciiStays = false;
+  // Where the last piece ended: at a line's end, with nothing held for the next piece.
+  bool atLineStart = true;
+  // Bytes read without the decoder, which counts only those it is given.
+  std::uint64_t skipped = 0;
   text::Utf8Decoder decoder;
   text::TextEncoder encoder;
   std::u16string units;

@@ -130,6 +130,26 @@ void BM_Plain(benchmark::State& state, std::string name) {
   state.counters["outcomeMiB"] = static_cast<double>(total) / (1 << 20);
 }
 
+// --plain -s NAME over what `name` wrote: the named style's way back alone.
+void BM_PlainStyle(benchmark::State& state, std::string name) {
+  const std::string& input = Styled(name);
+  const quillora::styles::Style* const styles[] = {quillora::styles::FindStyle(name)};
+  std::size_t total = 0;
+  for (auto _ : state) {
+    const auto restyler = quillora::styles::MakeReadBackRestyler(styles);
+    std::vector<char> out(restyler->MaxOutputBytes(PieceBytes));
+    total = 0;
+    for (std::size_t at = 0; at < input.size(); at += PieceBytes) {
+      total +=
+          restyler->Restyle(input.data() + at, std::min(PieceBytes, input.size() - at), out.data());
+      benchmark::DoNotOptimize(out.data());
+    }
+    total += restyler->Finish(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
+  state.counters["outcomeMiB"] = static_cast<double>(total) / (1 << 20);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +167,9 @@ int main(int argc, char** argv) {
         ->Repetitions(3)
         ->Unit(benchmark::kMillisecond);
   }
+  benchmark::RegisterBenchmark("BM_PlainStyle/bold", BM_PlainStyle, "bold")
+      ->Repetitions(3)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_CopyOutcome/bold", BM_CopyOutcome, "bold")
       ->Repetitions(3)
       ->Unit(benchmark::kMillisecond);
@@ -166,5 +189,7 @@ int main(int argc, char** argv) {
         "BM_CopyOutcome/bold", 0},
        {"--plain of -s bold's outcome / copying it", "BM_Plain/bold", "BM_CopyOutcome/bold", 0},
        {"--plain of -s strike's outcome / copying bold's outcome", "BM_Plain/strike",
+        "BM_CopyOutcome/bold", 0},
+       {"--plain -s bold of -s bold's outcome / copying it", "BM_PlainStyle/bold",
         "BM_CopyOutcome/bold", 0}});
 }

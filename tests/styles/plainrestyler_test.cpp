@@ -9,6 +9,7 @@
 
 #include "alphabets/builtinalphabets.h"
 #include "styles/plain.h"
+#include "styles/styles.h"
 #include "tests/styles/restyleinpieces.h"
 
 namespace quillora::styles {
@@ -119,6 +120,157 @@ INSTANTIATE_TEST_SUITE_P(
                         .output = "ab",
                         .badByteAt = 4,
                         .badByte = 0xE2}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Whole lines of ASCII and mathematical letters, which come out letter for letter, and lines
+// where one character among them takes the word rules.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PlainStreamRestylerTest,
+    ::testing::Values(
+        PlainStreamCase{.name = "BoldLines",
+                        .input = "𝐓𝐡𝐞 𝐪𝐮𝐢𝐜𝐤 𝐟𝐨𝐱, 𝟒𝟐.\n𝐁𝐲𝐞\n\n",
+                        .output = "The quick fox, 42.\nBye\n\n"},
+        // Bytes 28 to 31 are ASCII, the last of a block of 32.
+        PlainStreamCase{.name = "AsciiEndsABlock",
+                        .input = "𝐚𝐛𝐜𝐝𝐞𝐟𝐠 abcd efgh\n",
+                        .output = "abcdefg abcd efgh\n"},
+        PlainStreamCase{.name = "AsciiLines",
+                        .input = "plain text of more than sixteen bytes\r\nand\tmore\n",
+                        .output = "plain text of more than sixteen bytes\r\nand\tmore\n"},
+        PlainStreamCase{.name = "MarkOnABoldLineComposes",
+                        .input = "𝐚\u0301𝐛 𝐜𝐝𝐞𝐟𝐠\n𝐱𝐲𝐳𝐱𝐲𝐳\n",
+                        .output = "\u00E1b cdefg\nxyzxyz\n"},
+        PlainStreamCase{.name = "BoldBesideCyrillicStays",
+                        .input = "𝐚𝐛𝐜𝐝𝐞𝐟𝐠𝐡 𝐱ж\n𝐚𝐛𝐜𝐝𝐞𝐟𝐠𝐡\n",
+                        .output = "abcdefgh 𝐱ж\nabcdefgh\n"},
+        // One character on a line that the table leaves to the word rules, among letters read
+        // 16 bytes at a time or near the line's end: mathematical Greek, a gap in the block,
+        // four bytes that begin as the mathematical letters do (a rat, a musical symbol).
+        PlainStreamCase{.name = "MathematicalGreekStays",
+                        .input = "𝐚𝐛𝐜𝐝𝐞𝐟 𝚨 𝐱𝐲𝐳𝐚𝐛\n𝐚𝐛 𝚨\n",
+                        .output = "abcdef 𝚨 xyzab\nab 𝚨\n"},
+        PlainStreamCase{.name = "GapInTheBlockStays",
+                        .input = "𝐚𝐛𝐜𝐝𝐞𝐟 \U0001D455 𝐱𝐲𝐳𝐚𝐛\n𝐚𝐛 \U0001D455\n",
+                        .output = "abcdef \U0001D455 xyzab\nab \U0001D455\n"},
+        PlainStreamCase{
+            .name = "RatStays", .input = "𝐚𝐛𝐜𝐝🐀𝐞𝐟𝐠𝐡𝐢𝐣\n𝐚🐀\n", .output = "abcd🐀efghij\na🐀\n"},
+        PlainStreamCase{.name = "MusicalSymbolStays",
+                        .input = "𝐚𝐛𝐜𝐝\U0001D000𝐞𝐟𝐠𝐡𝐢𝐣\n𝐚\U0001D000\n",
+                        .output = "abcd\U0001D000efghij\na\U0001D000\n"},
+        PlainStreamCase{.name = "WideSpaceBetweenBoldWords",
+                        .input = "𝐚𝐛𝐜𝐝𝐞𝐟𝐠\u2003𝐱\n",
+                        .output = "abcdefg x\n"},
+        PlainStreamCase{.name = "NulOnABoldLine",
+                        .input = std::string("𝐚𝐛𝐜𝐝\0𝐞𝐟𝐠𝐡𝐢𝐣\n", 42),
+                        .output = std::string("abcd\0efghij\n", 12)},
+        PlainStreamCase{.name = "BadByteAfterBoldLines",
+                        .input = "𝐚𝐛\n𝐜\n\xFF",
+                        .output = "ab\nc\n",
+                        .badByteAt = 14,
+                        .badByte = 0xFF},
+        PlainStreamCase{.name = "BadByteInABoldLine",
+                        .input = "𝐚𝐛\n𝐜𝐝𝐞𝐟\x80𝐠𝐡𝐢𝐣\n",
+                        .output = "ab\ncdef",
+                        .badByteAt = 25,
+                        .badByte = 0x80},
+        PlainStreamCase{.name = "ContinuationPastALetter",
+                        .input = "𝐚𝐛𝐜𝐝\xF0\x9D\x90\x80\x80𝐞𝐟𝐠𝐡\n",
+                        .output = "abcdA",
+                        .badByteAt = 20,
+                        .badByte = 0x80},
+        // A lead and two bytes of a letter, then ASCII, or a lead of two bytes and ASCII.
+        PlainStreamCase{.name = "LetterCutShortAtALineEnd",
+                        .input = "𝐚𝐛\n𝐜\xF0\x9D\x90"
+                                 "A\n",
+                        .output = "ab\nc",
+                        .badByteAt = 13,
+                        .badByte = 0xF0},
+        PlainStreamCase{.name = "LetterCutShortAmongLetters",
+                        .input = "𝐚𝐛𝐜𝐝\xF0\x9D\x90\xC3"
+                                 "A𝐞𝐟𝐠𝐡𝐢\n",
+                        .output = "abcd",
+                        .badByteAt = 16,
+                        .badByte = 0xF0},
+        PlainStreamCase{.name = "CutOffAfterBoldLine",
+                        .input = "𝐚𝐛𝐜𝐝𝐞𝐟𝐠𝐡\n\xF0\x9D\x90",
+                        .output = "abcdefgh\n",
+                        .badByteAt = 33,
+                        .badByte = 0xF0},
+        PlainStreamCase{.name = "BoldCodeUnits",
+                        .input = "𝐚𝐛\n𝐜\n",
+                        .output = "0061 0062 000A 0063 000A",
+                        .codeUnits = true},
+        PlainStreamCase{.name = "BoldLinesWithAChosenAlphabet",
+                        .input = "𝐚𝐛 hello\n𝐜\n",
+                        .output = "ab HELLO\nc\n",
+                        .alphabet = 1}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// --plain -s NAME: only the named styles come back, on lines of their letters too.
+struct NamedStreamCase {
+  const char* name;
+  std::vector<const char*> styles;
+  std::string input;
+  std::string output;
+  std::optional<std::uint64_t> badByteAt = std::nullopt;
+};
+
+void PrintTo(const NamedStreamCase& row, std::ostream* out) { *out << row.name; }
+
+Outcome NamedInPieces(const NamedStreamCase& row, const std::vector<std::size_t>& cuts) {
+  std::vector<const Style*> named;
+  for (const char* style : row.styles) named.push_back(FindStyle(style));
+  const std::unique_ptr<StreamRestyler> restyler = MakeReadBackRestyler(named);
+  return Feed(*restyler, row.input, cuts);
+}
+
+class NamedStreamRestylerTest : public ::testing::TestWithParam<NamedStreamCase> {};
+
+TEST_P(NamedStreamRestylerTest, GivesTheOutcomeInOneCall) {
+  const NamedStreamCase& row = GetParam();
+  const Outcome outcome = NamedInPieces(row, {});
+  EXPECT_EQ(outcome.bytes, row.output);
+  EXPECT_EQ(outcome.failed, row.badByteAt.has_value());
+  if (row.badByteAt) {
+    EXPECT_EQ(outcome.errorOffset, *row.badByteAt);
+  }
+}
+
+TEST_P(NamedStreamRestylerTest, PiecesGiveWhatOneCallGives) {
+  const NamedStreamCase& row = GetParam();
+  const Outcome whole = NamedInPieces(row, {});
+  std::vector<std::size_t> everyByte;
+  for (std::size_t cut = 0; cut <= row.input.size(); ++cut) {
+    EXPECT_EQ(NamedInPieces(row, {cut}), whole) << "cut at " << cut;
+    if (cut > 0 && cut < row.input.size()) everyByte.push_back(cut);
+  }
+  EXPECT_EQ(NamedInPieces(row, everyByte), whole) << "one byte at a time";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NamedStreamRestylerTest,
+    ::testing::Values(NamedStreamCase{.name = "BoldLines",
+                                      .styles = {"bold"},
+                                      .input = "𝐓𝐡𝐞 𝐪𝐮𝐢𝐜𝐤 𝐟𝐨𝐱, 𝟒𝟐.\n𝐁𝐲𝐞\n\n",
+                                      .output = "The quick fox, 42.\nBye\n\n"},
+                      // Italic's letters are mathematical too, and the text's own here.
+                      NamedStreamCase{.name = "OtherStylesStay",
+                                      .styles = {"bold"},
+                                      .input = "𝑖𝑡𝑎𝑙𝑖𝑐 𝐛𝐨𝐥𝐝 ⓒ 𝐱ж 𝐚𝐛𝐜𝐝𝐞𝐟𝐠\u2003𝐱\n𝐚𝐛𝐜𝐝𝐞𝐟𝐠\n",
+                                      .output = "𝑖𝑡𝑎𝑙𝑖𝑐 bold ⓒ xж abcdefg\u2003x\nabcdefg\n"},
+                      NamedStreamCase{.name = "ItalicLines",
+                                      .styles = {"italic"},
+                                      .input = "𝑖𝑡𝑎𝑙𝑖𝑐 𝐛𝐨𝐥𝐝 𝑙𝑒𝑡𝑡𝑒𝑟𝑠\n𝑖𝑡𝑎𝑙𝑖𝑐\n",
+                                      .output = "italic 𝐛𝐨𝐥𝐝 letters\nitalic\n"},
+                      NamedStreamCase{.name = "BoldAndStrike",
+                                      .styles = {"bold", "strike"},
+                                      .input = "𝐚\u0336𝐛\u0336 𝐜𝐝𝐞𝐟𝐠𝐡\n𝐜𝐝𝐞𝐟𝐠𝐡\n",
+                                      .output = "ab cdefgh\ncdefgh\n"},
+                      NamedStreamCase{.name = "BadByteAfterBoldLines",
+                                      .styles = {"bold"},
+                                      .input = "𝐚𝐛\n𝐜\n\xFF",
+                                      .output = "ab\nc\n",
+                                      .badByteAt = 14}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // A line longer than the converter holds: made in the body from a word and a count.
