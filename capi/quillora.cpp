@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -121,6 +122,8 @@ struct Recipe {
   // Restylers are made per text here: what is constant for them is built once, by Prepare, and
   // shared by the calls and streams on any thread. Empty for the kinds made whole each time.
   styles::StreamRestylerMaker maker;
+  // ReadBack: the same, for a restyler that may keep a long line in a spill of its own.
+  std::function<std::unique_ptr<styles::StreamRestyler>(styles::LineSpill*)> readBackMaker;
 
   bool UpsideDown() const {
     return kind == Kind::Styles && named.size() == 1 &&
@@ -141,7 +144,12 @@ struct Recipe {
         maker = styles::StreamRestylerMakerFor(compiled, alphabet.size(), false);
         break;
       case Kind::ReadBack:
+        readBackMaker = styles::ReadBackRestylerMaker(named);
+        break;
       case Kind::Plain:
+        maker = styles::PlainRestylerMaker(
+            haveAlphabet ? std::optional<std::u16string_view>(alphabet) : std::nullopt, known,
+            false);
         break;
     }
     prototype = Make();
@@ -156,16 +164,12 @@ struct Recipe {
         }
         return maker();
       case Kind::ReadBack:
-        return std::make_unique<Spilled>([this](styles::LineSpill& spill) {
-          return styles::MakeReadBackRestyler(named, &spill);
-        });
+        return std::make_unique<Spilled>(
+            [this](styles::LineSpill& spill) { return readBackMaker(&spill); });
       case Kind::StyleText:
       case Kind::Alphabet:
-        return maker();
       case Kind::Plain:
-        return styles::MakePlainRestyler(
-            haveAlphabet ? std::optional<std::u16string_view>(alphabet) : std::nullopt, known,
-            false);
+        return maker();
     }
     return nullptr;
   }

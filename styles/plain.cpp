@@ -201,15 +201,39 @@ void PlainConverter::Char::Become(std::string_view ascii) {
   changed = true;
 }
 
-PlainConverter::PlainConverter(std::optional<std::u16string_view> alphabet,
-                               const std::vector<std::u16string_view>& known)
-    : ofAlphabet(alphabet ? 0x10000 : 0, None), acrossAlphabets(0x10000, None) {
+namespace {
+
+// The letters a line of ASCII and mathematical letters reads back as, letter for letter, as
+// a converter over `made` decides them.
+void ReadLineLetters(const std::shared_ptr<PlainTables>& made) {
+  PlainConverter probe(made);
+  for (char32_t point = 0; point < 0x80; ++point)
+    made->lineLetters[point] = probe.LoneLetter(point);
+  for (char32_t point = 0x1D400; point < 0x1D800; ++point) {
+    made->lineLetters[128 + point - 0x1D400] = probe.LoneLetter(point);
+  }
+  made->anyLineLetter =
+      std::ranges::any_of(made->lineLetters, [](char letter) { return letter != '\0'; });
+  made->asciiStays = true;
+  for (std::size_t point = 1; point < 0x80; ++point) {
+    made->asciiStays = made->asciiStays && made->lineLetters[point] == static_cast<char>(point);
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const PlainTables> MakePlainTables(std::optional<std::u16string_view> alphabet,
+                                                   const std::vector<std::u16string_view>& known) {
+  auto made = std::make_shared<PlainTables>();
+  PlainTables& t = *made;
+  t.acrossAlphabets.assign(0x10000, None);
   if (alphabet) {
-    haveAlphabet = true;
+    t.haveAlphabet = true;
+    t.ofAlphabet.assign(0x10000, None);
     for (std::size_t k = 0; k < alphabet->size(); ++k) {
       const char16_t letter = LetterAt(k + 1);
       if (letter == None) continue;
-      char16_t& entry = ofAlphabet[(*alphabet)[k]];
+      char16_t& entry = t.ofAlphabet[(*alphabet)[k]];
       entry = entry == None || entry == letter ? letter : TwoLetters;
     }
   }
@@ -222,12 +246,12 @@ PlainConverter::PlainConverter(std::optional<std::u16string_view> alphabet,
       const char16_t unit = other[k];
       if (letter == None) continue;
       if (unit < 0x80) {
-        asciiAlphabets[unit] |= bit;
+        t.asciiAlphabets[unit] |= bit;
         continue;
       }
-      unitAlphabets.emplace_back(unit, bit);
-      unitLetters.push_back({unit, std::min<std::size_t>(number, 63), letter});
-      char16_t& entry = acrossAlphabets[unit];
+      t.unitAlphabets.emplace_back(unit, bit);
+      t.unitLetters.push_back({unit, std::min<std::size_t>(number, 63), letter});
+      char16_t& entry = t.acrossAlphabets[unit];
       if (entry == None) {
         entry = letter;
       } else if (entry != TwoLetters && Folded(entry) != Folded(letter)) {
@@ -238,35 +262,51 @@ PlainConverter::PlainConverter(std::optional<std::u16string_view> alphabet,
       }
     }
   }
-  std::ranges::sort(unitAlphabets);
+  std::ranges::sort(t.unitAlphabets);
   std::size_t kept = 0;
-  for (const auto& [unit, bit] : unitAlphabets) {
-    if (kept > 0 && unitAlphabets[kept - 1].first == unit) {
-      unitAlphabets[kept - 1].second |= bit;
+  for (const auto& [unit, bit] : t.unitAlphabets) {
+    if (kept > 0 && t.unitAlphabets[kept - 1].first == unit) {
+      t.unitAlphabets[kept - 1].second |= bit;
     } else {
-      unitAlphabets[kept++] = {unit, bit};
+      t.unitAlphabets[kept++] = {unit, bit};
     }
   }
-  unitAlphabets.resize(kept);
-  std::ranges::sort(unitLetters, {}, &UnitLetter::unit);
+  t.unitAlphabets.resize(kept);
+  std::ranges::sort(t.unitLetters, {}, &PlainTables::UnitLetter::unit);
+  ReadLineLetters(made);
+  return made;
 }
 
-PlainConverter::PlainConverter(std::span<const Style* const> styles) : named(true) {
+std::shared_ptr<const PlainTables> MakePlainTables(std::span<const Style* const> styles) {
+  auto made = std::make_shared<PlainTables>();
+  PlainTables& t = *made;
+  t.named = true;
   for (const Style* style : styles) {
-    if (style->kind == StyleKind::Marks) namedMarks.push_back(style->mark);
+    if (style->kind == StyleKind::Marks) t.namedMarks.push_back(style->mark);
     if (style->kind != StyleKind::Letters) continue;
     for (std::size_t k = 0; k < style->forms->size(); ++k) {
       const char character = static_cast<char>(0x20 + k);
       if (style->capitalsOnly && character >= 'a' && character <= 'z') continue;
       const char32_t form = (*style->forms)[k];
       if (form == 0) continue;
-      namedForms.emplace_back(form, character);
-      namedRegional = namedRegional || IsRegionalIndicator(form);
+      t.namedForms.emplace_back(form, character);
+      t.namedRegional = t.namedRegional || IsRegionalIndicator(form);
     }
   }
   // Where two styles write one character for two, the lower wins.
-  std::ranges::sort(namedForms);
+  std::ranges::sort(t.namedForms);
+  ReadLineLetters(made);
+  return made;
 }
+
+PlainConverter::PlainConverter(std::optional<std::u16string_view> alphabet,
+                               const std::vector<std::u16string_view>& known)
+    : PlainConverter(MakePlainTables(alphabet, known)) {}
+
+PlainConverter::PlainConverter(std::span<const Style* const> styles)
+    : PlainConverter(MakePlainTables(styles)) {}
+
+PlainConverter::PlainConverter(std::shared_ptr<const PlainTables> made) : tables(std::move(made)) {}
 
 void PlainConverter::Convert(std::u16string_view text, std::u16string& out) {
   if (!held.empty()) {
@@ -648,6 +688,15 @@ void PlainConverter::DropMarkRuns() {
   }
 }
 
+const PlainConverter::Facts& PlainConverter::MissFacts(char32_t point) {
+  if (++factsMisses > factsMask + 1 && factsMask + 1 < FullFacts) {
+    fullFacts.resize(FullFacts);
+    factsSlots = fullFacts.data();
+    factsMask = FullFacts - 1;
+  }
+  return ReadFacts(factsSlots[point & factsMask], point);
+}
+
 const PlainConverter::Facts& PlainConverter::ReadFacts(Facts& facts, char32_t point) {
   facts = {};
   facts.point = point;
@@ -948,28 +997,16 @@ void PlainConverter::Emit(std::u16string_view piece, std::u16string& out) {
 PlainStreamRestyler::PlainStreamRestyler(std::optional<std::u16string_view> alphabet,
                                          const std::vector<std::u16string_view>& known,
                                          bool asCodeUnits)
-    : converter(alphabet, known), encoder(asCodeUnits) {
-  ReadLineLetters(asCodeUnits);
-}
+    : PlainStreamRestyler(MakePlainTables(alphabet, known), asCodeUnits) {}
 
 PlainStreamRestyler::PlainStreamRestyler(std::span<const Style* const> styles, bool asCodeUnits)
-    : converter(styles), encoder(asCodeUnits) {
-  ReadLineLetters(asCodeUnits);
-}
+    : PlainStreamRestyler(MakePlainTables(styles), asCodeUnits) {}
 
-void PlainStreamRestyler::ReadLineLetters(bool asCodeUnits) {
-  // Code units go out through the encoder, unit by unit.
-  if (asCodeUnits) return;
-  for (char32_t point = 0; point < 0x80; ++point) lineLetters[point] = converter.LoneLetter(point);
-  for (char32_t point = 0x1D400; point < 0x1D800; ++point) {
-    lineLetters[128 + point - 0x1D400] = converter.LoneLetter(point);
-  }
-  quick = std::ranges::any_of(lineLetters, [](char letter) { return letter != '\0'; });
-  asciiStays = true;
-  for (std::size_t point = 1; point < 0x80; ++point) {
-    asciiStays = asciiStays && lineLetters[point] == static_cast<char>(point);
-  }
-}
+PlainStreamRestyler::PlainStreamRestyler(std::shared_ptr<const PlainTables> made, bool asCodeUnits)
+    : converter(made),
+      tables(*made),
+      quick(!asCodeUnits && made->anyLineLetter),
+      encoder(asCodeUnits) {}
 
 std::size_t PlainStreamRestyler::MaxOutputBytes(std::size_t count) const {
   // The converter writes at most two units for each it takes (a circled ten is two digits),
@@ -1036,7 +1073,8 @@ std::size_t PlainStreamRestyler::ReadLinesQuickly(const unsigned char* in, std::
   while (read < end) {
 #if QUILLORA_CPU_X86
     if (read >= singly && end - read >= 35) {
-      if (ReadBlock(lineLetters, asciiStays, read, write, lineStart, lineOut)) continue;
+      if (ReadBlock(tables.lineLetters, tables.asciiStays, read, write, lineStart, lineOut))
+        continue;
       singly = read + 32;
     }
 #endif
@@ -1048,7 +1086,7 @@ std::size_t PlainStreamRestyler::ReadLinesQuickly(const unsigned char* in, std::
         lineOut = write;
         continue;
       }
-      const char letter = lineLetters[byte];
+      const char letter = tables.lineLetters[byte];
       if (letter == '\0') break;
       *write++ = letter;
       ++read;
@@ -1059,7 +1097,7 @@ std::size_t PlainStreamRestyler::ReadLinesQuickly(const unsigned char* in, std::
         (read[3] & 0xC0) != 0x80) {
       break;
     }
-    const char letter = lineLetters[128 + ((read[2] & 0x0FU) << 6 | (read[3] & 0x3FU))];
+    const char letter = tables.lineLetters[128 + ((read[2] & 0x0FU) << 6 | (read[3] & 0x3FU))];
     if (letter == '\0') break;
     *write++ = letter;
     read += 4;
@@ -1081,6 +1119,15 @@ std::unique_ptr<PlainStreamRestyler> MakePlainRestyler(
     std::optional<std::u16string_view> alphabet, const std::vector<std::u16string_view>& known,
     bool codeUnits) {
   return std::make_unique<PlainStreamRestyler>(alphabet, known, codeUnits);
+}
+
+StreamRestylerMaker PlainRestylerMaker(std::optional<std::u16string_view> alphabet,
+                                       const std::vector<std::u16string_view>& known,
+                                       bool codeUnits) {
+  std::shared_ptr<const PlainTables> made = MakePlainTables(alphabet, known);
+  return [made, codeUnits]() -> std::unique_ptr<StreamRestyler> {
+    return std::make_unique<PlainStreamRestyler>(made, codeUnits);
+  };
 }
 
 namespace {
@@ -1128,8 +1175,8 @@ class ChainedRestyler final : public StreamRestyler {
 
 }  // namespace
 
-std::unique_ptr<StreamRestyler> MakeReadBackRestyler(std::span<const Style* const> styles,
-                                                     LineSpill* spill) {
+std::function<std::unique_ptr<StreamRestyler>(LineSpill* spill)> ReadBackRestylerMaker(
+    std::span<const Style* const> styles) {
   std::vector<const Style*> rest;
   bool turned = false;
   for (const Style* style : styles) {
@@ -1139,14 +1186,22 @@ std::unique_ptr<StreamRestyler> MakeReadBackRestyler(std::span<const Style* cons
       rest.push_back(style);
     }
   }
-  std::unique_ptr<StreamRestyler> readBack;
-  if (!rest.empty()) readBack = std::make_unique<PlainStreamRestyler>(rest, false);
-  if (!turned) return readBack;
-  // Upside-down is its own inverse: turned again, the text is back.
-  std::unique_ptr<StreamRestyler> turnedBack =
-      spill != nullptr ? MakeUpsideDownRestyler(*spill) : MakeUpsideDownRestyler();
-  if (!readBack) return turnedBack;
-  return std::make_unique<ChainedRestyler>(std::move(turnedBack), std::move(readBack));
+  std::shared_ptr<const PlainTables> made = rest.empty() ? nullptr : MakePlainTables(rest);
+  return [made, turned](LineSpill* spill) -> std::unique_ptr<StreamRestyler> {
+    std::unique_ptr<StreamRestyler> readBack;
+    if (made) readBack = std::make_unique<PlainStreamRestyler>(made, false);
+    if (!turned) return readBack;
+    // Upside-down is its own inverse: turned again, the text is back.
+    std::unique_ptr<StreamRestyler> turnedBack =
+        spill != nullptr ? MakeUpsideDownRestyler(*spill) : MakeUpsideDownRestyler();
+    if (!readBack) return turnedBack;
+    return std::make_unique<ChainedRestyler>(std::move(turnedBack), std::move(readBack));
+  };
+}
+
+std::unique_ptr<StreamRestyler> MakeReadBackRestyler(std::span<const Style* const> styles,
+                                                     LineSpill* spill) {
+  return ReadBackRestylerMaker(styles)(spill);
 }
 
 }  // namespace quillora::styles

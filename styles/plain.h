@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -18,6 +19,41 @@
 #include "text/utf8codec.h"
 
 namespace quillora::styles {
+
+/// What a way back knows before it reads anything: the chosen alphabet, the known ones, the
+/// named styles, and the letters a line of ASCII and mathematical letters reads back as. Made
+/// once and shared read-only by every converter and restyler made from it, on any thread.
+struct PlainTables {
+  // Per code unit: 0 for none, two letters' mark for two or more, else the letter.
+  std::vector<char16_t> ofAlphabet;
+  std::vector<char16_t> acrossAlphabets;
+  bool haveAlphabet = false;
+  // Named styles: what their forms read back as, sorted by code point, and their marks.
+  bool named = false;
+  std::vector<std::pair<char32_t, char>> namedForms;
+  std::vector<char32_t> namedMarks;
+  bool namedRegional = false;
+  std::vector<std::pair<char16_t, std::uint64_t>> unitAlphabets;
+  std::array<std::uint64_t, 128> asciiAlphabets{};
+  struct UnitLetter {
+    char16_t unit;
+    std::size_t alphabet;
+    char16_t letter;
+  };
+  std::vector<UnitLetter> unitLetters;
+  // What a line of ASCII and letters reads back as, letter for letter: ASCII by its value,
+  // then U+1D400 to U+1D7FF; '\0' for a character that needs the converter.
+  std::array<char, 128 + 1024> lineLetters{};
+  // Some character reads back letter for letter, and every ASCII one but NUL as itself.
+  bool anyLineLetter = false;
+  bool asciiStays = false;
+};
+
+/// The tables of the way back with `alphabet` (every unit of it) and the `known` alphabets.
+std::shared_ptr<const PlainTables> MakePlainTables(std::optional<std::u16string_view> alphabet,
+                                                   const std::vector<std::u16string_view>& known);
+/// The tables of the way back of exactly `styles`; no style here turns over.
+std::shared_ptr<const PlainTables> MakePlainTables(std::span<const Style* const> styles);
 
 /// Turns restyled text back into plain letters, in pieces of any size, and leaves real text
 /// of any script as it is.
@@ -51,6 +87,11 @@ class PlainConverter {
   /// Reads back exactly `styles` (their forms, their marks) and touches nothing else; no style
   /// here turns over (upside-down reads itself back).
   explicit PlainConverter(std::span<const Style* const> styles);
+  /// Over tables made once: the converter adds only what it holds of the text.
+  explicit PlainConverter(std::shared_ptr<const PlainTables> made);
+  // Its cache's slots may be its own.
+  PlainConverter(const PlainConverter&) = delete;
+  PlainConverter& operator=(const PlainConverter&) = delete;
 
   /// Appends the plain form of `text` to `out`; a line not yet ended waits for the next piece.
   void Convert(std::u16string_view text, std::u16string& out);
@@ -109,13 +150,22 @@ class PlainConverter {
     char letters[2] = {};
     std::uint32_t runMark = 0;
   };
-  static constexpr std::size_t FactsCacheSize = 4096;
+  // A few slots in place, and the full cache once they have missed as often as they are many:
+  // a short text pays for no more than it asks. Growing leaves the first slots where they are,
+  // so a fact read from them stays good.
+  static constexpr std::size_t FirstFacts = 32;
+  static constexpr std::size_t FullFacts = 4096;
   const Facts& FactsOf(char32_t point) {
-    Facts& facts = factsCache[point & (FactsCacheSize - 1)];
-    return facts.point == point ? facts : ReadFacts(facts, point);
+    Facts& facts = factsSlots[point & factsMask];
+    return facts.point == point ? facts : MissFacts(point);
   }
+  const Facts& MissFacts(char32_t point);
   const Facts& ReadFacts(Facts& facts, char32_t point);
-  std::vector<Facts> factsCache = std::vector<Facts>(FactsCacheSize);
+  std::array<Facts, FirstFacts> firstFacts{};
+  std::vector<Facts> fullFacts;
+  Facts* factsSlots = firstFacts.data();
+  std::size_t factsMask = FirstFacts - 1;
+  std::size_t factsMisses = 0;
   bool IsUnit(const Char& c) const;
   // One bit per known alphabet that holds the character (the last for the 64th on).
   std::uint64_t AlphabetsOf(const Char& c) const;
@@ -126,15 +176,18 @@ class PlainConverter {
   void DropMarkRuns();
   void Emit(std::u16string_view piece, std::u16string& out);
 
-  // Per code unit: 0 for none, Ambiguous for two or more letters, else the letter.
-  std::vector<char16_t> ofAlphabet;
-  std::vector<char16_t> acrossAlphabets;
-  bool haveAlphabet = false;
-  // Named styles: what their forms read back as, sorted by code point, and their marks.
-  bool named = false;
-  std::vector<std::pair<char32_t, char>> namedForms;
-  std::vector<char32_t> namedMarks;
-  bool namedRegional = false;
+  std::shared_ptr<const PlainTables> tables;
+  const std::vector<char16_t>& ofAlphabet = tables->ofAlphabet;
+  const std::vector<char16_t>& acrossAlphabets = tables->acrossAlphabets;
+  const bool haveAlphabet = tables->haveAlphabet;
+  const bool named = tables->named;
+  const std::vector<std::pair<char32_t, char>>& namedForms = tables->namedForms;
+  const std::vector<char32_t>& namedMarks = tables->namedMarks;
+  const bool namedRegional = tables->namedRegional;
+  const std::vector<std::pair<char16_t, std::uint64_t>>& unitAlphabets = tables->unitAlphabets;
+  const std::array<std::uint64_t, 128>& asciiAlphabets = tables->asciiAlphabets;
+  using UnitLetter = PlainTables::UnitLetter;
+  const std::vector<UnitLetter>& unitLetters = tables->unitLetters;
   std::u16string held;
   std::vector<Char> chars;
   std::vector<std::uint32_t> clusterMarks;
@@ -143,14 +196,6 @@ class PlainConverter {
     bool mark;
   };
   std::vector<Composing> composed;
-  std::vector<std::pair<char16_t, std::uint64_t>> unitAlphabets;
-  std::array<std::uint64_t, 128> asciiAlphabets{};
-  struct UnitLetter {
-    char16_t unit;
-    std::size_t alphabet;
-    char16_t letter;
-  };
-  std::vector<UnitLetter> unitLetters;
   std::vector<std::pair<std::size_t, std::size_t>> words;
   struct Stretch {
     std::size_t first;
@@ -177,6 +222,7 @@ class PlainStreamRestyler final : public StreamRestyler {
   PlainStreamRestyler(std::optional<std::u16string_view> alphabet,
                       const std::vector<std::u16string_view>& known, bool asCodeUnits);
   PlainStreamRestyler(std::span<const Style* const> styles, bool asCodeUnits);
+  PlainStreamRestyler(std::shared_ptr<const PlainTables> tables, bool asCodeUnits);
 
   std::size_t MaxOutputBytes(std::size_t count) const override;
   std::size_t Restyle(const char* in, std::size_t count, char* out) override;
@@ -192,17 +238,13 @@ class PlainStreamRestyler final : public StreamRestyler {
   // would cut it, so a long one needs no bound.
   std::size_t ReadLinesQuickly(const unsigned char* in, std::size_t count, char* out,
                                std::size_t& written);
-  void ReadLineLetters(bool asCodeUnits);
   // Through the converter's full way.
   std::size_t Convert(const char* in, std::size_t count, char* out);
 
   PlainConverter converter;
-  // What a line of ASCII and letters reads back as, letter for letter: ASCII by its value,
-  // then U+1D400 to U+1D7FF; '\0' for a character that needs the converter.
-  std::array<char, 128 + 1024> lineLetters{};
-  bool quick = false;
-  // Every ASCII character but NUL comes out as it is.
-  bool asciiStays = false;
+  const PlainTables& tables;
+  // Code units go out through the encoder, unit by unit.
+  const bool quick;
   // Where the last piece ended: at a line's end, with nothing held for the next piece.
   bool atLineStart = true;
   // Bytes read without the decoder, which counts only those it is given.
@@ -217,10 +259,17 @@ class PlainStreamRestyler final : public StreamRestyler {
 std::unique_ptr<PlainStreamRestyler> MakePlainRestyler(
     std::optional<std::u16string_view> alphabet, const std::vector<std::u16string_view>& known,
     bool codeUnits);
+/// Makes such restylers over tables made once, here.
+StreamRestylerMaker PlainRestylerMaker(std::optional<std::u16string_view> alphabet,
+                                       const std::vector<std::u16string_view>& known,
+                                       bool codeUnits);
 
 /// A restyler that reads back exactly `styles`, each of them (upside-down by turning again, a
 /// long line kept in `spill` where one is given); nothing else is touched.
 std::unique_ptr<StreamRestyler> MakeReadBackRestyler(std::span<const Style* const> styles,
                                                      LineSpill* spill = nullptr);
+/// Makes such restylers over tables made once, here; each may be given a spill of its own.
+std::function<std::unique_ptr<StreamRestyler>(LineSpill* spill)> ReadBackRestylerMaker(
+    std::span<const Style* const> styles);
 
 }  // namespace quillora::styles

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -321,6 +325,83 @@ INSTANTIATE_TEST_SUITE_P(
                      .count = 1000,
                      .plain = "\u041F\u0440\u0438\u0432\u0435\u0442 "}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Restylers of one maker, fed in turn a few bytes at a time, each write what a restyler of their
+// own writes for the whole text: the tables they share hold nothing of one text.
+struct PlainMakerCase {
+  const char* name;
+  // Empty: the way back of every style; else exactly these.
+  std::vector<std::string_view> styles;
+  std::optional<std::size_t> alphabet = std::nullopt;
+  bool codeUnits = false;
+};
+
+void PrintTo(const PlainMakerCase& row, std::ostream* out) { *out << row.name; }
+
+class PlainMakerTest : public ::testing::TestWithParam<PlainMakerCase> {};
+
+TEST_P(PlainMakerTest, RestylersOfOneMakerKeepTheirOwnState) {
+  const PlainMakerCase& row = GetParam();
+  const std::vector<std::u16string_view> known(BuiltInAlphabets.begin(), BuiltInAlphabets.end());
+  std::optional<std::u16string_view> alphabet;
+  if (row.alphabet) alphabet = BuiltInAlphabets[*row.alphabet];
+  std::vector<const Style*> named;
+  for (const std::string_view name : row.styles) named.push_back(FindStyle(name));
+  const auto fresh = [&]() -> std::unique_ptr<StreamRestyler> {
+    if (!named.empty()) return MakeReadBackRestyler(named);
+    return MakePlainRestyler(alphabet, known, row.codeUnits);
+  };
+  std::function<std::unique_ptr<StreamRestyler>()> maker;
+  if (named.empty()) {
+    maker = PlainRestylerMaker(alphabet, known, row.codeUnits);
+  } else {
+    maker = [made = ReadBackRestylerMaker(named)] { return made(nullptr); };
+  }
+  // Lines read straight from the bytes and lines the word rules decide, a word left open at a
+  // piece's end, and more characters beyond ASCII than a converter keeps facts of at first.
+  const std::vector<std::string> texts = {
+      "\xF0\x9D\x90\x87\xF0\x9D\x90\x9E\xCC\xB6llo w\xCC\xB6orld\n"
+      "\xE2\x93\x97\xE2\x93\x94 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "
+      "\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6\xCE\xB7\xCE\xB8 "
+      "\xEF\xBC\xA1\xEF\xBC\xA2 tail",
+      "\xF0\x9D\x90\x80\xF0\x9D\x90\x81\xF0\x9D\x90\x82\xF0\x9D\x90\x83"
+      "\xF0\x9D\x90\x84\xF0\x9D\x90\x85\xF0\x9D\x90\x86 \xF0\x9D\x92\x9C"
+      "\xF0\x9D\x93\x90\xF0\x9D\x94\x84\xF0\x9D\x95\x86\xF0\x9D\x96\x86"
+      "\xF0\x9D\x97\x94\xF0\x9D\x98\x88\xF0\x9D\x99\x80\xF0\x9D\x9A\x90\n"
+      "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 \xE2\x92\xB6\xE2\x92\xB7 \xE1\xB4\x80\xCA\x99 "
+      "\xD5\xA1\xD5\xA2\xD5\xA3\xD5\xA4 \xE0\xA4\x95\xE0\xA4\x96\xE0\xA4\x97 "
+      "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86 \xE1\x83\x90\xE1\x83\x91\xE1\x83\x92 end"};
+  std::vector<std::unique_ptr<StreamRestyler>> restylers;
+  std::vector<std::string> outs(texts.size());
+  for (std::size_t k = 0; k < texts.size(); ++k) restylers.push_back(maker());
+  constexpr std::size_t Step = 3;
+  const std::size_t longest = std::ranges::max(texts, {}, &std::string::size).size();
+  for (std::size_t from = 0; from < longest; from += Step) {
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      if (from >= texts[k].size()) continue;
+      const std::size_t count = std::min(Step, texts[k].size() - from);
+      std::string piece(restylers[k]->MaxOutputBytes(count), '\0');
+      outs[k].append(piece.data(),
+                     restylers[k]->Restyle(texts[k].data() + from, count, piece.data()));
+    }
+  }
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    std::string last(restylers[k]->MaxOutputBytes(0), '\0');
+    outs[k].append(last.data(), restylers[k]->Finish(last.data()));
+    EXPECT_FALSE(restylers[k]->Failed()) << k;
+    EXPECT_EQ(outs[k], Feed(*fresh(), texts[k]).bytes) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, PlainMakerTest,
+                         ::testing::Values(PlainMakerCase{"EveryStyle", {}},
+                                           PlainMakerCase{"ChosenAlphabet", {}, std::size_t{2}},
+                                           PlainMakerCase{"CodeUnits", {}, std::nullopt, true},
+                                           PlainMakerCase{"NamedStyles", {"bold", "strike"}},
+                                           PlainMakerCase{"NamedUpsideDown", {"upside-down"}},
+                                           PlainMakerCase{"NamedWithUpsideDown",
+                                                          {"bold", "upside-down"}}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace quillora::styles
