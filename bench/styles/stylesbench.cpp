@@ -109,14 +109,13 @@ const std::string& Styled(const std::string& name) {
   return made.back().second;
 }
 
-// --plain as the command line runs it without -a, piece by piece, over what `name` wrote.
-void BM_Plain(benchmark::State& state, std::string name) {
+// A way back made by `make` for each run, piece by piece, over what `name` wrote.
+template <typename Make>
+void RunPlain(benchmark::State& state, const std::string& name, Make make) {
   const std::string& input = Styled(name);
-  const std::vector<std::u16string_view> known(quillora::BuiltInAlphabets.begin(),
-                                               quillora::BuiltInAlphabets.end());
   std::size_t total = 0;
   for (auto _ : state) {
-    const auto restyler = quillora::styles::MakePlainRestyler(std::nullopt, known, false);
+    const auto restyler = make();
     std::vector<char> out(restyler->MaxOutputBytes(PieceBytes));
     total = 0;
     for (std::size_t at = 0; at < input.size(); at += PieceBytes) {
@@ -130,24 +129,18 @@ void BM_Plain(benchmark::State& state, std::string name) {
   state.counters["outcomeMiB"] = static_cast<double>(total) / (1 << 20);
 }
 
-// --plain -s NAME over what `name` wrote: the named style's way back alone.
+// --plain as the command line runs it without -a.
+void BM_Plain(benchmark::State& state, std::string name) {
+  const std::vector<std::u16string_view> known(quillora::BuiltInAlphabets.begin(),
+                                               quillora::BuiltInAlphabets.end());
+  RunPlain(state, name,
+           [&] { return quillora::styles::MakePlainRestyler(std::nullopt, known, false); });
+}
+
+// --plain -s NAME: the named style's way back alone.
 void BM_PlainStyle(benchmark::State& state, std::string name) {
-  const std::string& input = Styled(name);
   const quillora::styles::Style* const styles[] = {quillora::styles::FindStyle(name)};
-  std::size_t total = 0;
-  for (auto _ : state) {
-    const auto restyler = quillora::styles::MakeReadBackRestyler(styles);
-    std::vector<char> out(restyler->MaxOutputBytes(PieceBytes));
-    total = 0;
-    for (std::size_t at = 0; at < input.size(); at += PieceBytes) {
-      total +=
-          restyler->Restyle(input.data() + at, std::min(PieceBytes, input.size() - at), out.data());
-      benchmark::DoNotOptimize(out.data());
-    }
-    total += restyler->Finish(out.data());
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
-  state.counters["outcomeMiB"] = static_cast<double>(total) / (1 << 20);
+  RunPlain(state, name, [&] { return quillora::styles::MakeReadBackRestyler(styles); });
 }
 
 }  // namespace

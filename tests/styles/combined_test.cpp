@@ -305,22 +305,9 @@ TEST_P(MakerTest, RestylersOfOneMakerKeepTheirOwnState) {
       "#\xEF\xB8\x8F\xE2\x83\xA3 zz\xF0\x9F\x87\xAB QUILLORA \xD0\xB4\xD0\xB0 9",
       std::string(ManyLetters) + "\nxy"};
   std::vector<std::unique_ptr<StreamRestyler>> restylers;
-  std::vector<std::string> outs(texts.size());
   for (std::size_t k = 0; k < texts.size(); ++k) restylers.push_back(maker());
-  constexpr std::size_t Step = 3;
-  const std::size_t longest = std::ranges::max(texts, {}, &std::string::size).size();
-  for (std::size_t from = 0; from < longest; from += Step) {
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-      if (from >= texts[k].size()) continue;
-      const std::size_t count = std::min(Step, texts[k].size() - from);
-      std::string piece(restylers[k]->MaxOutputBytes(count), '\0');
-      outs[k].append(piece.data(),
-                     restylers[k]->Restyle(texts[k].data() + from, count, piece.data()));
-    }
-  }
+  const std::vector<std::string> outs = FeedInTurn(restylers, texts, 3);
   for (std::size_t k = 0; k < texts.size(); ++k) {
-    std::string last(restylers[k]->MaxOutputBytes(0), '\0');
-    outs[k].append(last.data(), restylers[k]->Finish(last.data()));
     EXPECT_FALSE(restylers[k]->Failed()) << k;
     EXPECT_EQ(outs[k], Piped(styles, texts[k]).bytes) << k;
   }

@@ -372,22 +372,9 @@ TEST_P(PlainMakerTest, RestylersOfOneMakerKeepTheirOwnState) {
       "\xD5\xA1\xD5\xA2\xD5\xA3\xD5\xA4 \xE0\xA4\x95\xE0\xA4\x96\xE0\xA4\x97 "
       "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86 \xE1\x83\x90\xE1\x83\x91\xE1\x83\x92 end"};
   std::vector<std::unique_ptr<StreamRestyler>> restylers;
-  std::vector<std::string> outs(texts.size());
   for (std::size_t k = 0; k < texts.size(); ++k) restylers.push_back(maker());
-  constexpr std::size_t Step = 3;
-  const std::size_t longest = std::ranges::max(texts, {}, &std::string::size).size();
-  for (std::size_t from = 0; from < longest; from += Step) {
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-      if (from >= texts[k].size()) continue;
-      const std::size_t count = std::min(Step, texts[k].size() - from);
-      std::string piece(restylers[k]->MaxOutputBytes(count), '\0');
-      outs[k].append(piece.data(),
-                     restylers[k]->Restyle(texts[k].data() + from, count, piece.data()));
-    }
-  }
+  const std::vector<std::string> outs = FeedInTurn(restylers, texts, 3);
   for (std::size_t k = 0; k < texts.size(); ++k) {
-    std::string last(restylers[k]->MaxOutputBytes(0), '\0');
-    outs[k].append(last.data(), restylers[k]->Finish(last.data()));
     EXPECT_FALSE(restylers[k]->Failed()) << k;
     EXPECT_EQ(outs[k], Feed(*fresh(), texts[k]).bytes) << k;
   }

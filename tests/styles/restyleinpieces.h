@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -78,6 +79,30 @@ inline Outcome Feed(StreamRestyler& restyler, std::string_view input,
   outcome.errorByte = restyler.ErrorByte();
   outcome.loneSurrogates = restyler.LoneSurrogates();
   return outcome;
+}
+
+/// What each of `restylers` writes for its text of `texts`, fed in turn `step` bytes at a time, so
+/// that every text's pieces come between another's.
+inline std::vector<std::string> FeedInTurn(
+    const std::vector<std::unique_ptr<StreamRestyler>>& restylers,
+    const std::vector<std::string>& texts, std::size_t step) {
+  std::vector<std::string> outs(texts.size());
+  std::size_t longest = 0;
+  for (const std::string& text : texts) longest = std::max(longest, text.size());
+  for (std::size_t from = 0; from < longest; from += step) {
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      if (from >= texts[k].size()) continue;
+      const std::size_t count = std::min(step, texts[k].size() - from);
+      std::string piece(restylers[k]->MaxOutputBytes(count), '\0');
+      outs[k].append(piece.data(),
+                     restylers[k]->Restyle(texts[k].data() + from, count, piece.data()));
+    }
+  }
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    std::string last(restylers[k]->MaxOutputBytes(0), '\0');
+    outs[k].append(last.data(), restylers[k]->Finish(last.data()));
+  }
+  return outs;
 }
 
 }  // namespace quillora::styles
