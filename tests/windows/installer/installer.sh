@@ -35,8 +35,17 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# Windows Installer runs in Wine's background processes; its work is done when they are.
-msiexec() { wine msiexec "$@" </dev/null; wineserver -w; }
+# Windows Installer runs in Wine's background processes; its work is done when they are. The
+# checks after it start Wine again and again, back to back: a server kept for them (and ended
+# before the next install) means no start meets one that is just exiting, as a start slowed by
+# a busy machine can.
+msiexec() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  wine msiexec "$@" </dev/null
+  wineserver -w
+  wineserver --persistent=120
+}
 # Every Windows has its Installer folder; a fresh Wine prefix makes it at the first install.
 files() {
   (cd "$WINEPREFIX/drive_c" && find . -path ./windows/temp -prune -o -print | grep -vx ./windows/Installer | sort)
