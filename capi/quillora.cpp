@@ -457,6 +457,19 @@ std::optional<std::string> FromUtf16(const std::uint16_t* in, std::size_t length
   return text::EncodeUtf8(units);
 }
 
+// The outcome in memory of quillora_free's, ended by a zero unit that *written leaves out.
+template <typename Unit, typename Out>
+quillora_status HandOver(const std::basic_string<Unit>& whole, Out** out, size_t* written,
+                         quillora_error* error) {
+  auto* copy = static_cast<Out*>(std::malloc((whole.size() + 1) * sizeof(Out)));
+  if (copy == nullptr) return Fail(error, QUILLORA_OUT_OF_MEMORY, "out of memory");
+  std::copy(whole.begin(), whole.end(), copy);
+  copy[whole.size()] = Out{0};
+  *out = copy;
+  *written = whole.size();
+  return error != nullptr ? error->status : QUILLORA_OK;
+}
+
 quillora_status WholeUtf16(const quillora_restyler* restyler, const std::uint16_t* in,
                            std::size_t length, std::u16string& out, quillora_error* error) {
   const std::optional<std::string> bytes = FromUtf16(in, length, error);
@@ -740,13 +753,7 @@ quillora_status quillora_restyle_alloc(const quillora_restyler* restyler, const 
         status != QUILLORA_OK) {
       return status;
     }
-    auto* copy = static_cast<char*>(std::malloc(whole.size() + 1));
-    if (copy == nullptr) return Fail(error, QUILLORA_OUT_OF_MEMORY, "out of memory");
-    std::memcpy(copy, whole.data(), whole.size());
-    copy[whole.size()] = '\0';
-    *out = copy;
-    *written = whole.size();
-    return error != nullptr ? error->status : QUILLORA_OK;
+    return HandOver(whole, out, written, error);
   });
 }
 
@@ -797,13 +804,7 @@ quillora_status quillora_restyle_utf16_alloc(const quillora_restyler* restyler, 
         status != QUILLORA_OK) {
       return status;
     }
-    auto* copy = static_cast<uint16_t*>(std::malloc((whole.size() + 1) * sizeof(uint16_t)));
-    if (copy == nullptr) return Fail(error, QUILLORA_OUT_OF_MEMORY, "out of memory");
-    std::copy(whole.begin(), whole.end(), copy);
-    copy[whole.size()] = 0;
-    *out = copy;
-    *written = whole.size();
-    return error != nullptr ? error->status : QUILLORA_OK;
+    return HandOver(whole, out, written, error);
   });
 }
 
